@@ -1,0 +1,99 @@
+#include "headless/scene_commands.h"
+
+#include <cmath>
+
+#include "platform/widgets.h"
+
+namespace headless {
+
+void RunSeconds(Scene& scene, double seconds) {
+  long long frames = std::llround(seconds * kFrameRate);
+  for (long long i = 0; i < frames && !scene.quitRequested(); i++) scene.Frame(1.f / kFrameRate);
+}
+
+namespace {
+
+std::string NeedArgs(Console::Args args, size_t n, const char* usage) {
+  return args.size() == n ? std::string() : std::string("usage: ") + usage;
+}
+
+GameObject* Lookup(Scene& scene, const std::string& path, std::string& error) {
+  GameObject* o = scene.Find(path);
+  if (!o) error = "no object at '" + path + "'";
+  return o;
+}
+
+void PrintTree(std::ostream& out, GameObject& o) {
+  out << o.Path() << " " << (o.activeInHierarchy() ? "active" : "inactive");
+  if (const TextLabel* label = o.GetComponent<TextLabel>()) out << " \"" << label->text << "\"";
+  out << "\n";
+  for (Transform* child : o.transform().children()) PrintTree(out, *child->gameObject());
+}
+
+template <class F>
+Console::Handler ButtonCommand(Scene& scene, const char* usage, F action) {
+  return [&scene, usage, action](Console::Args args, std::ostream&) -> std::string {
+    if (auto e = NeedArgs(args, 1, usage); !e.empty()) return e;
+    std::string error;
+    GameObject* o = Lookup(scene, args[0], error);
+    if (!o) return error;
+    Button* b = o->GetComponent<Button>();
+    if (!b) return "'" + args[0] + "' is not a button";
+    if (!o->activeInHierarchy()) return "'" + args[0] + "' is not active";
+    action(*b);
+    return {};
+  };
+}
+
+}  // namespace
+
+void RegisterSceneCommands(Console& console, Scene& scene) {
+  console.Register("run", "run SECONDS", [&scene](Console::Args args, std::ostream&) {
+    if (auto e = NeedArgs(args, 1, "run SECONDS"); !e.empty()) return e;
+    float s;
+    if (!console_args::ParseFloat(args[0], s) || s < 0.f || s > 1e6f) {
+      return std::string("bad duration '") + args[0] + "'";
+    }
+    RunSeconds(scene, s);
+    return std::string();
+  });
+  console.Register("click", "click PATH", ButtonCommand(scene, "click PATH", [](Button& b) {
+                     b.PointerDown();
+                     b.PointerUp();
+                     b.Click();
+                   }));
+  console.Register("press", "press PATH",
+                   ButtonCommand(scene, "press PATH", [](Button& b) { b.PointerDown(); }));
+  console.Register("release", "release PATH",
+                   ButtonCommand(scene, "release PATH", [](Button& b) { b.PointerUp(); }));
+  console.Register("tree", "tree [PATH]", [&scene](Console::Args args, std::ostream& out) {
+    if (args.size() > 1) return std::string("usage: tree [PATH]");
+    if (args.empty()) {
+      for (GameObject* root : scene.roots()) PrintTree(out, *root);
+      return std::string();
+    }
+    std::string error;
+    GameObject* o = Lookup(scene, args[0], error);
+    if (o) PrintTree(out, *o);
+    return error;
+  });
+  console.Register("text", "text PATH", [&scene](Console::Args args, std::ostream& out) {
+    if (auto e = NeedArgs(args, 1, "text PATH"); !e.empty()) return e;
+    std::string error;
+    GameObject* o = Lookup(scene, args[0], error);
+    if (!o) return error;
+    const TextLabel* label = o->GetComponent<TextLabel>();
+    if (!label) return "'" + args[0] + "' has no text";
+    out << label->text << "\n";
+    return std::string();
+  });
+  console.Register("active", "active PATH", [&scene](Console::Args args, std::ostream& out) {
+    if (auto e = NeedArgs(args, 1, "active PATH"); !e.empty()) return e;
+    std::string error;
+    GameObject* o = Lookup(scene, args[0], error);
+    if (o) out << (o->activeInHierarchy() ? "true" : "false") << "\n";
+    return error;
+  });
+}
+
+}  // namespace headless

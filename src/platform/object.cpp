@@ -1,0 +1,164 @@
+#include "platform/object.h"
+
+#include <algorithm>
+
+#include "platform/physics.h"
+#include "platform/scene.h"
+
+// --- Transform -------------------------------------------------------------------------------
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  const auto& sib = parent_->children_;
+  return int(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::find(sib.begin(), sib.end(), this));
+  index = std::clamp(index, 0, int(sib.size()));
+  sib.insert(sib.begin() + index, this);
+}
+
+void Transform::SetLocalPosition(Vec3 p) {
+  local_position_ = p;
+  Invalidate();
+}
+
+void Transform::SetLocalRotation(Quat q) {
+  local_rotation_ = glm::normalize(q);
+  Invalidate();
+}
+
+void Transform::SetLocalScale(Vec3 s) {
+  local_scale_ = s;
+  Invalidate();
+}
+
+void Transform::Invalidate() {
+  // A dirty transform's descendants are dirty too, so the walk stops at the first dirty one.
+  if (dirty_) return;
+  dirty_ = true;
+  if (Collider* c = owner_->collider()) owner_->scene().physics().OnTransformChanged(c);
+  for (Transform* child : children_) child->Invalidate();
+}
+
+const Mat4& Transform::LocalToWorld() const {
+  if (dirty_) {
+    Mat4 local = glm::translate(Mat4(1.f), local_position_) * glm::mat4_cast(local_rotation_) *
+                 glm::scale(Mat4(1.f), local_scale_);
+    world_ = parent_ ? parent_->LocalToWorld() * local : local;
+    dirty_ = false;
+  }
+  return world_;
+}
+
+Quat Transform::rotation() const {
+  return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+  return parent_ ? parent_->lossyScale() * local_scale_ : local_scale_;
+}
+
+void Transform::SetPosition(Vec3 world) {
+  if (parent_) {
+    Mat4 inv = glm::inverse(parent_->LocalToWorld());
+    SetLocalPosition(Vec3(inv * Vec4(world, 1.f)));
+  } else {
+    SetLocalPosition(world);
+  }
+}
+
+void Transform::SetRotation(Quat world) {
+  SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+}
+
+void Transform::LookAt(Vec3 world_target) {
+  Vec3 dir = world_target - position();
+  if (glm::dot(dir, dir) < 1e-12f) return;
+  SetRotation(math::LookRotation(dir));
+}
+
+// --- Component -------------------------------------------------------------------------------
+
+Transform& Component::transform() const { return object_->transform(); }
+
+bool Component::isActiveAndEnabled() const { return object_->activeInHierarchy(); }
+
+void Component::CancelRoutine(RoutineHandle& handle) { scene_->Cancel(handle); }
+
+void Component::CancelAllRoutines() {
+  if (live_routines_ > 0) scene_->CancelAll(this);
+}
+
+// --- GameObject ------------------------------------------------------------------------------
+
+void GameObject::SetActive(bool active) {
+  if (active_self_ == active) return;
+  active_self_ = active;
+  GameObject* p = parent();
+  PropagateActive(p ? p->activeInHierarchy() : true);
+}
+
+void GameObject::PropagateActive(bool parent_active) {
+  bool now = parent_active && active_self_;
+  if (now == active_in_hierarchy_) return;
+  active_in_hierarchy_ = now;
+  for (const auto& c : components_) {
+    if (now) {
+      if (c->on_enable_) c->on_enable_(c.get());
+    } else {
+      c->CancelAllRoutines();
+      if (c->on_disable_) c->on_disable_(c.get());
+    }
+  }
+  if (collider_) scene_->physics().OnActiveChanged(collider_);
+  for (Transform* child : transform_.children()) child->gameObject()->PropagateActive(now);
+}
+
+void GameObject::SetParent(GameObject* new_parent) {
+  Transform* np = new_parent ? &new_parent->transform_ : nullptr;
+  Transform*& cur = transform_.parent_;
+  if (cur == np) return;
+  if (cur) {
+    auto& sib = cur->children_;
+    sib.erase(std::find(sib.begin(), sib.end(), &transform_));
+  } else {
+    scene_->DetachRoot(this);
+  }
+  cur = np;
+  if (np) {
+    np->children_.push_back(&transform_);
+  } else {
+    scene_->AttachRoot(this);
+  }
+  transform_.dirty_ = false;  // force the walk below to mark the subtree
+  transform_.Invalidate();
+  PropagateActive(new_parent ? new_parent->activeInHierarchy() : true);
+}
+
+std::string GameObject::Path() const {
+  GameObject* p = parent();
+  return p ? p->Path() + "/" + name : name;
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+  const GameObject* cur = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const GameObject* next = nullptr;
+    for (Transform* child : cur->transform_.children()) {
+      if (child->gameObject()->name == part) {
+        next = child->gameObject();
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    cur = next;
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return const_cast<GameObject*>(cur);
+}

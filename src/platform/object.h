@@ -1,0 +1,180 @@
+// Scene objects: a name, an active flag, a transform in a hierarchy, a tag, a layer and
+// components. Objects are created only while the scene is built; pools reuse them afterwards.
+//
+// Components are plain classes derived from Component. A component takes part in a hook simply
+// by declaring the method (Awake, Start, OnEnable, OnDisable, FixedUpdate, Update, LateUpdate,
+// OnTriggerEnter); AddComponent detects which ones exist, so components without per-step work
+// cost nothing per step.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+
+class GameObject;
+class Scene;
+class Collider;
+class Component;
+
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+
+  GameObject* gameObject() const { return owner_; }
+  Transform* parent() const { return parent_; }
+  const std::vector<Transform*>& children() const { return children_; }
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int i) const { return children_[i]; }
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+
+  Vec3 localPosition() const { return local_position_; }
+  Quat localRotation() const { return local_rotation_; }
+  Vec3 localScale() const { return local_scale_; }
+  Vec3 localEulerAngles() const { return math::ToEuler(local_rotation_); }
+  void SetLocalPosition(Vec3 p);
+  void SetLocalRotation(Quat q);
+  void SetLocalEulerAngles(Vec3 deg) { SetLocalRotation(math::Euler(deg)); }
+  void SetLocalScale(Vec3 s);
+
+  // World-space queries; the world matrix is cached until this transform or an ancestor moves.
+  const Mat4& LocalToWorld() const;
+  Vec3 position() const { return Vec3(LocalToWorld()[3]); }
+  Quat rotation() const;
+  Vec3 lossyScale() const;
+  Vec3 forward() const { return math::Forward(rotation()); }
+  Vec3 right() const { return math::Right(rotation()); }
+  Vec3 eulerAngles() const { return math::ToEuler(rotation()); }
+  void SetPosition(Vec3 world);
+  void SetRotation(Quat world);
+  void LookAt(Vec3 world_target);
+  Vec3 TransformPoint(Vec3 local) const { return Vec3(LocalToWorld() * Vec4(local, 1.f)); }
+
+ private:
+  friend class GameObject;
+  void Invalidate();
+
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 local_position_{0.f};
+  Quat local_rotation_{1.f, 0.f, 0.f, 0.f};
+  Vec3 local_scale_{1.f};
+  mutable Mat4 world_{1.f};
+  mutable bool dirty_ = true;
+};
+
+// Identifies a scheduled routine so that its owner can cancel it; stale handles are harmless.
+struct RoutineHandle {
+  uint32_t slot = UINT32_MAX;
+  uint32_t generation = 0;
+  bool valid() const { return slot != UINT32_MAX; }
+};
+
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  GameObject* gameObject() const { return object_; }
+  Transform& transform() const;
+  Scene& scene() const { return *scene_; }
+  bool isActiveAndEnabled() const;
+
+  // Timed routines run after the frame's updates. They belong to this component and end when
+  // its object goes inactive, so a pooled object taken over never runs its previous life's work.
+  template <class F>
+  RoutineHandle Invoke(float seconds, F&& fn);
+  template <class F>
+  RoutineHandle InvokeNextFrame(F&& fn);
+  template <class F>
+  RoutineHandle InvokeRepeating(float first_delay, float interval, F&& fn);
+  void CancelRoutine(RoutineHandle& handle);
+  void CancelAllRoutines();
+  int liveRoutines() const { return live_routines_; }
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  friend class Physics;
+  GameObject* object_ = nullptr;
+  Scene* scene_ = nullptr;
+  int live_routines_ = 0;
+  void (*on_enable_)(Component*) = nullptr;
+  void (*on_disable_)(Component*) = nullptr;
+  void (*on_trigger_)(Component*, Collider&) = nullptr;
+};
+
+class GameObject {
+ public:
+  GameObject(Scene* scene, std::string name)
+      : name(std::move(name)), transform_(this), scene_(scene) {}
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  std::string name;
+  std::string tag;
+  int layer = 0;
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  Scene& scene() const { return *scene_; }
+  GameObject* parent() const {
+    return transform_.parent_ ? transform_.parent_->gameObject() : nullptr;
+  }
+
+  bool activeSelf() const { return active_self_; }
+  bool activeInHierarchy() const { return active_in_hierarchy_; }
+  void SetActive(bool active);
+
+  // Build time only: components are never added while the game runs.
+  template <class T, class... Args>
+  T& AddComponent(Args&&... args);
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren() const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  void SetParent(GameObject* parent);
+  // Path from the root, object names joined by '/'.
+  std::string Path() const;
+  GameObject* Find(std::string_view relative_path) const;
+
+  Collider* collider() const { return collider_; }
+
+ private:
+  friend class Scene;
+  friend class Collider;
+  void PropagateActive(bool parent_active);
+
+  Transform transform_;
+  Scene* scene_;
+  bool active_self_ = true;
+  bool active_in_hierarchy_ = true;
+  Collider* collider_ = nullptr;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* GameObject::GetComponent() const {
+  for (const auto& c : components_) {
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren() const {
+  if (T* t = GetComponent<T>()) return t;
+  for (Transform* child : transform_.children()) {
+    if (T* t = child->gameObject()->GetComponentInChildren<T>()) return t;
+  }
+  return nullptr;
+}

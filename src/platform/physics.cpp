@@ -1,0 +1,448 @@
+#include "platform/physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/scene.h"
+
+// --- components ----------------------------------------------------------------------------
+
+void Collider::Attach() {
+  if (!gameObject()->collider_) gameObject()->collider_ = this;
+  scene().physics().Register(this);
+}
+
+const Bounds& Collider::bounds() const {
+  if (dirty_) scene().physics().SyncTransforms();
+  return bounds_;
+}
+
+void Collider::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  scene().physics().OnActiveChanged(this);
+}
+
+void Rigidbody::Attach() { scene().physics().Register(this); }
+
+// --- geometry helpers ----------------------------------------------------------------------
+
+namespace {
+
+int Cell(float v) { return int(std::floor(v / Physics::kCellSize)); }
+
+// Entry distance of a ray into a box, with the face normal; false when it misses.
+bool RayBox(Vec3 o, Vec3 d, const Bounds& b, float max_t, float& t_out, Vec3& n_out) {
+  float t0 = 0.f, t1 = max_t;
+  Vec3 normal(0.f);
+  for (int a = 0; a < 3; a++) {
+    if (std::fabs(d[a]) < 1e-12f) {
+      if (o[a] < b.min[a] || o[a] > b.max[a]) return false;
+      continue;
+    }
+    float inv = 1.f / d[a];
+    float ta = (b.min[a] - o[a]) * inv, tb = (b.max[a] - o[a]) * inv;
+    float sign = -1.f;
+    if (ta > tb) {
+      std::swap(ta, tb);
+      sign = 1.f;
+    }
+    if (ta > t0) {
+      t0 = ta;
+      normal = Vec3(0.f);
+      normal[a] = sign;
+    }
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  t_out = t0;
+  n_out = t0 > 0.f ? normal : -d;
+  return true;
+}
+
+bool RaySphere(Vec3 o, Vec3 d, Vec3 c, float r, float max_t, float& t_out, Vec3& n_out) {
+  Vec3 m = o - c;
+  float b = glm::dot(m, d);
+  float cc = glm::dot(m, m) - r * r;
+  if (cc > 0.f && b > 0.f) return false;
+  float disc = b * b - cc;
+  if (disc < 0.f) return false;
+  float t = std::max(0.f, -b - std::sqrt(disc));
+  if (t > max_t) return false;
+  t_out = t;
+  Vec3 p = o + d * t - c;
+  float len = glm::length(p);
+  n_out = len > 1e-9f ? p / len : -d;
+  return true;
+}
+
+float SqDistPointBox(Vec3 p, const Bounds& b) {
+  Vec3 q = glm::clamp(p, b.min, b.max);
+  Vec3 diff = p - q;
+  return glm::dot(diff, diff);
+}
+
+float Radius(const Collider& c) {
+  return c.shape == ColliderShape::Sphere ? c.bounds().extents().x
+                                          : glm::length(c.bounds().extents());
+}
+
+// Fraction of the segment p0 -> p0 + delta at which a sphere of radius r first touches `other`;
+// 0 when it touches at the start. Negative when it never touches.
+float SweepSphere(Vec3 p0, Vec3 delta, float r, const Collider& other) {
+  float len = glm::length(delta);
+  Vec3 d = len > 1e-9f ? delta / len : Vec3(1.f, 0.f, 0.f);
+  float t;
+  Vec3 n;
+  const Bounds& b = other.bounds();
+  if (other.shape == ColliderShape::Sphere) {
+    if (!RaySphere(p0, d, b.center(), b.extents().x + r, len, t, n)) return -1.f;
+  } else {
+    Bounds grown{b.min - Vec3(r), b.max + Vec3(r)};
+    if (!RayBox(p0, d, grown, len, t, n)) return -1.f;
+  }
+  return len > 1e-9f ? t / len : 0.f;
+}
+
+}  // namespace
+
+// --- Physics -------------------------------------------------------------------------------
+
+Physics::Physics() : heads_(kBuckets, kNone) { collide_.fill(0xFFFFFFFFu); }
+
+void Physics::SetLayerCollision(int a, int b, bool collide) {
+  auto set = [&](int x, int y) {
+    if (collide) {
+      collide_[x] |= 1u << y;
+    } else {
+      collide_[x] &= ~(1u << y);
+    }
+  };
+  set(a, b);
+  set(b, a);
+}
+
+void Physics::Register(Collider* c) {
+  c->index_ = uint32_t(colliders_.size());
+  colliders_.push_back(c);
+  nodes_.resize(colliders_.size() * kMaxCellsPerCollider);
+  c->dirty_ = true;
+  dirty_.push_back(c);
+}
+
+void Physics::Register(Rigidbody* b) { bodies_.push_back(Body{b}); }
+
+void Physics::Reserve() {
+  dirty_.reserve(colliders_.size() + 16);
+  contacts_.reserve(bodies_.size() * kMaxTouches + 16);
+  large_.reserve(64);
+}
+
+void Physics::OnTransformChanged(Collider* c) {
+  if (c->dirty_) return;
+  c->dirty_ = true;
+  dirty_.push_back(c);
+}
+
+void Physics::OnActiveChanged(Collider* c) {
+  if (!Eligible(c)) {
+    if (c->in_grid_) Remove(c);
+    return;
+  }
+  c->dirty_ = false;  // re-mark so that the next sync inserts it with fresh bounds
+  OnTransformChanged(c);
+}
+
+bool Physics::Eligible(Collider* c) const {
+  return c->enabled_ && c->gameObject()->activeInHierarchy();
+}
+
+uint32_t Physics::Bucket(int cx, int cz) const {
+  return ((uint32_t(cx) * 73856093u) ^ (uint32_t(cz) * 19349663u)) & (kBuckets - 1);
+}
+
+void Physics::UpdateBounds(Collider* c) {
+  const Mat4& m = c->transform().LocalToWorld();
+  Vec3 center = Vec3(m * Vec4(c->center, 1.f));
+  Vec3 half;
+  if (c->shape == ColliderShape::Sphere) {
+    Vec3 s = c->transform().lossyScale();
+    float r = c->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    half = Vec3(r);
+  } else {
+    Vec3 h = c->size * 0.5f;
+    for (int a = 0; a < 3; a++) {
+      half[a] = std::fabs(m[0][a]) * h.x + std::fabs(m[1][a]) * h.y + std::fabs(m[2][a]) * h.z;
+    }
+  }
+  c->bounds_ = {center - half, center + half};
+}
+
+void Physics::SyncTransforms() {
+  for (size_t i = 0; i < dirty_.size(); i++) {
+    Collider* c = dirty_[i];
+    c->dirty_ = false;
+    if (!Eligible(c)) continue;
+    UpdateBounds(c);
+    int x0 = Cell(c->bounds_.min.x), z0 = Cell(c->bounds_.min.z);
+    int x1 = std::max(x0, Cell(c->bounds_.max.x - 1e-4f));
+    int z1 = std::max(z0, Cell(c->bounds_.max.z - 1e-4f));
+    if (c->in_grid_ && x0 == c->cell_min_x_ && z0 == c->cell_min_z_ && x1 == c->cell_max_x_ &&
+        z1 == c->cell_max_z_) {
+      continue;
+    }
+    if (c->in_grid_) Remove(c);
+    c->cell_min_x_ = x0;
+    c->cell_min_z_ = z0;
+    c->cell_max_x_ = x1;
+    c->cell_max_z_ = z1;
+    Insert(c);
+  }
+  dirty_.clear();
+}
+
+void Physics::Insert(Collider* c) {
+  int cells = (c->cell_max_x_ - c->cell_min_x_ + 1) * (c->cell_max_z_ - c->cell_min_z_ + 1);
+  c->in_grid_ = true;
+  c->large_ = cells > kMaxCellsPerCollider;
+  if (c->large_) {
+    large_.push_back(c->index_);
+    return;
+  }
+  uint32_t k = c->index_ * kMaxCellsPerCollider;
+  for (int x = c->cell_min_x_; x <= c->cell_max_x_; x++) {
+    for (int z = c->cell_min_z_; z <= c->cell_max_z_; z++, k++) {
+      uint32_t bucket = Bucket(x, z);
+      Node& n = nodes_[k];
+      n.collider = c->index_;
+      n.prev = kNone;
+      n.next = heads_[bucket];
+      if (n.next != kNone) nodes_[n.next].prev = k;
+      heads_[bucket] = k;
+    }
+  }
+}
+
+void Physics::Remove(Collider* c) {
+  c->in_grid_ = false;
+  if (c->large_) {
+    large_.erase(std::find(large_.begin(), large_.end(), c->index_));
+    return;
+  }
+  uint32_t k = c->index_ * kMaxCellsPerCollider;
+  for (int x = c->cell_min_x_; x <= c->cell_max_x_; x++) {
+    for (int z = c->cell_min_z_; z <= c->cell_max_z_; z++, k++) {
+      Node& n = nodes_[k];
+      if (n.prev != kNone) {
+        nodes_[n.prev].next = n.next;
+      } else {
+        heads_[Bucket(x, z)] = n.next;
+      }
+      if (n.next != kNone) nodes_[n.next].prev = n.prev;
+    }
+  }
+}
+
+template <class F>
+void Physics::ForEachInRegion(Vec3 min, Vec3 max, F&& f) {
+  SyncTransforms();
+  stamp_++;
+  auto visit = [&](uint32_t index) {
+    Collider* c = colliders_[index];
+    if (c->query_stamp_ == stamp_) return;
+    c->query_stamp_ = stamp_;
+    f(c);
+  };
+  int x0 = Cell(min.x), x1 = Cell(max.x), z0 = Cell(min.z), z1 = Cell(max.z);
+  if (int64_t(x1 - x0 + 1) * (z1 - z0 + 1) > int64_t(kBuckets)) {
+    for (Collider* c : colliders_) {
+      if (c->in_grid_) visit(c->index_);
+    }
+    return;
+  }
+  for (int x = x0; x <= x1; x++) {
+    for (int z = z0; z <= z1; z++) {
+      for (uint32_t k = heads_[Bucket(x, z)]; k != kNone; k = nodes_[k].next) {
+        visit(nodes_[k].collider);
+      }
+    }
+  }
+  for (uint32_t index : large_) visit(index);
+}
+
+bool Physics::Raycast(Vec3 origin, Vec3 dir, float max_distance, LayerMask mask, RaycastHit& hit) {
+  float len = glm::length(dir);
+  if (len < 1e-12f || max_distance < 0.f) return false;
+  dir /= len;
+  Vec3 end = origin + dir * max_distance;
+  float best = std::numeric_limits<float>::infinity();
+  Collider* best_c = nullptr;
+  Vec3 best_n(0.f);
+  // Colliders sit in every cell they overlap, so the cells of the segment's box hold every
+  // collider the ray can touch.
+  ForEachInRegion(glm::min(origin, end), glm::max(origin, end), [&](Collider* c) {
+    if (!(mask & LayerBit(c->gameObject()->layer))) return;
+    float t;
+    Vec3 n;
+    const Bounds& b = c->bounds_;
+    bool touched = c->shape == ColliderShape::Sphere
+                       ? RaySphere(origin, dir, b.center(), b.extents().x, max_distance, t, n)
+                       : RayBox(origin, dir, b, max_distance, t, n);
+    if (touched && t < best) {
+      best = t;
+      best_c = c;
+      best_n = n;
+    }
+  });
+  if (!best_c) return false;
+  hit = {best_c, origin + dir * best, best_n, best};
+  return true;
+}
+
+int Physics::OverlapSphere(Vec3 center, float radius, std::span<Collider*> out, LayerMask mask) {
+  int count = 0;
+  float r2 = radius * radius;
+  ForEachInRegion(center - Vec3(radius), center + Vec3(radius), [&](Collider* c) {
+    if (count >= int(out.size()) || !(mask & LayerBit(c->gameObject()->layer))) return;
+    const Bounds& b = c->bounds_;
+    bool inside;
+    if (c->shape == ColliderShape::Sphere) {
+      float r = radius + b.extents().x;
+      Vec3 d = center - b.center();
+      inside = glm::dot(d, d) <= r * r;
+    } else {
+      inside = SqDistPointBox(center, b) <= r2;
+    }
+    if (inside) out[count++] = c;
+  });
+  return count;
+}
+
+void Physics::Step(float dt) {
+  SyncTransforms();
+  contacts_.clear();
+  for (Body& body : bodies_) {
+    Rigidbody* rb = body.rb;
+    if (rb->isKinematic || !rb->gameObject()->activeInHierarchy()) {
+      body.touch_count = 0;
+      continue;
+    }
+    Vec3 delta = rb->velocity * dt;
+    Collider* col = rb->gameObject()->collider();
+    if (col && Eligible(col) && col->isTrigger) {
+      MoveTrigger(body, *col, delta);
+    } else if (col && Eligible(col)) {
+      MoveSolid(body, *col, delta);
+    } else if (delta != Vec3(0.f)) {
+      rb->transform().SetPosition(rb->transform().position() + delta);
+    }
+  }
+  for (size_t i = 0; i < contacts_.size(); i++) {
+    Contact ct = contacts_[i];
+    for (Collider* side : {ct.trigger, ct.other}) {
+      Collider* partner = side == ct.trigger ? ct.other : ct.trigger;
+      GameObject* o = side->gameObject();
+      if (!o->activeInHierarchy() || !partner->gameObject()->activeInHierarchy()) break;
+      for (const auto& comp : o->components()) {
+        if (comp->on_trigger_ && o->activeInHierarchy()) comp->on_trigger_(comp.get(), *partner);
+      }
+    }
+  }
+}
+
+void Physics::MoveTrigger(Body& body, Collider& col, Vec3 delta) {
+  Vec3 p0 = col.bounds_.center();
+  float r = Radius(col);
+  int layer = col.gameObject()->layer;
+  struct Touch {
+    Collider* c;
+    float t;
+  };
+  std::array<Touch, kMaxTouches> found{};
+  int n = 0;
+  Vec3 lo = glm::min(p0, p0 + delta) - Vec3(r), hi = glm::max(p0, p0 + delta) + Vec3(r);
+  ForEachInRegion(lo, hi, [&](Collider* c) {
+    if (c == &col || !LayersCollide(layer, c->gameObject()->layer)) return;
+    float t = SweepSphere(p0, delta, r, *c);
+    if (t < 0.f) return;
+    // Keep the nearest kMaxTouches along the path.
+    if (n < kMaxTouches) {
+      found[n++] = {c, t};
+    } else if (t < found[n - 1].t) {
+      found[n - 1] = {c, t};
+    } else {
+      return;
+    }
+    std::sort(found.begin(), found.begin() + n,
+              [](const Touch& a, const Touch& b) { return a.t < b.t; });
+  });
+
+  auto was_touching = [&](Collider* c) {
+    for (int i = 0; i < body.touch_count; i++) {
+      if (body.touching[i] == c) return true;
+    }
+    return false;
+  };
+  float stop = 1.f;
+  for (int i = 0; i < n; i++) {
+    if (!was_touching(found[i].c)) {
+      contacts_.push_back({&col, found[i].c});
+      stop = std::min(stop, found[i].t);
+    }
+  }
+  body.touch_count = n;
+  for (int i = 0; i < n; i++) body.touching[i] = found[i].c;
+  // A moving trigger ends its step where it first touches something new.
+  Transform& tr = body.rb->transform();
+  tr.SetPosition(tr.position() + delta * stop);
+}
+
+void Physics::MoveSolid(Body& body, Collider& col, Vec3 delta) {
+  Transform& tr = body.rb->transform();
+  Vec3 offset = col.bounds_.center() - tr.position();
+  Vec3 c = col.bounds_.center() + delta;
+  float r = Radius(col);
+  if (col.shape == ColliderShape::Box)
+    r = std::max(col.bounds_.extents().x, col.bounds_.extents().z);
+  float y0 = col.bounds_.min.y + delta.y, y1 = col.bounds_.max.y + delta.y;
+  int layer = col.gameObject()->layer;
+  // Push out of every overlapped solid along the shortest way on the ground plane; a few
+  // passes settle corners, and moving into a wall this way slides along it.
+  for (int pass = 0; pass < 4; pass++) {
+    bool moved = false;
+    ForEachInRegion(c - Vec3(r), c + Vec3(r), [&](Collider* o) {
+      if (o == &col || o->isTrigger || !LayersCollide(layer, o->gameObject()->layer)) return;
+      const Bounds& b = o->bounds_;
+      if (b.max.y <= y0 || b.min.y >= y1) return;
+      Vec2 p(c.x, c.z);
+      Vec2 q = glm::clamp(p, Vec2(b.min.x, b.min.z), Vec2(b.max.x, b.max.z));
+      Vec2 d = p - q;
+      float dist2 = glm::dot(d, d);
+      if (dist2 >= r * r) return;
+      Vec2 push;
+      if (dist2 > 1e-12f) {
+        float dist = std::sqrt(dist2);
+        push = d / dist * (r - dist);
+      } else {
+        // Centre inside the box: leave through the nearest face.
+        float left = p.x - b.min.x, right = b.max.x - p.x;
+        float back = p.y - b.min.z, front = b.max.z - p.y;
+        float m = std::min({left, right, back, front});
+        if (m == left)
+          push = {-(left + r), 0.f};
+        else if (m == right)
+          push = {right + r, 0.f};
+        else if (m == back)
+          push = {0.f, -(back + r)};
+        else
+          push = {0.f, front + r};
+      }
+      c.x += push.x;
+      c.z += push.y;
+      moved = true;
+    });
+    if (!moved) break;
+  }
+  tr.SetPosition(c - offset);
+}

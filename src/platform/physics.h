@@ -1,0 +1,137 @@
+// Physics on the ground plane: answers a few questions fast rather than simulating.
+// Colliders (axis-aligned boxes and spheres) live in a uniform hashed grid over x/z; rigid bodies
+// move by their velocity each fixed step. A solid body is blocked by solid colliders and slides
+// along them; a trigger body is swept along its path so that a fast one cannot pass through a
+// collider between two steps, and its first touches are delivered as trigger contacts.
+// Queries never allocate: the grid uses intrusive lists and callers own their result buffers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/object.h"
+
+struct Bounds {
+  Vec3 min{0.f};
+  Vec3 max{0.f};
+  Vec3 center() const { return (min + max) * 0.5f; }
+  Vec3 extents() const { return (max - min) * 0.5f; }
+};
+
+using LayerMask = uint32_t;
+inline constexpr LayerMask LayerBit(int layer) { return 1u << layer; }
+inline constexpr LayerMask kAllLayers = 0xFFFFFFFFu;
+
+enum class ColliderShape : uint8_t { Box, Sphere };
+
+class Collider : public Component {
+ public:
+  ColliderShape shape = ColliderShape::Box;
+  Vec3 center{0.f};  // local
+  Vec3 size{1.f};    // local box size
+  float radius = 0.5f;
+  bool isTrigger = false;
+
+  // World-space bounds as of the last physics sync (queries sync first).
+  const Bounds& bounds() const;
+  void SetEnabled(bool enabled);
+  bool enabled() const { return enabled_; }
+  void Attach();  // called by AddComponent
+
+ private:
+  friend class Physics;
+
+  bool enabled_ = true;
+  bool in_grid_ = false;
+  bool dirty_ = true;
+  uint32_t index_ = 0;        // in Physics::colliders_
+  uint32_t query_stamp_ = 0;  // dedupes colliders that sit in several cells
+  int cell_min_x_ = 0, cell_min_z_ = 0, cell_max_x_ = -1, cell_max_z_ = -1;
+  bool large_ = false;
+  Bounds bounds_;
+};
+
+class Rigidbody : public Component {
+ public:
+  Vec3 velocity{0.f};
+  bool isKinematic = false;  // kinematic bodies are moved by their transform only
+  void Attach();             // called by AddComponent
+};
+
+struct RaycastHit {
+  Collider* collider = nullptr;
+  Vec3 point{0.f};
+  Vec3 normal{0.f};
+  float distance = 0.f;
+};
+
+class Physics {
+ public:
+  static constexpr float kCellSize = 1.f;
+  static constexpr int kMaxCellsPerCollider = 4;  // larger colliders are checked on every query
+  static constexpr int kMaxTouches = 8;           // remembered overlaps per trigger body
+
+  Physics();
+
+  void SetLayerCollision(int a, int b, bool collide);
+  bool LayersCollide(int a, int b) const { return (collide_[a] >> b) & 1u; }
+
+  bool Raycast(Vec3 origin, Vec3 dir, float max_distance, LayerMask mask, RaycastHit& hit);
+  // Fills `out` with the colliders of `mask` that touch the sphere; returns how many.
+  int OverlapSphere(Vec3 center, float radius, std::span<Collider*> out, LayerMask mask);
+
+  // One fixed step of body motion and trigger contacts.
+  void Step(float dt);
+
+  // Brings every moved collider's bounds and grid cells up to date (queries do it themselves).
+  void SyncTransforms();
+
+  // Engine-internal notifications.
+  void OnTransformChanged(Collider* c);
+  void OnActiveChanged(Collider* c);
+  void Register(Collider* c);
+  void Register(Rigidbody* b);
+  // Reserves every buffer the steady state needs; call when the scene is built.
+  void Reserve();
+  int colliderCount() const { return static_cast<int>(colliders_.size()); }
+
+ private:
+  struct Node {
+    uint32_t collider;
+    uint32_t prev, next;  // within the bucket
+  };
+  struct Body {
+    Rigidbody* rb;
+    std::array<Collider*, kMaxTouches> touching{};
+    int touch_count = 0;
+  };
+  struct Contact {
+    Collider* trigger;
+    Collider* other;
+  };
+
+  void UpdateBounds(Collider* c);
+  void Insert(Collider* c);
+  void Remove(Collider* c);
+  uint32_t Bucket(int cx, int cz) const;
+  bool Eligible(Collider* c) const;
+  template <class F>
+  void ForEachInRegion(Vec3 min, Vec3 max, F&& f);
+  void MoveSolid(Body& body, Collider& col, Vec3 delta);
+  void MoveTrigger(Body& body, Collider& col, Vec3 delta);
+
+  static constexpr uint32_t kBuckets = 1u << 13;
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  std::array<uint32_t, 32> collide_{};
+  std::vector<Collider*> colliders_;
+  std::vector<Body> bodies_;
+  std::vector<uint32_t> heads_;  // per bucket: first node
+  std::vector<Node> nodes_;      // kMaxCellsPerCollider per collider
+  std::vector<uint32_t> large_;  // indices of colliders too big for the grid
+  std::vector<Collider*> dirty_;
+  std::vector<Contact> contacts_;
+  uint32_t stamp_ = 0;
+};

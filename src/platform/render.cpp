@@ -1,0 +1,78 @@
+#include "platform/render.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/scene.h"
+
+void ParticleBurst::OnEnable() {
+  start_time_ = scene().time().time;
+  // Cosmetic only: vary the pattern per start without touching the game's random sequence.
+  seed_ = seed_ * 747796405u + 2891336453u + uint32_t(scene().time().frameCount);
+}
+
+void FloatingText::Emit(std::string_view text, Vec3 position, Color color) {
+  Emit(text, position, color, defaultSize);
+}
+
+void FloatingText::Emit(std::string_view text, Vec3 position, Color color, float start_size) {
+  Entry& e = entries_[next_];
+  size_t n = std::min(text.size(), size_t(kMaxChars));
+  std::memcpy(e.text.data(), text.data(), n);
+  e.text[n] = '\0';
+  e.position = position;
+  e.color = color;
+  e.size = start_size;
+  e.age = 0.f;
+  e.live = true;
+  last_ = next_;
+  next_ = (next_ + 1) % kCapacity;
+}
+
+void FloatingText::Update() {
+  float dt = scene().time().deltaTime;
+  for (Entry& e : entries_) {
+    if (!e.live) continue;
+    e.age += dt;
+    if (e.age >= lifetime) e.live = false;
+  }
+}
+
+int FloatingText::liveCount() const {
+  return int(
+      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.live; }));
+}
+
+std::string_view FloatingText::lastText() const {
+  return last_ < 0 ? std::string_view() : std::string_view(entries_[last_].text.data());
+}
+
+void Animator::SetBool(std::string_view name, bool value) {
+  for (auto& [key, v] : bools_) {
+    if (key == name) {
+      v = value;
+      return;
+    }
+  }
+  bools_.emplace_back(std::string(name), value);
+}
+
+bool Animator::GetBool(std::string_view name) const {
+  for (const auto& [key, v] : bools_) {
+    if (key == name) return v;
+  }
+  return false;
+}
+
+TextureId TextureRegistry::Id(std::string_view name) {
+  if (name.empty()) return kNoTexture;
+  for (size_t i = 1; i < names_.size(); i++) {
+    if (names_[i] == name) return TextureId(i);
+  }
+  names_.emplace_back(name);
+  return TextureId(names_.size() - 1);
+}
+
+std::string_view TextureRegistry::Name(TextureId id) const {
+  return id < names_.size() ? std::string_view(names_[id]) : std::string_view();
+}

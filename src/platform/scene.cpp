@@ -1,0 +1,166 @@
+#include "platform/scene.h"
+
+#include <algorithm>
+
+Scene::Scene() : audio_(std::make_unique<RecordingAudio>()) {}
+
+Scene::~Scene() {
+  // Components may hold routines; drop them before the objects go.
+  routines_.clear();
+}
+
+GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
+  objects_.push_back(std::make_unique<GameObject>(this, std::move(name)));
+  GameObject& o = *objects_.back();
+  roots_.push_back(&o);
+  if (parent) o.SetParent(parent);
+  return o;
+}
+
+void Scene::DetachRoot(GameObject* o) {
+  auto it = std::find(roots_.begin(), roots_.end(), o);
+  if (it != roots_.end()) roots_.erase(it);
+}
+
+void Scene::FinishBuild() {
+  for (const Hook& h : awake_) h.fn(h.component);
+  awake_.clear();
+  awake_.shrink_to_fit();
+  physics_.Reserve();
+  routines_.reserve(2048);
+  free_routines_.reserve(2048);
+  built_ = true;
+}
+
+GameObject* Scene::Find(std::string_view path) const {
+  size_t slash = path.find('/');
+  std::string_view root = path.substr(0, slash);
+  for (GameObject* r : roots_) {
+    if (r->name != root) continue;
+    if (slash == std::string_view::npos) return r;
+    if (GameObject* found = r->Find(path.substr(slash + 1))) return found;
+  }
+  return nullptr;
+}
+
+void Scene::RunStarts() {
+  // Start runs once, before the first update in which the component is active.
+  size_t keep = 0;
+  for (size_t i = 0; i < start_pending_.size(); i++) {
+    Hook h = start_pending_[i];
+    if (h.component->isActiveAndEnabled()) {
+      h.fn(h.component);
+    } else {
+      start_pending_[keep++] = h;
+    }
+  }
+  // A Start may not add components, so the list only shrinks.
+  start_pending_.resize(keep);
+}
+
+void Scene::RunHooks(const std::vector<Hook>& hooks) {
+  for (size_t i = 0; i < hooks.size(); i++) {
+    const Hook& h = hooks[i];
+    if (h.component->isActiveAndEnabled()) h.fn(h.component);
+  }
+}
+
+void Scene::FixedStep() {
+  time_.fixedStepCount++;
+  RunHooks(fixed_);
+  physics_.Step(time_.fixedDeltaTime);
+}
+
+void Scene::Frame(float real_dt) {
+  if (real_dt < 0.f) real_dt = 0.f;
+  time_.frameCount++;
+  time_.unscaledDeltaTime = real_dt;
+  time_.deltaTime = real_dt * time_.timeScale;
+  time_.time += time_.deltaTime;
+
+  RunStarts();
+  accumulator_ += time_.deltaTime;
+  int steps = 0;
+  while (accumulator_ >= time_.fixedDeltaTime && steps < Time::kMaxFixedStepsPerFrame) {
+    FixedStep();
+    accumulator_ -= time_.fixedDeltaTime;
+    steps++;
+  }
+  // After a stall the backlog is dropped rather than caught up over later frames.
+  if (accumulator_ >= time_.fixedDeltaTime) accumulator_ = 0.0;
+
+  RunHooks(update_);
+  RunRoutines();
+  RunHooks(late_);
+}
+
+RoutineHandle Scene::Schedule(Component* owner, double delay_seconds, int delay_frames,
+                              float repeat_interval, std::function<void()> fn) {
+  // An inactive component cannot start a routine, as its object's routines end on deactivation.
+  if (!owner->isActiveAndEnabled()) return {};
+  uint32_t slot;
+  if (!free_routines_.empty()) {
+    slot = free_routines_.back();
+    free_routines_.pop_back();
+  } else {
+    slot = uint32_t(routines_.size());
+    routines_.emplace_back();
+  }
+  Routine& r = routines_[slot];
+  r.owner = owner;
+  r.fn = std::move(fn);
+  r.due_time = time_.time + delay_seconds;
+  r.due_frame = time_.frameCount + uint64_t(delay_frames);
+  r.repeat_interval = repeat_interval;
+  r.seq = next_seq_++;
+  r.live = true;
+  owner->live_routines_++;
+  live_routines_++;
+  return {slot, r.generation};
+}
+
+void Scene::Cancel(RoutineHandle& handle) {
+  if (handle.valid() && handle.slot < routines_.size()) {
+    Routine& r = routines_[handle.slot];
+    if (r.live && r.generation == handle.generation) {
+      r.live = false;
+      r.generation++;
+      r.fn = nullptr;
+      r.owner->live_routines_--;
+      live_routines_--;
+      free_routines_.push_back(handle.slot);
+    }
+  }
+  handle = {};
+}
+
+void Scene::CancelAll(Component* owner) {
+  for (uint32_t i = 0; i < routines_.size() && owner->live_routines_ > 0; i++) {
+    if (routines_[i].live && routines_[i].owner == owner) {
+      RoutineHandle h{i, routines_[i].generation};
+      Cancel(h);
+    }
+  }
+}
+
+void Scene::RunRoutines() {
+  // Routines scheduled while this pass runs wait for the next frame's pass.
+  uint64_t pass_seq = next_seq_;
+  for (uint32_t i = 0; i < routines_.size(); i++) {
+    Routine& r = routines_[i];
+    if (!r.live || r.seq >= pass_seq) continue;
+    if (r.due_frame > time_.frameCount || r.due_time > time_.time) continue;
+    if (r.repeat_interval > 0.f) {
+      r.due_time += r.repeat_interval;
+      if (r.due_time <= time_.time) r.due_time = time_.time + r.repeat_interval;
+      // Copy first: the routine may cancel itself, which clears the stored function.
+      std::function<void()> fn = r.fn;
+      fn();
+    } else {
+      std::function<void()> fn = std::move(r.fn);
+      RoutineHandle h{i, r.generation};
+      Cancel(h);
+      fn();
+    }
+  }
+}

@@ -1,0 +1,172 @@
+// The one game scene and its loop. One frame:
+//   (1) starts of newly active components;
+//   (2) as many fixed steps of 0.02 s as the accumulated time calls for, capped so that a stall
+//       cannot spiral: every active component's FixedUpdate in scene order, then rigid bodies
+//       move, then trigger contacts are delivered;
+//   (3) Update of every active component;
+//   (4) timed routines that are due;
+//   (5) LateUpdate ("after the frame's other updates").
+// The client draws after the frame. Everything runs on one thread.
+#pragma once
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+#include "platform/random.h"
+#include "platform/render.h"
+
+struct Time {
+  static constexpr float kFixedDeltaTime = 0.02f;
+  static constexpr int kMaxFixedStepsPerFrame = 8;
+
+  float deltaTime = 0.f;          // scaled duration of the current frame
+  float unscaledDeltaTime = 0.f;  // real duration of the current frame
+  float fixedDeltaTime = kFixedDeltaTime;
+  float timeScale = 1.f;
+  double time = 0.0;  // scaled seconds since the scene started
+  uint64_t frameCount = 0;
+  uint64_t fixedStepCount = 0;
+};
+
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // --- building -------------------------------------------------------------------------------
+  GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+  // Runs every component's Awake in creation order, then marks the scene built. Call once.
+  void FinishBuild();
+  bool built() const { return built_; }
+
+  // --- running --------------------------------------------------------------------------------
+  void Frame(float real_dt);
+  const Time& time() const { return time_; }
+  Time& time() { return time_; }
+
+  GameObject* Find(std::string_view path) const;
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  const std::vector<GameObject*>& roots() const { return roots_; }
+
+  Physics& physics() { return physics_; }
+  EngineRandom& random() { return random_; }
+  TextureRegistry& textures() { return textures_; }
+  AudioBackend& audio() { return *audio_; }
+  void SetAudioBackend(std::unique_ptr<AudioBackend> backend) { audio_ = std::move(backend); }
+
+  // Set by the host to quit the application (the exit button of the game).
+  bool quitRequested() const { return quit_requested_; }
+  void RequestQuit() { quit_requested_ = true; }
+
+  // --- engine internals used by Component / GameObject -------------------------------------
+  struct Hook {
+    Component* component;
+    void (*fn)(Component*);
+  };
+  template <class T>
+  void RegisterHooks(T* c);
+  RoutineHandle Schedule(Component* owner, double delay_seconds, int delay_frames,
+                         float repeat_interval, std::function<void()> fn);
+  void Cancel(RoutineHandle& handle);
+  void CancelAll(Component* owner);
+  int liveRoutineCount() const { return live_routines_; }
+  void AttachRoot(GameObject* o) { roots_.push_back(o); }
+  void DetachRoot(GameObject* o);
+
+ private:
+  struct Routine {
+    Component* owner = nullptr;
+    std::function<void()> fn;
+    double due_time = 0.0;
+    uint64_t due_frame = 0;
+    float repeat_interval = 0.f;  // > 0: repeating
+    uint64_t seq = 0;             // scheduling order; a pass runs only routines older than itself
+    uint32_t generation = 0;
+    bool live = false;
+  };
+
+  void RunStarts();
+  void FixedStep();
+  void RunHooks(const std::vector<Hook>& hooks);
+  void RunRoutines();
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> roots_;
+  std::vector<Hook> awake_, start_pending_, fixed_, update_, late_;
+  std::vector<Routine> routines_;
+  std::vector<uint32_t> free_routines_;
+  int live_routines_ = 0;
+  uint64_t next_seq_ = 0;
+  Time time_;
+  double accumulator_ = 0.0;
+  bool built_ = false;
+  bool quit_requested_ = false;
+  Physics physics_;
+  EngineRandom random_;
+  TextureRegistry textures_;
+  std::unique_ptr<AudioBackend> audio_;
+};
+
+// ------------------------------------------------------------------------------------------------
+// Template implementations.
+
+template <class T>
+void Scene::RegisterHooks(T* c) {
+  auto add = [c](std::vector<Hook>& list, void (*fn)(Component*)) { list.push_back({c, fn}); };
+  if constexpr (requires(T & t) { t.Awake(); })
+    add(awake_, [](Component* p) { static_cast<T*>(p)->Awake(); });
+  if constexpr (requires(T & t) { t.Start(); })
+    add(start_pending_, [](Component* p) { static_cast<T*>(p)->Start(); });
+  if constexpr (requires(T & t) { t.FixedUpdate(); })
+    add(fixed_, [](Component* p) { static_cast<T*>(p)->FixedUpdate(); });
+  if constexpr (requires(T & t) { t.Update(); })
+    add(update_, [](Component* p) { static_cast<T*>(p)->Update(); });
+  if constexpr (requires(T & t) { t.LateUpdate(); })
+    add(late_, [](Component* p) { static_cast<T*>(p)->LateUpdate(); });
+  Component* base = c;
+  if constexpr (requires(T & t) { t.OnEnable(); })
+    base->on_enable_ = [](Component* p) { static_cast<T*>(p)->OnEnable(); };
+  if constexpr (requires(T & t) { t.OnDisable(); })
+    base->on_disable_ = [](Component* p) { static_cast<T*>(p)->OnDisable(); };
+  if constexpr (requires(T & t, Collider & other) { t.OnTriggerEnter(other); })
+    base->on_trigger_ = [](Component* p, Collider& o) { static_cast<T*>(p)->OnTriggerEnter(o); };
+}
+
+template <class T, class... Args>
+T& GameObject::AddComponent(Args&&... args) {
+  static_assert(std::derived_from<T, Component>);
+  auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+  T* c = owned.get();
+  Component* base = c;
+  base->object_ = this;
+  base->scene_ = scene_;
+  components_.push_back(std::move(owned));
+  if constexpr (requires { c->Attach(); }) c->Attach();
+  scene_->RegisterHooks(c);
+  return *c;
+}
+
+template <class F>
+RoutineHandle Component::Invoke(float seconds, F&& fn) {
+  return scene_->Schedule(this, seconds, 0, 0.f, std::function<void()>(std::forward<F>(fn)));
+}
+
+template <class F>
+RoutineHandle Component::InvokeNextFrame(F&& fn) {
+  return scene_->Schedule(this, 0.0, 1, 0.f, std::function<void()>(std::forward<F>(fn)));
+}
+
+template <class F>
+RoutineHandle Component::InvokeRepeating(float first_delay, float interval, F&& fn) {
+  return scene_->Schedule(this, first_delay, 0, interval > 0.f ? interval : 1e-6f,
+                          std::function<void()>(std::forward<F>(fn)));
+}

@@ -1,0 +1,188 @@
+// The loop and object model: hook order, activation of hierarchies, routines owned by their
+// objects, and the fixed-step accumulator with its cap.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace {
+
+std::vector<std::string>* g_log = nullptr;
+
+struct Probe : Component {
+  std::string id;
+  explicit Probe(std::string name) : id(std::move(name)) {}
+  void Log(const char* what) { g_log->push_back(id + "." + what); }
+  void Awake() { Log("awake"); }
+  void Start() { Log("start"); }
+  void OnEnable() { Log("enable"); }
+  void OnDisable() { Log("disable"); }
+  void FixedUpdate() { Log("fixed"); }
+  void Update() { Log("update"); }
+  void LateUpdate() { Log("late"); }
+};
+
+struct Counter : Component {
+  int fixed = 0;
+  void FixedUpdate() { fixed++; }
+};
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_log = &log; }
+  void TearDown() override { g_log = nullptr; }
+  std::vector<std::string> log;
+  Scene scene;
+};
+
+TEST_F(SceneTest, HooksRunInDocumentedOrder) {
+  GameObject& a = scene.CreateObject("a");
+  a.AddComponent<Probe>("a");
+  GameObject& b = scene.CreateObject("b");
+  b.AddComponent<Probe>("b");
+  scene.FinishBuild();
+  EXPECT_EQ(log, (std::vector<std::string>{"a.awake", "b.awake"}));
+  log.clear();
+  scene.Frame(0.02f);  // exactly one fixed step
+  EXPECT_EQ(log, (std::vector<std::string>{"a.start", "b.start", "a.fixed", "b.fixed", "a.update",
+                                           "b.update", "a.late", "b.late"}));
+}
+
+TEST_F(SceneTest, StartWaitsUntilFirstActiveFrame) {
+  GameObject& a = scene.CreateObject("a");
+  a.AddComponent<Probe>("a");
+  a.SetActive(false);
+  scene.FinishBuild();
+  scene.Frame(0.f);
+  log.clear();
+  a.SetActive(true);
+  scene.Frame(0.f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.enable", "a.start", "a.update", "a.late"}));
+  log.clear();
+  a.SetActive(false);
+  a.SetActive(true);
+  scene.Frame(0.f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.disable", "a.enable", "a.update", "a.late"}));
+}
+
+TEST_F(SceneTest, DeactivatingParentDisablesWholeHierarchyOnce) {
+  GameObject& root = scene.CreateObject("root");
+  GameObject& child = scene.CreateObject("child", &root);
+  GameObject& grandchild = scene.CreateObject("grandchild", &child);
+  child.AddComponent<Probe>("child");
+  grandchild.AddComponent<Probe>("grand");
+  grandchild.SetActive(false);
+  scene.FinishBuild();
+  log.clear();
+
+  root.SetActive(false);
+  EXPECT_EQ(log, (std::vector<std::string>{"child.disable"}));  // grandchild was already off
+  EXPECT_FALSE(child.activeInHierarchy());
+  EXPECT_TRUE(child.activeSelf());
+  log.clear();
+  grandchild.SetActive(true);  // still under an inactive root
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(grandchild.activeInHierarchy());
+  root.SetActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"child.enable", "grand.enable"}));
+  EXPECT_TRUE(grandchild.activeInHierarchy());
+}
+
+TEST_F(SceneTest, FindsObjectsByPath) {
+  GameObject& ui = scene.CreateObject("UI");
+  GameObject& mine = scene.CreateObject("Mine", &ui);
+  GameObject& gold = scene.CreateObject("Gold", &mine);
+  scene.FinishBuild();
+  EXPECT_EQ(scene.Find("UI/Mine/Gold"), &gold);
+  EXPECT_EQ(gold.Path(), "UI/Mine/Gold");
+  EXPECT_EQ(scene.Find("UI/Nope"), nullptr);
+  EXPECT_EQ(scene.Find(""), nullptr);
+}
+
+TEST_F(SceneTest, RoutineEndsWhenItsObjectGoesInactive) {
+  GameObject& o = scene.CreateObject("bullet");
+  auto& c = o.AddComponent<Counter>();
+  scene.FinishBuild();
+  int fired = 0;
+  c.Invoke(0.1f, [&] { fired++; });
+  o.SetActive(false);
+  o.SetActive(true);
+  // A new life schedules its own routine; the old one must never run.
+  c.Invoke(0.3f, [&] { fired += 10; });
+  for (int i = 0; i < 10; i++) scene.Frame(0.02f);  // 0.2 s
+  EXPECT_EQ(fired, 0);
+  for (int i = 0; i < 10; i++) scene.Frame(0.02f);  // 0.4 s
+  EXPECT_EQ(fired, 10);
+  EXPECT_EQ(scene.liveRoutineCount(), 0);
+}
+
+TEST_F(SceneTest, RoutineTimingNextFrameDelayAndRepeat) {
+  GameObject& o = scene.CreateObject("o");
+  auto& c = o.AddComponent<Counter>();
+  scene.FinishBuild();
+  std::vector<uint64_t> next_frame, repeat;
+  c.InvokeNextFrame([&] { next_frame.push_back(scene.time().frameCount); });
+  RoutineHandle rep =
+      c.InvokeRepeating(0.05f, 0.05f, [&] { repeat.push_back(scene.time().frameCount); });
+  uint64_t scheduled_at = scene.time().frameCount;
+  for (int i = 0; i < 12; i++) scene.Frame(0.01f);
+  EXPECT_EQ(next_frame, (std::vector<uint64_t>{scheduled_at + 1}));
+  EXPECT_EQ(repeat.size(), 2u);  // at 0.05 and 0.10 s
+  c.CancelRoutine(rep);
+  for (int i = 0; i < 12; i++) scene.Frame(0.01f);
+  EXPECT_EQ(repeat.size(), 2u);
+  EXPECT_FALSE(rep.valid());
+}
+
+TEST_F(SceneTest, InactiveComponentCannotStartRoutine) {
+  GameObject& o = scene.CreateObject("o");
+  auto& c = o.AddComponent<Counter>();
+  o.SetActive(false);
+  scene.FinishBuild();
+  RoutineHandle h = c.Invoke(0.f, [] {});
+  EXPECT_FALSE(h.valid());
+  EXPECT_EQ(scene.liveRoutineCount(), 0);
+}
+
+TEST_F(SceneTest, FixedStepAccumulatorAndCap) {
+  GameObject& o = scene.CreateObject("o");
+  auto& c = o.AddComponent<Counter>();
+  scene.FinishBuild();
+  struct Case {
+    float frame_dt;
+    int frames;
+    int expected_steps;
+  };
+  // 60 fps yields 5 steps every 6 frames; a stall is capped and its backlog dropped.
+  for (Case k :
+       {Case{1.f / 60.f, 60, 50}, Case{0.005f, 8, 2}, Case{1.0f, 1, 8}, Case{0.02f, 3, 3}}) {
+    int before = c.fixed;
+    for (int i = 0; i < k.frames; i++) scene.Frame(k.frame_dt);
+    EXPECT_NEAR(c.fixed - before, k.expected_steps, 1) << k.frame_dt;
+  }
+  int before = c.fixed;
+  scene.Frame(1.0f);  // stall
+  scene.Frame(0.001f);
+  EXPECT_EQ(c.fixed - before, Time::kMaxFixedStepsPerFrame);
+}
+
+TEST_F(SceneTest, TransformHierarchyWorldQueries) {
+  GameObject& parent = scene.CreateObject("p");
+  GameObject& child = scene.CreateObject("c", &parent);
+  parent.transform().SetLocalPosition({10, 0, 0});
+  parent.transform().SetLocalEulerAngles({0, 90, 0});
+  child.transform().SetLocalPosition({0, 0, 1});
+  Vec3 p = child.transform().position();
+  EXPECT_NEAR(p.x, 11.f, 1e-5f);
+  EXPECT_NEAR(p.z, 0.f, 1e-5f);
+  parent.transform().SetLocalPosition({0, 0, 0});  // cached world matrix must refresh
+  EXPECT_NEAR(child.transform().position().x, 1.f, 1e-5f);
+  child.transform().SetPosition({3, 0, 0});
+  EXPECT_NEAR(child.transform().position().x, 3.f, 1e-5f);
+  Vec3 e = child.transform().eulerAngles();
+  EXPECT_NEAR(e.y, 90.f, 1e-3f);
+}
+
+}  // namespace
