@@ -92,6 +92,7 @@ void Scene::Frame(float real_dt) {
   RunHooks(update_);
   RunRoutines();
   RunHooks(late_);
+  input_ = {};
 }
 
 RoutineHandle Scene::Schedule(Component* owner, double delay_seconds, int delay_frames,

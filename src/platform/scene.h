@@ -35,6 +35,11 @@ struct Time {
   uint64_t fixedStepCount = 0;
 };
 
+// Input that is not a pointer on a widget: the host sets it before a frame, the frame clears it.
+struct InputState {
+  bool backPressed = false;  // the platform's back button (Escape on desktop), this frame
+};
+
 class Scene {
  public:
   Scene();
@@ -60,6 +65,7 @@ class Scene {
   Physics& physics() { return physics_; }
   EngineRandom& random() { return random_; }
   TextureRegistry& textures() { return textures_; }
+  InputState& input() { return input_; }
   AudioBackend& audio() { return *audio_; }
   void SetAudioBackend(std::unique_ptr<AudioBackend> backend) { audio_ = std::move(backend); }
 
@@ -113,6 +119,7 @@ class Scene {
   Physics physics_;
   EngineRandom random_;
   TextureRegistry textures_;
+  InputState input_;
   std::unique_ptr<AudioBackend> audio_;
 };
 
