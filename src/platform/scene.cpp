@@ -96,7 +96,7 @@ void Scene::Frame(float real_dt) {
 }
 
 RoutineHandle Scene::Schedule(Component* owner, double delay_seconds, int delay_frames,
-                              float repeat_interval, std::function<void()> fn) {
+                              float repeat_interval, RoutineFn fn) {
   // An inactive component cannot start a routine, as its object's routines end on deactivation.
   if (!owner->isActiveAndEnabled()) return {};
   uint32_t slot;
@@ -154,11 +154,14 @@ void Scene::RunRoutines() {
     if (r.repeat_interval > 0.f) {
       r.due_time += r.repeat_interval;
       if (r.due_time <= time_.time) r.due_time = time_.time + r.repeat_interval;
-      // Copy first: the routine may cancel itself, which clears the stored function.
-      std::function<void()> fn = r.fn;
+      // Move it out while it runs: the routine may cancel itself, which clears the slot.
+      RoutineFn fn = std::move(r.fn);
+      uint32_t generation = r.generation;
       fn();
+      Routine& again = routines_[i];  // the vector may have grown meanwhile
+      if (again.live && again.generation == generation) again.fn = std::move(fn);
     } else {
-      std::function<void()> fn = std::move(r.fn);
+      RoutineFn fn = std::move(r.fn);
       RoutineHandle h{i, r.generation};
       Cancel(h);
       fn();

@@ -17,10 +17,14 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/inline_function.h"
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/render.h"
+
+// The work of a timed routine; a capture of up to 32 bytes (a few pointers and numbers).
+using RoutineFn = InlineFunction<32>;
 
 struct Time {
   static constexpr float kFixedDeltaTime = 0.02f;
@@ -81,7 +85,7 @@ class Scene {
   template <class T>
   void RegisterHooks(T* c);
   RoutineHandle Schedule(Component* owner, double delay_seconds, int delay_frames,
-                         float repeat_interval, std::function<void()> fn);
+                         float repeat_interval, RoutineFn fn);
   void Cancel(RoutineHandle& handle);
   void CancelAll(Component* owner);
   int liveRoutineCount() const { return live_routines_; }
@@ -91,7 +95,7 @@ class Scene {
  private:
   struct Routine {
     Component* owner = nullptr;
-    std::function<void()> fn;
+    RoutineFn fn;
     double due_time = 0.0;
     uint64_t due_frame = 0;
     float repeat_interval = 0.f;  // > 0: repeating
@@ -164,16 +168,16 @@ T& GameObject::AddComponent(Args&&... args) {
 
 template <class F>
 RoutineHandle Component::Invoke(float seconds, F&& fn) {
-  return scene_->Schedule(this, seconds, 0, 0.f, std::function<void()>(std::forward<F>(fn)));
+  return scene_->Schedule(this, seconds, 0, 0.f, RoutineFn(std::forward<F>(fn)));
 }
 
 template <class F>
 RoutineHandle Component::InvokeNextFrame(F&& fn) {
-  return scene_->Schedule(this, 0.0, 1, 0.f, std::function<void()>(std::forward<F>(fn)));
+  return scene_->Schedule(this, 0.0, 1, 0.f, RoutineFn(std::forward<F>(fn)));
 }
 
 template <class F>
 RoutineHandle Component::InvokeRepeating(float first_delay, float interval, F&& fn) {
   return scene_->Schedule(this, first_delay, 0, interval > 0.f ? interval : 1e-6f,
-                          std::function<void()>(std::forward<F>(fn)));
+                          RoutineFn(std::forward<F>(fn)));
 }
