@@ -106,6 +106,8 @@ class Component {
   GameObject* object_ = nullptr;
   Scene* scene_ = nullptr;
   int live_routines_ = 0;
+  bool started_ = false;
+  void (*start_)(Component*) = nullptr;
   void (*on_enable_)(Component*) = nullptr;
   void (*on_disable_)(Component*) = nullptr;
   void (*on_trigger_)(Component*, Collider&) = nullptr;

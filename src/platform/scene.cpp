@@ -43,25 +43,38 @@ GameObject* Scene::Find(std::string_view path) const {
   return nullptr;
 }
 
+void Scene::EnsureStarted(Component* c) {
+  if (c->started_ || !c->start_) return;
+  c->started_ = true;
+  c->start_(c);
+}
+
 void Scene::RunStarts() {
-  // Start runs once, before the first update in which the component is active.
-  size_t keep = 0;
-  for (size_t i = 0; i < start_pending_.size(); i++) {
-    Hook h = start_pending_[i];
-    if (h.component->isActiveAndEnabled()) {
-      h.fn(h.component);
-    } else {
-      start_pending_[keep++] = h;
+  // Start runs once, before the first update in which the component is active. A Start may
+  // activate other objects, so passes repeat until none starts anything new.
+  for (bool progress = true; progress;) {
+    progress = false;
+    size_t keep = 0;
+    for (size_t i = 0; i < start_pending_.size(); i++) {
+      Hook h = start_pending_[i];
+      if (h.component->started_) continue;
+      if (h.component->isActiveAndEnabled()) {
+        EnsureStarted(h.component);
+        progress = true;
+      } else {
+        start_pending_[keep++] = h;
+      }
     }
+    start_pending_.resize(keep);
   }
-  // A Start may not add components, so the list only shrinks.
-  start_pending_.resize(keep);
 }
 
 void Scene::RunHooks(const std::vector<Hook>& hooks) {
   for (size_t i = 0; i < hooks.size(); i++) {
     const Hook& h = hooks[i];
-    if (h.component->isActiveAndEnabled()) h.fn(h.component);
+    if (!h.component->isActiveAndEnabled()) continue;
+    EnsureStarted(h.component);  // activated since this frame's starts ran
+    h.fn(h.component);
   }
 }
 

@@ -105,6 +105,7 @@ class Scene {
   };
 
   void RunStarts();
+  static void EnsureStarted(Component* c);
   void FixedStep();
   void RunHooks(const std::vector<Hook>& hooks);
   void RunRoutines();
@@ -135,15 +136,17 @@ void Scene::RegisterHooks(T* c) {
   auto add = [c](std::vector<Hook>& list, void (*fn)(Component*)) { list.push_back({c, fn}); };
   if constexpr (requires(T & t) { t.Awake(); })
     add(awake_, [](Component* p) { static_cast<T*>(p)->Awake(); });
-  if constexpr (requires(T & t) { t.Start(); })
-    add(start_pending_, [](Component* p) { static_cast<T*>(p)->Start(); });
+  Component* base = c;
+  if constexpr (requires(T & t) { t.Start(); }) {
+    base->start_ = [](Component* p) { static_cast<T*>(p)->Start(); };
+    add(start_pending_, base->start_);
+  }
   if constexpr (requires(T & t) { t.FixedUpdate(); })
     add(fixed_, [](Component* p) { static_cast<T*>(p)->FixedUpdate(); });
   if constexpr (requires(T & t) { t.Update(); })
     add(update_, [](Component* p) { static_cast<T*>(p)->Update(); });
   if constexpr (requires(T & t) { t.LateUpdate(); })
     add(late_, [](Component* p) { static_cast<T*>(p)->LateUpdate(); });
-  Component* base = c;
   if constexpr (requires(T & t) { t.OnEnable(); })
     base->on_enable_ = [](Component* p) { static_cast<T*>(p)->OnEnable(); };
   if constexpr (requires(T & t) { t.OnDisable(); })
