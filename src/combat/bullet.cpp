@@ -1,0 +1,51 @@
+#include "combat/bullet.h"
+
+#include "combat/polling_manager.h"
+#include "core/gamemanager.h"
+#include "core/script_manager.h"
+#include "platform/scene.h"
+#include "ui/sfx_manager.h"
+
+namespace {
+void ShowSkin(std::vector<GameObject*>& skins, int& current, int next) {
+  if (current >= 0 && current < int(skins.size())) skins[current]->SetActive(false);
+  current = next;
+  if (next >= 0 && next < int(skins.size())) skins[next]->SetActive(true);
+}
+}  // namespace
+
+void Bullet::Init(int Num, Vec3 Pos, Vec3 direction, const BigNumber& Dmg, float Boom,
+                  const std::string& Dmg_str, bool Cri) {
+  ShowSkin(Skin_objs, Weapon_num, Num);
+  Boom_Range = Boom;
+  transform().SetPosition(Pos);
+  transform().SetRotation(math::LookRotation(direction));
+  rb->velocity = Vec3(direction.x * Speed, 0.f, direction.z * Speed);
+  Damage = Dmg;
+  Damage_str = Dmg_str;
+  is_Destroy = false;
+  is_Cri = Cri;
+  gameObject()->SetActive(true);
+  // A bullet relaunched while still in flight must not be ended by its earlier flight's expiry.
+  CancelRoutine(expiry_);
+  expiry_ = Invoke(10.f / Speed, [this] { gameObject()->SetActive(false); });
+}
+
+void Bullet::OnTriggerEnter(Collider&) {
+  if (is_Destroy) return;
+  Vec3 pos = transform().position();
+  int count = scene().physics().OverlapSphere(pos, Radius(Boom_Range), hitColliders, Boom_layer);
+  Gamemanager::Damage_Collider_list(hitColliders, count, Damage, Damage_str, is_Cri);
+  if (GameObject* fx = Script_manager::polling_m->Object_Polling(Objects_Type::Bullet_FX)) {
+    if (auto* effect = fx->GetComponent<Bullet_FX>()) effect->Init(pos, Weapon_num);
+  }
+  is_Destroy = true;
+  Script_manager::sfx->Play(SFX_type::Gun_Fx);
+  gameObject()->SetActive(false);
+}
+
+void Bullet_FX::Init(Vec3 Pos, int num) {
+  ShowSkin(Skin_objs, Skin_num, num);
+  transform().SetPosition(Pos);
+  gameObject()->SetActive(true);
+}

@@ -1,0 +1,179 @@
+#include "core/gamemanager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "combat/player.h"
+#include "core/number_format.h"
+#include "core/script_manager.h"
+#include "drones/drone_manager.h"
+#include "persistence/save_system.h"
+#include "platform/scene.h"
+#include "progression/inforce_manager.h"
+#include "progression/upgrade_manager.h"
+#include "rewards/reward_manager.h"
+#include "ui/sfx_manager.h"
+#include "ui/ui_manager.h"
+#include "world/ore.h"
+
+void Gamemanager::Awake() {
+  Script_manager::gamemanager = this;
+  Static_text_system = text_system;
+}
+
+void Gamemanager::Start() {
+  ui_m = Script_manager::ui_m;
+  inforce_m = Script_manager::inforce_m;
+  reward_m = Script_manager::reward_m;
+  upgrade_m = Script_manager::upgrade_m;
+}
+
+// --- currencies --------------------------------------------------------------------------------
+
+void Gamemanager::Credit(const BigNumber& amount) {
+  Gold += amount;
+  Accum_Gold += amount;
+  ALL_Accum_Gold += amount;
+}
+
+void Gamemanager::Get_Gold(const BigNumber& amount, Vec3 position) {
+  BigNumber g = Gold_Buff(amount);
+  Credit(g);
+  Gold_Txt_Spawn(position, BigNumber_change(g));
+}
+
+void Gamemanager::Get_PureGold(const BigNumber& amount, Vec3 position) {
+  Credit(amount);
+  Gold_Txt_Spawn(position, BigNumber_change(amount));
+}
+
+void Gamemanager::Get_RealGold(const BigNumber& amount) { Credit(amount); }
+
+void Gamemanager::Get_Ruby(const BigNumber& amount) {
+  Ruby += amount;
+  ALL_Accum_Ruby += amount;
+}
+
+void Gamemanager::Get_Dia(int n) { Dia += n; }
+void Gamemanager::Lose_Gold(const BigNumber& amount) { Gold -= amount; }
+void Gamemanager::Lose_Ruby(const BigNumber& amount) { Ruby -= amount; }
+void Gamemanager::Lose_Dia(int n) { Dia -= n; }
+
+BigNumber Gamemanager::Gold_Buff(const BigNumber& amount) const {
+  const Upgrade_inform& gold_upgrade = upgrade_m->Upgrade_list[2];
+  BigNumber v = amount * upgrade_m->Gold_balance[gold_upgrade.Lv];
+  v = v * BigNumber(100 + inforce_m->Value_return(Inforce_Type::Gold));
+  v = v / BigNumber(100);
+  if (reward_m->is_GoldBuff) v = v * BigNumber(3);
+  return v;
+}
+
+BigNumber Gamemanager::CalculateGold(const BigNumber& health) {
+  return BigNumber(std::pow(health.ToDouble(), 0.678));
+}
+
+void Gamemanager::GameMode_Change(GameMode mode) {
+  gameMode = mode;
+  ui_m->SetUIMode(mode);
+  int index = static_cast<int>(mode);
+  for (int i = 0; i < static_cast<int>(Map_objs.size()); i++) {
+    if (Map_objs[i]) Map_objs[i]->SetActive(i == index);
+  }
+  Script_manager::sfx->BGM_Change();
+}
+
+void Gamemanager::Save_Start() {
+  Invoke(5.f, [this] { AutoSave(); });
+}
+
+void Gamemanager::AutoSave() {
+  bool ok = SaveSystem::Save(SaveData::Capture());
+  // Tell the player once when saving starts failing; the previous file stays intact.
+  if (!ok && !save_failed_) ui_m->Alert("저장하지 못했습니다. 저장 공간을 확인해 주세요.");
+  save_failed_ = !ok;
+  Save_Start();
+}
+
+// --- number display ----------------------------------------------------------------------------
+
+std::string Gamemanager::BigNumber_change(const BigNumber& value) {
+  return ::BigNumber_change(value);
+}
+
+std::string Gamemanager::SpecialNumberConversion(std::string_view s) {
+  return ::SpecialNumberConversion(s);
+}
+
+int Gamemanager::Encry(const BigNumber& value) const { return ::Encry(value); }
+int Gamemanager::Get_ALL_Gold() const { return ::Encry(ALL_Accum_Gold); }
+BigNumber Gamemanager::Uncry(int code) { return ::Uncry(code); }
+
+// --- power rating ------------------------------------------------------------------------------
+
+void Gamemanager::Power_reload() {
+  const Player& p = *Script_manager::player;
+  BigNumber expected = p.Cri_Dmg * BigNumber(p.Cri_Per) + p.Damage * BigNumber(1.f - p.Cri_Per);
+  Player_Power = expected * BigNumber(p.Boom_range) / BigNumber(p.Max_Attack_cool);
+  Power = Player_Power + Script_manager::drone_m->Power_return();
+  if (Power_txt) Power_txt->SetText(BigNumber_change(Power));
+}
+
+// --- area damage -------------------------------------------------------------------------------
+
+namespace {
+
+// What a hit does to each kind of target, by its collider's tag. Each target kind's module
+// brings its own entry.
+struct TargetKind {
+  std::string_view tag;
+  void (*hit)(GameObject& target, const BigNumber& damage);
+  bool shows_one;  // one hit whatever the damage: shows "1" instead of the damage
+};
+
+void HitOre(GameObject& target, const BigNumber& damage) {
+  if (Ore* ore = target.GetComponent<Ore>()) ore->Damaged(damage);
+}
+
+constexpr TargetKind kTargets[] = {
+    {"Ore", HitOre, false},
+};
+
+const TargetKind* KindOf(std::string_view tag) {
+  for (const TargetKind& k : kTargets) {
+    if (k.tag == tag) return &k;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void Gamemanager::Damage_Collider_list(std::span<Collider* const> coll, int num,
+                                       const BigNumber& Damage, std::string_view str, bool is_Cri) {
+  if (num < 1) return;
+  num = std::min(num, int(coll.size()));
+  for (int i = 0; i < num; i++) {
+    Collider* c = coll[i];
+    const TargetKind* kind = KindOf(c->gameObject()->tag);
+    if (!kind) continue;
+    // The text position is taken before the hit: a destroyed target leaves the physics grid.
+    Vec3 at = c->bounds().center();
+    kind->hit(*c->gameObject(), Damage);
+    Dmg_Txt_Spawn(at, is_Cri, kind->shows_one ? std::string_view("1") : str);
+  }
+}
+
+void Gamemanager::Dmg_Txt_Spawn(Vec3 Pos, bool Is_Cri, std::string_view str) {
+  FloatingText* t = Static_text_system;
+  if (!t || !t->gameObject()->activeInHierarchy()) return;
+  t->Emit(str, Pos, Is_Cri ? Color(1.f, 0.25f, 0.2f, 1.f) : Color(1.f));
+}
+
+void Gamemanager::Gold_Txt_Spawn(Vec3 Pos, std::string_view Gold_str) {
+  if (!gold_system || !gold_system->gameObject()->activeInHierarchy()) return;
+  std::string folded = SpecialNumberConversion(Gold_str);
+  char buf[FloatingText::kMaxChars + 1];
+  int n = std::snprintf(buf, sizeof(buf), "+%s", folded.c_str());
+  size_t len = std::min(size_t(std::max(n, 0)), size_t(FloatingText::kMaxChars));
+  gold_system->Emit(std::string_view(buf, len), Pos, Color(1.f, 0.85f, 0.2f, 1.f), 2.f);
+}

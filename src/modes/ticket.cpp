@@ -1,0 +1,54 @@
+#include "modes/ticket.h"
+
+#include "core/number_format.h"
+#include "core/script_manager.h"
+#include "platform/scene.h"
+#include "rewards/reward_manager.h"
+#include "ui/ui_manager.h"
+
+void Ticket::Count_reload() {
+  if (Ticket_txt)
+    Ticket_txt->SetText(std::to_string(Ticket_now) + " / " + std::to_string(Ticket_max));
+}
+
+void Ticket::First_reload(int Ticket_num) {
+  Ticket_now = Ticket_num;
+  Count_reload();
+}
+
+void Ticket::FixedUpdate() {
+  if (Ticket_now >= Ticket_max) return;
+  Ticket_cool_now += scene().time().fixedDeltaTime;
+  if (Ticket_cool_max <= Ticket_cool_now) {
+    Ticket_cool_now = 0.f;  // excess time is dropped
+    Ticket_now++;
+    Count_reload();
+  }
+  if (Cool_txt) Cool_txt->SetText(FloatToTime(Ticket_cool_max - Ticket_cool_now));
+}
+
+void Ticket::Ticket_Full() {
+  Ticket_now = Ticket_max;
+  Ticket_cool_now = 0.f;
+  Count_reload();
+  if (Cool_txt) Cool_txt->SetText("");
+}
+
+void Ticket::Ticket_Ad_PanelOpen() { Script_manager::ticket_m->Ticket_Ad_PanelOpen(this); }
+
+std::string Ticket::FloatToTime(float value) { return ::FloatToTime(value); }
+
+void Ticket_manager::Awake() { Script_manager::ticket_m = this; }
+
+void Ticket_manager::Ticket_Ad_PanelOpen(Ticket* ticket) {
+  ViewTicket = ticket;
+  if (TicketAD_Panel) TicketAD_Panel->SetActive(true);
+}
+
+void Ticket_manager::Ad_View() { Script_manager::reward_m->ShowRewardAd(AD_Type::Ticket); }
+
+void Ticket_manager::Ticket_Ad_Get() {
+  if (ViewTicket) ViewTicket->Ticket_Full();
+  if (TicketAD_Panel) TicketAD_Panel->SetActive(false);
+  Script_manager::ui_m->Alert("티켓이 모두 충전되었습니다.");
+}

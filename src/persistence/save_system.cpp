@@ -1,0 +1,434 @@
+#include "persistence/save_system.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <ctime>
+#include <limits>
+
+#include "combat/player.h"
+#include "core/gamemanager.h"
+#include "core/script_manager.h"
+#include "modes/challenge_records.h"
+#include "modes/ticket.h"
+#include "persistence/login.h"
+#include "platform/storage.h"
+#include "progression/inforce_manager.h"
+#include "progression/upgrade_manager.h"
+#include "progression/weapon_manager.h"
+#include "ui/ui_manager.h"
+#include "world/mine_manager.h"
+
+// --- capture -----------------------------------------------------------------------------------
+
+SaveData SaveData::Capture() {
+  SaveData d;
+  if (const Login* login = Script_manager::login) {
+    d.My_nickname = login->My_nickname;
+    d.My_Email = login->My_Email;
+    d.My_passward = login->My_passward;
+  }
+  const Gamemanager& gm = *Script_manager::gamemanager;
+  d.Gold = gm.Gold;
+  d.Accum_Gold = gm.Accum_Gold;
+  d.Ruby = gm.Ruby;
+  d.Dia = gm.Dia;
+  d.ALL_Accum_Gold = gm.ALL_Accum_Gold;
+  d.ALL_Accum_Ruby = gm.ALL_Accum_Ruby;
+  const Mine_manager& mine = *Script_manager::mine_m;
+  d.Ore_Accum = mine.Ore_Accum;
+  d.OreAccumBonus_Get = mine.OreAccumBonus_Get;
+  const Weapon_manager& weapons = *Script_manager::weapon_m;
+  d.Selected_num = weapons.Selected_num;
+  for (const Weapon_array& w : weapons.weapons) d.Weapon_Lv.push_back(w.Lv);
+  for (int i = 0; i < 3; i++)
+    d.Upgrade_Lv.push_back(Script_manager::upgrade_m->Upgrade_list[size_t(i)].Lv);
+  const Drone_manager& drones = *Script_manager::drone_m;
+  d.Drone_s = drones.Drone_s;
+  d.DroneSelected_Item = drones.Selected_Item;
+  d.DroneSlot_Unlock = drones.Slot_Unlock;
+  auto tickets = [](Ticket* t) { return t ? t->Ticket_now : 0; };
+  if (const Infinite_manager* inf = Script_manager::inf_m) {
+    d.Inf_MaxScore = inf->MaxScore;
+    d.Inf_Ticket = tickets(inf->ticket);
+  }
+  if (const GoldBox_manager* gb = Script_manager::goldbox_m) d.GoldBox_Ticket = tickets(gb->ticket);
+  if (const Monster_manager* mon = Script_manager::monster_m) {
+    d.MonsterMax_Clear_Lv = mon->Max_Clear_Lv;
+    d.Monster_Ticket = tickets(mon->ticket);
+  }
+  for (const Inforce_inform& s : Script_manager::inforce_m->inforce_list)
+    d.Inforce_lv.push_back(s.Lv);
+  return d;
+}
+
+int SaveData::Language_to_int(std::string_view language) {
+  static constexpr std::array<std::string_view, 8> kLanguages = {
+      "Korean",  "English", "Japanese", "Chinese", "Russian", "Portuguese (Brazil)",
+      "Spanish", "French"};
+  for (size_t i = 0; i < kLanguages.size(); i++) {
+    if (kLanguages[i] == language) return int(i);
+  }
+  return 0;
+}
+
+// --- JSON --------------------------------------------------------------------------------------
+
+namespace {
+
+OrderedJson Amount(const BigNumber& v) {
+  OrderedJson j;
+  j["s_digits"] = v.MantissaText();
+  j["s_exponent"] = v.Exponent();
+  return j;
+}
+
+OrderedJson DroneTable(const std::vector<Drone_Inform>& table) {
+  OrderedJson out = OrderedJson::array();
+  for (const Drone_Inform& t : table) {
+    OrderedJson grades = OrderedJson::array();
+    for (const Degree_List& g : t.degree_inform) {
+      OrderedJson stars = OrderedJson::array();
+      for (const balance_inform& s : g.Drone_inform) {
+        OrderedJson cell;
+        cell["Star"] = s.Star;
+        cell["Dmg_value"] = s.Dmg_value;
+        cell["Attack_Cool"] = s.Attack_Cool;
+        cell["Boom_range"] = s.Boom_range;
+        cell["Item_Gasu"] = s.Item_Gasu;
+        stars.push_back(std::move(cell));
+      }
+      OrderedJson grade;
+      grade["Degree"] = g.Degree;
+      grade["Drone_inform"] = std::move(stars);
+      grades.push_back(std::move(grade));
+    }
+    OrderedJson type;
+    type["Type"] = t.Type;
+    type["degree_inform"] = std::move(grades);
+    out.push_back(std::move(type));
+  }
+  return out;
+}
+
+// Typed readers: each returns false when the JSON value does not have the member's form.
+bool ReadInt(const Json& j, int& out) {
+  if (!j.is_number_integer()) return false;
+  int64_t v = j.get<int64_t>();
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+  out = int(v);
+  return true;
+}
+
+bool ReadFloat(const Json& j, float& out) {
+  if (!j.is_number()) return false;
+  out = j.get<float>();
+  return true;
+}
+
+bool ReadString(const Json& j, std::string& out) {
+  if (!j.is_string()) return false;
+  out = j.get<std::string>();
+  return true;
+}
+
+bool ReadAmount(const Json& j, BigNumber& out) {
+  // Bounds keep a hostile or corrupt file from making arithmetic build enormous numbers.
+  constexpr int kMaxExponent = 100000;
+  constexpr size_t kMaxDigits = 2000;
+  int exponent = 0;
+  if (!j.is_object() || !j.contains("s_exponent") || !ReadInt(j["s_exponent"], exponent))
+    return false;
+  if (exponent > kMaxExponent || exponent < -kMaxExponent) return false;
+  std::string digits;
+  if (j.contains("s_digits") && j["s_digits"].is_string())
+    digits = j["s_digits"].get<std::string>();
+  if (digits.size() > kMaxDigits) return false;
+  // A missing or unparsable mantissa text reads as zero with the stored exponent.
+  std::optional<BigNumber> v = BigNumber::FromParts(digits, exponent);
+  out = v ? *v : BigNumber::FromParts(int64_t(0), exponent);
+  return true;
+}
+
+template <class T, class F>
+bool ReadArray(const Json& j, std::vector<T>& out, F&& read) {
+  if (!j.is_array()) return false;
+  std::vector<T> values(j.size());
+  for (size_t i = 0; i < j.size(); i++) {
+    T v{};
+    if (!read(j[i], v)) return false;
+    values[i] = v;
+  }
+  out = std::move(values);
+  return true;
+}
+
+bool ReadBools(const Json& j, std::vector<bool>& out) {
+  if (!j.is_array()) return false;
+  std::vector<bool> values;
+  for (const Json& e : j) {
+    if (!e.is_boolean()) return false;
+    values.push_back(e.get<bool>());
+  }
+  out = std::move(values);
+  return true;
+}
+
+bool ReadItem(const Json& j, Item_inform& out) {
+  int type = 0, degree = 0, star = 0;
+  if (!j.is_object() || !j.contains("type") || !j.contains("Degree") || !j.contains("Star"))
+    return false;
+  if (!ReadInt(j["type"], type) || !ReadInt(j["Degree"], degree) || !ReadInt(j["Star"], star))
+    return false;
+  if (type < 0 || type > 3 || degree < 0 || degree > 4 || star < 0 || star > 3) return false;
+  out = {Drone_type(type), degree, star};
+  return true;
+}
+
+bool ReadDroneTable(const Json& j, std::vector<Drone_Inform>& out) {
+  // The table's 3 x 5 x 4 shape is fixed: anything else is not a drone table.
+  if (!j.is_array() || j.size() != 3) return false;
+  std::vector<Drone_Inform> table(3);
+  for (size_t t = 0; t < 3; t++) {
+    const Json& type = j[t];
+    if (!type.is_object() || !type.contains("Type") || !ReadString(type["Type"], table[t].Type))
+      return false;
+    if (!type.contains("degree_inform") || !type["degree_inform"].is_array() ||
+        type["degree_inform"].size() != 5) {
+      return false;
+    }
+    for (size_t g = 0; g < 5; g++) {
+      const Json& grade = type["degree_inform"][g];
+      Degree_List& dl = table[t].degree_inform[g];
+      if (!grade.is_object() || !grade.contains("Degree") ||
+          !ReadString(grade["Degree"], dl.Degree))
+        return false;
+      if (!grade.contains("Drone_inform") || !grade["Drone_inform"].is_array() ||
+          grade["Drone_inform"].size() != 4) {
+        return false;
+      }
+      for (size_t s = 0; s < 4; s++) {
+        const Json& cell = grade["Drone_inform"][s];
+        balance_inform& b = dl.Drone_inform[s];
+        if (!cell.is_object()) return false;
+        for (const char* key : {"Star", "Dmg_value", "Attack_Cool", "Boom_range", "Item_Gasu"}) {
+          if (!cell.contains(key)) return false;
+        }
+        if (!ReadString(cell["Star"], b.Star) || !ReadInt(cell["Dmg_value"], b.Dmg_value) ||
+            !ReadFloat(cell["Attack_Cool"], b.Attack_Cool) ||
+            !ReadInt(cell["Boom_range"], b.Boom_range) ||
+            !ReadInt(cell["Item_Gasu"], b.Item_Gasu)) {
+          return false;
+        }
+      }
+    }
+  }
+  out = std::move(table);
+  return true;
+}
+
+}  // namespace
+
+OrderedJson SaveData::ToJson() const {
+  OrderedJson j;
+  j["My_nickname"] = My_nickname;
+  j["My_Email"] = My_Email;
+  j["My_passward"] = My_passward;
+  j["is_Google"] = false;
+  j["Gold"] = Amount(Gold);
+  j["Accum_Gold"] = Amount(Accum_Gold);
+  j["Ruby"] = Amount(Ruby);
+  j["Dia"] = Dia;
+  j["ALL_Accum_Gold"] = Amount(ALL_Accum_Gold);
+  j["ALL_Accum_Ruby"] = Amount(ALL_Accum_Ruby);
+  j["Ore_Accum"] = Ore_Accum;
+  j["OreAccumBonus_Get"] = OreAccumBonus_Get;
+  j["Selected_num"] = Selected_num;
+  j["Weapon_Lv"] = Weapon_Lv;
+  j["Upgrade_Lv"] = Upgrade_Lv;
+  j["Drone_s"] = DroneTable(Drone_s);
+  OrderedJson items = OrderedJson::array();
+  for (const Item_inform& i : DroneSelected_Item) {
+    OrderedJson item;
+    item["type"] = int(i.type);
+    item["Degree"] = i.Degree;
+    item["Star"] = i.Star;
+    items.push_back(std::move(item));
+  }
+  j["DroneSelected_Item"] = std::move(items);
+  j["DroneSlot_Unlock"] = DroneSlot_Unlock;
+  j["Inf_MaxScore"] = Inf_MaxScore;
+  j["Inf_Ticket"] = Inf_Ticket;
+  j["GoldBox_Ticket"] = GoldBox_Ticket;
+  j["MonsterMax_Clear_Lv"] = MonsterMax_Clear_Lv;
+  j["Monster_Ticket"] = Monster_Ticket;
+  j["Inforce_lv"] = Inforce_lv;
+  return j;
+}
+
+std::optional<SaveData> SaveData::FromText(std::string_view text, const SaveData& base,
+                                           std::vector<std::string>* problems) {
+  Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!j.is_object()) return std::nullopt;
+  SaveData d = base;
+  auto member = [&](const char* key, auto&& read) {
+    if (j.contains(key) && read(j[key])) return;
+    if (problems) problems->push_back(key);
+  };
+  auto ints = [](const Json& v, std::vector<int>& out) {
+    return ReadArray(v, out, [](const Json& e, int& x) { return ReadInt(e, x); });
+  };
+  member("My_nickname", [&](const Json& v) { return ReadString(v, d.My_nickname); });
+  member("My_Email", [&](const Json& v) { return ReadString(v, d.My_Email); });
+  member("My_passward", [&](const Json& v) { return ReadString(v, d.My_passward); });
+  member("is_Google", [&](const Json& v) { return v.is_boolean(); });  // never read
+  member("Gold", [&](const Json& v) { return ReadAmount(v, d.Gold); });
+  member("Accum_Gold", [&](const Json& v) { return ReadAmount(v, d.Accum_Gold); });
+  member("Ruby", [&](const Json& v) { return ReadAmount(v, d.Ruby); });
+  member("Dia", [&](const Json& v) { return ReadInt(v, d.Dia); });
+  member("ALL_Accum_Gold", [&](const Json& v) { return ReadAmount(v, d.ALL_Accum_Gold); });
+  member("ALL_Accum_Ruby", [&](const Json& v) { return ReadAmount(v, d.ALL_Accum_Ruby); });
+  member("Ore_Accum", [&](const Json& v) { return ints(v, d.Ore_Accum); });
+  member("OreAccumBonus_Get", [&](const Json& v) { return ReadBools(v, d.OreAccumBonus_Get); });
+  member("Selected_num", [&](const Json& v) { return ReadInt(v, d.Selected_num); });
+  member("Weapon_Lv", [&](const Json& v) { return ints(v, d.Weapon_Lv); });
+  member("Upgrade_Lv", [&](const Json& v) { return ints(v, d.Upgrade_Lv); });
+  member("Drone_s", [&](const Json& v) { return ReadDroneTable(v, d.Drone_s); });
+  member("DroneSelected_Item",
+         [&](const Json& v) { return ReadArray(v, d.DroneSelected_Item, ReadItem); });
+  member("DroneSlot_Unlock", [&](const Json& v) { return ReadBools(v, d.DroneSlot_Unlock); });
+  member("Inf_MaxScore", [&](const Json& v) { return ReadInt(v, d.Inf_MaxScore); });
+  member("Inf_Ticket", [&](const Json& v) { return ReadInt(v, d.Inf_Ticket); });
+  member("GoldBox_Ticket", [&](const Json& v) { return ReadInt(v, d.GoldBox_Ticket); });
+  member("MonsterMax_Clear_Lv", [&](const Json& v) { return ReadInt(v, d.MonsterMax_Clear_Lv); });
+  member("Monster_Ticket", [&](const Json& v) { return ReadInt(v, d.Monster_Ticket); });
+  member("Inforce_lv", [&](const Json& v) { return ints(v, d.Inforce_lv); });
+  return d;
+}
+
+// --- the save file -----------------------------------------------------------------------------
+
+namespace {
+std::filesystem::path& DataDirRef() {
+  static std::filesystem::path dir = storage::DefaultDataDir();
+  return dir;
+}
+
+std::filesystem::path AsideName(const std::filesystem::path& file) {
+  std::time_t now = std::time(nullptr);
+  char stamp[32];
+  std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", std::localtime(&now));
+  std::filesystem::path aside = file;
+  aside += std::string(".damaged-") + stamp;
+  for (int n = 2; std::filesystem::exists(aside); n++) {
+    aside = file;
+    aside += std::string(".damaged-") + stamp + "-" + std::to_string(n);
+  }
+  return aside;
+}
+}  // namespace
+
+void SaveSystem::SetDataDir(std::filesystem::path dir) { DataDirRef() = std::move(dir); }
+const std::filesystem::path& SaveSystem::DataDir() { return DataDirRef(); }
+std::filesystem::path SaveSystem::SavePath() { return DataDirRef() / "saves"; }
+
+bool SaveSystem::Save(const SaveData& data) {
+  return storage::WriteFileAtomic(SaveFile(), data.ToText());
+}
+
+SaveLoad SaveSystem::Load() {
+  SaveLoad result;
+  std::filesystem::path file = SaveFile();
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return result;
+  std::optional<std::string> text = storage::ReadFile(file);
+  std::vector<std::string> problems;
+  if (text) result.record = SaveData::FromText(*text, SaveData::Capture(), &problems);
+  if (result.record && problems.empty()) return result;
+
+  result.damaged = true;
+  if (!result.record) {
+    result.problem = text ? "not a save record" : "unreadable";
+  } else {
+    result.problem = "damaged members:";
+    for (const std::string& p : problems) result.problem += " " + p;
+  }
+  result.set_aside_as = AsideName(file);
+  std::filesystem::rename(file, result.set_aside_as, ec);
+  if (ec) result.set_aside_as.clear();
+  return result;
+}
+
+// --- applying a record -------------------------------------------------------------------------
+
+void LoadData::Load(const std::optional<SaveData>& record) {
+  if (!record) return;  // first run: every value keeps its initial setting
+  const SaveData& d = *record;
+  if (Login* login = Script_manager::login) {
+    login->My_nickname = d.My_nickname;
+    login->My_Email = d.My_Email;
+    login->My_passward = d.My_passward;
+  }
+  Gamemanager& gm = *Script_manager::gamemanager;
+  gm.Gold = d.Gold;
+  gm.Accum_Gold = d.Accum_Gold;
+  gm.Ruby = d.Ruby;
+  gm.Dia = d.Dia;
+  gm.ALL_Accum_Gold = d.ALL_Accum_Gold;
+  gm.ALL_Accum_Ruby = d.ALL_Accum_Ruby;
+
+  // Arrays indexed by the game's own tables keep the game's length, so that a shorter record
+  // cannot leave an ore kind or a slot without an entry.
+  Mine_manager& mine = *Script_manager::mine_m;
+  size_t kinds = mine.Ore_name.size();
+  mine.Ore_Accum = d.Ore_Accum;
+  mine.Ore_Accum.resize(kinds, 0);
+  mine.OreAccumBonus_Get = d.OreAccumBonus_Get;
+  mine.OreAccumBonus_Get.resize(kinds, false);
+
+  // Levels are clamped into their tables: a level beyond a table would index past its end.
+  Weapon_manager& weapons = *Script_manager::weapon_m;
+  int weapon_count = int(weapons.weapons.size());
+  weapons.Selected_num = std::clamp(d.Selected_num, 0, weapon_count - 1);
+  for (size_t i = 0; i < d.Weapon_Lv.size() && i < weapons.weapons.size(); i++) {
+    weapons.weapons[i].Lv = std::clamp(d.Weapon_Lv[i], 0, Weapon_manager::kMaxLevel);
+  }
+  weapons.First_reload();
+  Upgrade_manager& upgrades = *Script_manager::upgrade_m;
+  for (size_t i = 0; i < d.Upgrade_Lv.size() && i < upgrades.Upgrade_list.size(); i++) {
+    upgrades.Upgrade_list[i].Lv = std::clamp(d.Upgrade_Lv[i], 0, upgrades.Upgrade_list[i].Max_lv);
+  }
+  upgrades.First_reload();
+
+  Drone_manager& drones = *Script_manager::drone_m;
+  drones.Drone_s = d.Drone_s;
+  drones.Selected_Item = d.DroneSelected_Item;
+  drones.Selected_Item.resize(Drone_manager::kSlots, Item_inform{});
+  drones.Slot_Unlock = d.DroneSlot_Unlock;
+  drones.Slot_Unlock.resize(Drone_manager::kSlots, false);
+
+  if (Infinite_manager* inf = Script_manager::inf_m) {
+    inf->MaxScore = d.Inf_MaxScore;
+    if (inf->ticket) inf->ticket->First_reload(d.Inf_Ticket);
+  }
+  if (GoldBox_manager* gb = Script_manager::goldbox_m; gb && gb->ticket)
+    gb->ticket->First_reload(d.GoldBox_Ticket);
+  if (Monster_manager* mon = Script_manager::monster_m) {
+    mon->Max_Clear_Lv = d.MonsterMax_Clear_Lv;
+    if (mon->ticket) mon->ticket->First_reload(d.Monster_Ticket);
+  }
+  Inforce_manager& inforce = *Script_manager::inforce_m;
+  for (size_t i = 0; i < d.Inforce_lv.size() && i < inforce.inforce_list.size(); i++) {
+    inforce.inforce_list[i].Lv = std::clamp(d.Inforce_lv[i], 0, inforce.inforce_list[i].MaxLv);
+  }
+  Script_manager::player->Balance_reload();
+}
+
+void LoadData::LoadAtStart() {
+  SaveLoad loaded = SaveSystem::Load();
+  Load(loaded.record);
+  if (!loaded.damaged) return;
+  // The damaged file was kept aside; the next autosave writes a whole record again.
+  Script_manager::ui_m->Alert(loaded.record ? "저장 파일 일부가 손상되어 복구했습니다."
+                                            : "저장 파일이 손상되어 새로 시작합니다.");
+}

@@ -1,0 +1,85 @@
+// The save record: one snapshot of all of the player's progress, its JSON text (the save file and
+// the cloud payload share it), the save file, and the routine that applies a record back to the
+// managers.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "drones/drone_manager.h"
+#include "platform/big_number.h"
+#include "platform/json.h"
+
+struct SaveData {
+  std::string My_nickname;
+  std::string My_Email;
+  std::string My_passward;
+  bool is_Google = false;  // never set; always written false
+  BigNumber Gold;
+  BigNumber Accum_Gold;
+  BigNumber Ruby;
+  int Dia = 0;
+  BigNumber ALL_Accum_Gold;
+  BigNumber ALL_Accum_Ruby;
+  std::vector<int> Ore_Accum;
+  std::vector<bool> OreAccumBonus_Get;
+  int Selected_num = 0;
+  std::vector<int> Weapon_Lv;
+  std::vector<int> Upgrade_Lv;
+  std::vector<Drone_Inform> Drone_s;
+  std::vector<Item_inform> DroneSelected_Item;
+  std::vector<bool> DroneSlot_Unlock;
+  int Inf_MaxScore = 0;
+  int Inf_Ticket = 0;
+  int GoldBox_Ticket = 0;
+  int MonsterMax_Clear_Lv = 0;
+  int Monster_Ticket = 0;
+  std::vector<int> Inforce_lv;
+
+  // A snapshot of the live managers.
+  static SaveData Capture();
+  static int Language_to_int(std::string_view language);
+
+  OrderedJson ToJson() const;
+  std::string ToText() const { return ToJson().dump(); }
+
+  // Reads a record's JSON text. Members that are missing or malformed keep the value they have in
+  // `base`; their names are listed in `problems`. Nothing when the text is not a JSON object.
+  static std::optional<SaveData> FromText(std::string_view text, const SaveData& base,
+                                          std::vector<std::string>* problems = nullptr);
+
+  friend bool operator==(const SaveData&, const SaveData&) = default;
+};
+
+struct SaveLoad {
+  std::optional<SaveData> record;  // nothing: no usable save (first run, or unreadable)
+  bool damaged = false;            // the file was set aside; see `set_aside_as`
+  std::filesystem::path set_aside_as;
+  std::string problem;
+};
+
+class SaveSystem {
+ public:
+  static void SetDataDir(std::filesystem::path dir);
+  static const std::filesystem::path& DataDir();
+  // The data directory followed by "saves/".
+  static std::filesystem::path SavePath();
+  static std::filesystem::path SaveFile() { return SavePath() / "NoSaveFile.json"; }
+
+  // Replaces the save file atomically; false (and the file untouched) when the write failed.
+  static bool Save(const SaveData& data);
+  // Reads the save file. A file that cannot be read as a whole, well-formed record is renamed
+  // aside (with a timestamp) so that the next autosave cannot overwrite it.
+  static SaveLoad Load();
+};
+
+class LoadData {
+ public:
+  // Applies a record to the managers; with no record nothing is touched.
+  static void Load(const std::optional<SaveData>& record);
+  // Loads the save file at start-up and tells the player when it had to be set aside.
+  static void LoadAtStart();
+};

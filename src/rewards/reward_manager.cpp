@@ -1,0 +1,70 @@
+#include "rewards/reward_manager.h"
+
+#include "core/gamemanager.h"
+#include "core/script_manager.h"
+#include "modes/ticket.h"
+#include "platform/scene.h"
+#include "progression/rebirth.h"
+#include "ui/sfx_manager.h"
+#include "ui/ui_manager.h"
+
+void Reward_manager::Awake() { Script_manager::reward_m = this; }
+
+void Reward_manager::Start() {
+  // Both buffs are permanent; their indicators always show.
+  is_GoldBuff = true;
+  is_PowerBuff = true;
+  if (BuffON_obj) BuffON_obj->SetActive(true);
+  if (BuffRemoved_obj) BuffRemoved_obj->SetActive(true);
+}
+
+void Reward_manager::ShowRewardAd(AD_Type type) {
+  ad_type = type;
+  InvokeNextFrame([this] { Reward_Get(); });
+}
+
+void Reward_manager::Reward_Get() {
+  switch (ad_type) {
+    case AD_Type::Rebirth:
+      Script_manager::rebirth->AD_Rebirth_Start();
+      break;
+    case AD_Type::Ticket:
+      Script_manager::ticket_m->Ticket_Ad_Get();
+      break;
+    case AD_Type::Bonus:
+      Bonus_Get();
+      break;
+    default:  // the buffs are permanent; each challenge mode grants its own bonus kind
+      break;
+  }
+  Script_manager::sfx->Play(SFX_type::Bonus);
+}
+
+void Reward_manager::BuffPanel_Open() { Script_manager::ui_m->ShowPopup(GameMode::Mine, 6); }
+
+void Reward_manager::LateUpdate() {
+  if (Script_manager::gamemanager->gameMode != GameMode::Mine) return;
+  Bonus_Cool_now += scene().time().deltaTime;
+  if (Bonus_Cool_max <= Bonus_Cool_now) {
+    Bonus_Cool_now = 0.f;  // excess time is dropped
+    Bonus_Start();
+  }
+}
+
+void Reward_manager::Bonus_Start() {
+  Gamemanager& gm = *Script_manager::gamemanager;
+  BigNumber v = gm.Power * BigNumber(1200);
+  v = Gamemanager::CalculateGold(v);
+  v = v.ToPrecision(2);
+  v = gm.Gold_Buff(v);
+  Bonus_value = v;
+  if (Bonus_value_txt) Bonus_value_txt->SetText("<sprite=0>" + Gamemanager::BigNumber_change(v));
+  if (Bonus_panel_obj) Bonus_panel_obj->SetActive(true);
+}
+
+void Reward_manager::Bonus_Get() {
+  Script_manager::gamemanager->Get_RealGold(Bonus_value);
+  Script_manager::ui_m->Alert("<sprite=0>" + Gamemanager::BigNumber_change(Bonus_value) +
+                              "를 획득하였습니다.");
+  if (Bonus_panel_obj) Bonus_panel_obj->SetActive(false);
+}

@@ -1,0 +1,41 @@
+// Shared state of the scene builder while it runs (internal to scene/).
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "scene/game_scene.h"
+#include "scene/ui_kit.h"
+
+class Ore_Sample;
+class Mine_Card;
+
+namespace scene_build {
+
+struct Builder {
+  GameScene& g;
+  Scene& s;
+  const Content& c;
+
+  GameObject* managers = nullptr;
+  GameObject* world = nullptr;
+  std::array<GameObject*, 4> world_roots{};  // Mine, Infinite, GoldBox, Boss
+  GameObject* canvas = nullptr;
+  std::array<GameObject*, 5> screens{};  // by mode
+  GameObject* controls = nullptr;
+  // Popup objects by mode, then index.
+  std::array<std::vector<GameObject*>, 5> popups;
+  std::array<std::vector<GameObject*>, 5> popup_frames;
+
+  explicit Builder(GameScene& game) : g(game), s(game.scene), c(game.content) {}
+  GameObject& Manager(const char* name) { return s.CreateObject(name, managers); }
+};
+
+void BuildManagers(Builder& b);
+void BuildWorld(Builder& b);
+void BuildPools(Builder& b);
+void BuildInterface(Builder& b);
+void BuildMineHud(Builder& b);
+void BuildMinePopups(Builder& b);
+
+}  // namespace scene_build

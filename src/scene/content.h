@@ -1,0 +1,74 @@
+// The game's content numbers, read from assets/content.json: ore kinds and their tables, field
+// variants, weapons, upgrade and reinforcement settings, pool sizes, layers and the like.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/big_number.h"
+
+struct OreKind {
+  std::string name;
+  BigNumber health;
+  BigNumber gold;
+};
+
+struct WeaponKind {
+  std::string name;
+  float attack_cool = 1.f;
+  int boom_range = 1;
+};
+
+struct UpgradeKind {
+  std::string name;
+  int max_lv = 0;
+};
+
+struct InforceKind {
+  std::string name;
+  int max_lv = 0;
+  std::string value_str;
+};
+
+struct TicketKind {
+  int max = 5;
+  float cool_max = 600.f;
+};
+
+struct Layers {
+  int ground = 1, player = 2, ore = 3, bullet = 4, effect = 5;
+};
+
+struct Content {
+  Layers layers;
+  // Pool sizes by object kind: Bullet, Bullet_FX, Dust_FX, Drone_Bullet, Drone_FX, Alert, SFX.
+  std::array<int, 7> pools{};
+  int chunk_pool = 25;
+  float bullet_speed = 18.f;
+  float attack_length = 6.f;
+  float player_radius = 0.35f;
+  std::vector<OreKind> ores;
+  std::vector<float> percent;              // noise threshold per kind offset (entries 1..4 used)
+  std::vector<std::vector<int>> variants;  // per field variant: its Ore_Seed list
+  float start_clearing_radius = 6.f;       // cells of the starting chunk within it are cleared
+  BigNumber mine0_requirement;
+  std::vector<WeaponKind> weapons;
+  std::vector<int> new_game_weapon_levels;
+  int new_game_selected_weapon = 0;
+  std::array<UpgradeKind, 3> upgrades;
+  std::array<InforceKind, 6> inforce;
+  int inforce_price_count = 0;
+  std::array<int, 5> slot_prices{};
+  std::array<TicketKind, 3> tickets;  // Infinite, GoldBox, Boss
+  float bonus_cool_max = 120.f;
+  float sfx_volume = 0.7f;
+
+  int mineCount() const { return ores.size() >= 5 ? int(ores.size() - 5) / 3 + 1 : 0; }
+};
+
+// Parses content JSON text; on failure returns nothing and says why in `error`.
+std::optional<Content> ParseContent(const std::string& json_text, std::string& error);
+// Reads assets/content.json.
+std::optional<Content> LoadContent(std::string& error);

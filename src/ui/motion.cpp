@@ -1,0 +1,64 @@
+#include "ui/motion.h"
+
+#include "platform/scene.h"
+
+void Destroy::OnEnable() {
+  Invoke(Destroy_Time, [this] { gameObject()->SetActive(false); });
+}
+
+void Shoot_Bounce::Bounce_Start() {
+  time = 0.f;
+  if (Bouncing) return;  // the running recoil simply starts over
+  mid_time = Max_time * mid_value;
+  Bouncing = true;
+  if (isActiveAndEnabled()) Step();
+}
+
+void Shoot_Bounce::Step() {
+  if (time >= Max_time) {
+    transform().SetLocalPosition(Vec3(0.f));
+    Bouncing = false;
+    return;
+  }
+  time += scene().time().deltaTime;
+  float x = time <= mid_time
+                ? math::Lerp(0.f, move_Length, time / mid_time)
+                : math::Lerp(0.f, move_Length, (Max_time - time) / (Max_time - mid_time));
+  transform().SetLocalPosition(Vec3(x, 0.f, 0.f));
+  InvokeNextFrame([this] { Step(); });
+}
+
+void BounceStart::Size_reload() {
+  mysize = transform().localScale();
+  if (mysize == Vec3(0.f)) mysize = Vec3(1.f);  // built hidden: rest at full size
+  WantSize_xyz = mysize * WantSize;
+  First_Time = _upSizeTime * Middle_value;
+  Second_Time = _upSizeTime - First_Time;
+}
+
+void BounceStart::OnEnable() {
+  time = 0.f;
+  transform().SetLocalScale(Vec3(0.f));
+  InvokeNextFrame([this] { Grow(); });
+}
+
+void BounceStart::Grow() {
+  if (time > First_Time) {
+    Settle();
+    return;
+  }
+  time += scene().time().deltaTime;
+  transform().SetLocalScale(math::Lerp(Vec3(0.f), WantSize_xyz, time / First_Time));
+  InvokeNextFrame([this] { Grow(); });
+}
+
+void BounceStart::Settle() {
+  if (time > _upSizeTime) {
+    time = 0.f;
+    transform().SetLocalScale(mysize);
+    return;
+  }
+  time += scene().time().deltaTime;
+  transform().SetLocalScale(math::Lerp(WantSize_xyz, mysize, (time - First_Time) / Second_Time));
+  InvokeNextFrame([this] { Settle(); });
+}

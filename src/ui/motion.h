@@ -1,0 +1,50 @@
+// Small self-contained motion effects: each animates the object it sits on, frame by frame, and
+// stops when the object goes inactive.
+#pragma once
+
+#include "platform/object.h"
+
+// Hides its object a fixed time after it becomes active (effects, alerts).
+class Destroy : public Component {
+ public:
+  float Destroy_Time = 1.f;
+  void OnEnable();
+};
+
+// The weapon's recoil: a slide along the local x axis and back.
+class Shoot_Bounce : public Component {
+ public:
+  float move_Length = -0.12f;
+  float mid_value = 0.3f;
+  float Max_time = 0.12f;
+  float time = 0.f;
+  float mid_time = 0.f;
+  bool Bouncing = false;
+
+  void Bounce_Start();
+  void OnEnable() { Bouncing = false; }
+
+ private:
+  void Step();
+};
+
+// A pop-in from zero scale, overshooting a little, each time the object becomes active.
+class BounceStart : public Component {
+ public:
+  float time = 0.f;
+  float WantSize = 1.2f;
+  float _upSizeTime = 0.2f;
+  float Middle_value = 0.6f;
+  float First_Time = 0.f;
+  float Second_Time = 0.f;
+  Vec3 mysize{1.f};
+  Vec3 WantSize_xyz{1.f};
+
+  void Awake() { Size_reload(); }
+  void Size_reload();
+  void OnEnable();
+
+ private:
+  void Grow();
+  void Settle();
+};

@@ -1,0 +1,73 @@
+// Sound: one music track chosen by the game mode, and overlapping effects on pooled sound objects
+// that return to the pool when their clip has finished. New effects play quieter the more
+// effects are already sounding.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/audio.h"
+#include "platform/object.h"
+#include "platform/widgets.h"
+
+class Gamemanager;
+class Polling_manager;
+
+enum class SFX_type : int {
+  Gun = 0,
+  Drone_Normal = 1,
+  Drone_Cannon = 2,
+  Gun_Fx = 3,
+  Drone_Normal_Fx = 4,
+  Drone_Cannon_Fx = 5,
+  Button = 6,
+  Upgrade = 7,
+  Draw = 8,
+  Select = 9,
+  UnSelect = 10,
+  S_Upgrade = 11,
+  Tik = 12,
+  Rebirth = 13,
+  Bonus = 14,
+};
+inline constexpr int kSfxTypeCount = 15;
+
+class SFX_manager : public Component {
+ public:
+  std::array<int, kSfxTypeCount> Clips{};  // clip ids, by SFX_type
+  float SFX_Volume = 0.7f;
+  AudioSource* BGM_Source = nullptr;
+  int Now_SFX = 0;
+  int Main_BGM = -1;
+  int Contents_BGM = -1;
+  int Login_BGM = -1;
+
+  void Awake();
+  void Start();
+
+  void Play(SFX_type type);
+  void BGM_Change();
+  void BGM_Pause();
+  void BGM_Volume_Setting(float value);
+  void SFX_Volume_Setting(float value) { SFX_Volume = value; }
+
+ private:
+  // Each pooled sound object counts its lives, so that the release of an earlier effect never
+  // stops a later one that took the object over.
+  struct Voice {
+    GameObject* object;
+    uint32_t life;
+  };
+  Voice* VoiceOf(GameObject* o);
+
+  Gamemanager* gamemanager = nullptr;
+  Polling_manager* polling_m = nullptr;
+  std::array<Voice, 64> voices_{};
+  int voice_count_ = 0;
+};
+
+// Gives a button the standard click sound.
+class SFX_BtnScript : public Component {
+ public:
+  void Start();
+};
