@@ -1,0 +1,208 @@
+#include "headless/game_commands.h"
+
+#include <charconv>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <map>
+#include <ostream>
+
+#include "combat/player.h"
+#include "core/gamemanager.h"
+#include "persistence/save_system.h"
+#include "progression/inforce_manager.h"
+#include "progression/upgrade_manager.h"
+#include "progression/weapon_manager.h"
+#include "ui/ui_manager.h"
+#include "world/mine_manager.h"
+#include "world/ore.h"
+
+namespace headless {
+
+namespace {
+
+std::string Show(const BigNumber& v) {
+  return v.MantissaText() + "e" + std::to_string(v.Exponent()) + " (" +
+         Gamemanager::BigNumber_change(v) + ")";
+}
+
+std::string Show(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof(buf), "%.3f", v);
+  return buf;
+}
+
+int ActiveOres(const Mine_manager& mine) {
+  int n = 0;
+  for (const Ore_Grid* chunk : mine.Spawned_Grid) {
+    for (const Ore* ore : chunk->Ores) n += ore->gameObject()->activeInHierarchy();
+  }
+  return n;
+}
+
+// Values by name. Indexed families are written name.N (upgrade.0, weapon.3, inforce.5, ore.0).
+using Getter = std::function<std::string()>;
+
+std::map<std::string, Getter, std::less<>> Getters(GameScene& g) {
+  Gamemanager& gm = *g.gamemanager;
+  std::map<std::string, Getter, std::less<>> m = {
+      {"gold", [&gm] { return Show(gm.Gold); }},
+      {"accum_gold", [&gm] { return Show(gm.Accum_Gold); }},
+      {"all_gold", [&gm] { return Show(gm.ALL_Accum_Gold); }},
+      {"ruby", [&gm] { return Show(gm.Ruby); }},
+      {"all_ruby", [&gm] { return Show(gm.ALL_Accum_Ruby); }},
+      {"dia", [&gm] { return std::to_string(gm.Dia); }},
+      {"power", [&gm] { return Show(gm.Power); }},
+      {"mode", [&gm] { return std::string(GameModeName(gm.gameMode)); }},
+      {"is_gaming", [&gm] { return std::string(gm.is_gaming ? "true" : "false"); }},
+      {"stage", [&g] { return std::to_string(g.mine->Stage_num); }},
+      {"active_ores", [&g] { return std::to_string(ActiveOres(*g.mine)); }},
+      {"chunks", [&g] { return std::to_string(g.mine->Spawned_Grid.size()); }},
+      {"player_pos",
+       [&g] {
+         Vec3 p = g.player->transform().position();
+         return Show(p.x) + " " + Show(p.z);
+       }},
+      {"shots", [&g] { return std::to_string(g.player->shotsFired()); }},
+      {"damage", [&g] { return Show(g.player->Damage); }},
+      {"attack_cool", [&g] { return Show(g.player->Max_Attack_cool); }},
+      {"selected_weapon", [&g] { return std::to_string(g.weapon->Selected_num); }},
+  };
+  for (int i = 0; i < 3; i++) {
+    m["upgrade." + std::to_string(i)] = [&g, i] {
+      return std::to_string(g.upgrade->Upgrade_list[size_t(i)].Lv);
+    };
+  }
+  for (int i = 0; i < int(g.weapon->weapons.size()); i++) {
+    m["weapon." + std::to_string(i)] = [&g, i] {
+      return std::to_string(g.weapon->weapons[size_t(i)].Lv);
+    };
+  }
+  for (int i = 0; i < kInforceCount; i++) {
+    m["inforce." + std::to_string(i)] = [&g, i] {
+      return std::to_string(g.inforce->inforce_list[size_t(i)].Lv);
+    };
+  }
+  for (int i = 0; i < int(g.mine->Ore_Accum.size()); i++) {
+    m["ore." + std::to_string(i)] = [&g, i] {
+      return std::to_string(g.mine->Ore_Accum[size_t(i)]);
+    };
+  }
+  return m;
+}
+
+std::string Give(GameScene& g, Console::Args args) {
+  if (args.size() != 2) return "usage: give gold|ruby|dia AMOUNT";
+  if (args[0] == "dia") {
+    long long n;
+    if (!console_args::ParseInt(args[1], n) || n < std::numeric_limits<int>::min() ||
+        n > std::numeric_limits<int>::max()) {
+      return "bad dia amount '" + args[1] + "'";
+    }
+    g.gamemanager->Get_Dia(int(n));
+    return {};
+  }
+  std::optional<BigNumber> amount = BigNumber::Parse(args[1]);
+  if (!amount) return "bad amount '" + args[1] + "'";
+  if (args[0] == "gold") {
+    g.gamemanager->Get_RealGold(*amount);
+  } else if (args[0] == "ruby") {
+    g.gamemanager->Get_Ruby(*amount);
+  } else {
+    return "unknown currency '" + args[0] + "'";
+  }
+  return {};
+}
+
+std::string StickCommand(GameScene& g, Console::Args args) {
+  if (args.size() != 3) return "usage: stick left|right X Y";
+  VirtualJoystick* stick = args[0] == "left"    ? g.left_stick
+                           : args[0] == "right" ? g.right_stick
+                                                : nullptr;
+  if (!stick) return "unknown stick '" + args[0] + "'";
+  float x, y;
+  if (!console_args::ParseFloat(args[1], x) || !console_args::ParseFloat(args[2], y)) {
+    return "bad stick reading '" + args[1] + " " + args[2] + "'";
+  }
+  stick->SetValue(Vec2(x, y));
+  return {};
+}
+
+}  // namespace
+
+void RegisterGameCommands(Console& console, GameScene& g) {
+  auto getters = std::make_shared<std::map<std::string, Getter, std::less<>>>(Getters(g));
+  console.Register("get", "get NAME", [getters](Console::Args args, std::ostream& out) {
+    if (args.size() != 1) return std::string("usage: get NAME");
+    auto it = getters->find(args[0]);
+    if (it == getters->end()) return "unknown value '" + args[0] + "'";
+    out << args[0] << " = " << it->second() << "\n";
+    return std::string();
+  });
+  console.Register("give", "give gold|ruby|dia AMOUNT",
+                   [&g](Console::Args args, std::ostream&) { return Give(g, args); });
+  console.Register("stick", "stick left|right X Y",
+                   [&g](Console::Args args, std::ostream&) { return StickCommand(g, args); });
+  console.Register("dump", "dump", [](Console::Args args, std::ostream& out) {
+    if (!args.empty()) return std::string("usage: dump");
+    out << SaveData::Capture().ToText() << "\n";
+    return std::string();
+  });
+  console.Register("save", "save", [](Console::Args args, std::ostream&) {
+    if (!args.empty()) return std::string("usage: save");
+    if (!SaveSystem::Save(SaveData::Capture())) {
+      return "cannot write " + SaveSystem::SaveFile().string();
+    }
+    return std::string();
+  });
+  console.Register("mode", "mode Mine|Infinite|GoldBox|Boss|Login",
+                   [&g](Console::Args args, std::ostream&) {
+                     if (args.size() != 1) return std::string("usage: mode NAME");
+                     std::optional<GameMode> mode = GameModeFromName(args[0]);
+                     if (!mode) return "unknown mode '" + args[0] + "'";
+                     g.gamemanager->GameMode_Change(*mode);
+                     return std::string();
+                   });
+  console.Register("popup", "popup MODE INDEX open|close", [&g](Console::Args args, std::ostream&) {
+    long long index;
+    std::optional<GameMode> mode = args.size() == 3 ? GameModeFromName(args[0]) : std::nullopt;
+    if (!mode || !console_args::ParseInt(args[1], index) ||
+        (args[2] != "open" && args[2] != "close")) {
+      return std::string("usage: popup MODE INDEX open|close");
+    }
+    if (args[2] == "open") {
+      g.ui->ShowPopup(*mode, int(index));
+    } else {
+      g.ui->ClosePopup(*mode, int(index));
+    }
+    return std::string();
+  });
+  console.Register("alert", "alert TEXT", [&g](Console::Args args, std::ostream&) {
+    if (args.empty()) return std::string("usage: alert TEXT");
+    std::string text = args[0];
+    for (size_t i = 1; i < args.size(); i++) text += " " + args[i];
+    g.ui->Alert(text);
+    return std::string();
+  });
+  console.Register("back", "back", [&g](Console::Args args, std::ostream&) {
+    if (!args.empty()) return std::string("usage: back");
+    g.scene.input().backPressed = true;
+    g.scene.Frame(1.f / 60.f);
+    return std::string();
+  });
+  console.Register("ore_balance", "ore_balance KINDS", [](Console::Args args, std::ostream& out) {
+    long long kinds;
+    if (args.size() != 1 || !console_args::ParseInt(args[0], kinds) || kinds < 1 || kinds > 1000) {
+      return std::string("usage: ore_balance KINDS");
+    }
+    std::vector<BigNumber> health, gold;
+    Mine_manager::Balance_reload(int(kinds), health, gold);
+    for (size_t i = 0; i < health.size(); i++) {
+      out << "{\"health\": \"" << health[i].MantissaText() << "e" << health[i].Exponent()
+          << "\", \"gold\": \"" << gold[i].MantissaText() << "e" << gold[i].Exponent() << "\"}\n";
+    }
+    return std::string();
+  });
+}
+
+}  // namespace headless
