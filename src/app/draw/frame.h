@@ -1,0 +1,44 @@
+// One frame's draw data, built from the scene on the CPU: the world batches and effects, then
+// the interface stream (floating numbers first, canvases after). The GPU side only uploads and
+// draws what this holds, so all of it can be tested and measured without a display.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/draw/ui_batch.h"
+#include "app/draw/world_batch.h"
+
+// The canvas match for a screen, chosen as the interface's screen-size watcher does: match the
+// height once the screen is at least as wide as 16:9 landscape, the width otherwise.
+float CanvasMatchFor(Vec2 screen);
+void ApplyCanvasMatch(const Scene& scene, const SceneIndex& index, Vec2 screen);
+
+// A world texture by its registered name: "ore_atlas" (one column per ore kind), "ground", or
+// any picture name; other names give a plain white texture so the renderer colour shows.
+Bitmap MakeNamedTexture(std::string_view name);
+
+class FrameBuilder {
+ public:
+  FrameBuilder();
+  // Loads NanumGothic regular and bold from `dir`; false with a message if they cannot be read.
+  bool LoadFonts(const std::string& dir, std::string& error);
+
+  void Build(const Scene& scene, Vec2 screen);
+
+  const SceneIndex& index() const { return index_; }
+  const WorldBatcher& world() const { return world_; }
+  const UiBatcher& ui() const { return ui_; }
+  GlyphCache& glyphs() { return glyphs_; }
+  PictureAtlas& pictures() { return pictures_; }
+  // What the renderer will issue for this frame: one call per world batch, one for the
+  // effects and one for the whole interface.
+  int PlannedDrawCalls() const;
+
+ private:
+  SceneIndex index_;
+  GlyphCache glyphs_;
+  PictureAtlas pictures_;
+  WorldBatcher world_;
+  UiBatcher ui_;
+};

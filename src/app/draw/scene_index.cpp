@@ -1,0 +1,58 @@
+#include "app/draw/scene_index.h"
+
+namespace {
+
+template <class T>
+bool Take(Component* c, T*& slot) {
+  T* t = dynamic_cast<T*>(c);
+  if (t) slot = t;
+  return t != nullptr;
+}
+
+bool TakeUi(Component* c, UiParts& p) {
+  return Take(c, p.rect) || Take(c, p.canvas) || Take(c, p.image) || Take(c, p.fill) ||
+         Take(c, p.label) || Take(c, p.button) || Take(c, p.stick);
+}
+
+template <class T>
+bool TakeInto(GameObject* o, Component* c, SceneIndex::List<T>& list) {
+  T* t = dynamic_cast<T*>(c);
+  if (t) list.emplace_back(o, t);
+  return t != nullptr;
+}
+
+}  // namespace
+
+void SceneIndex::Refresh(const Scene& scene) {
+  if (scene.objects().size() == object_count_) return;
+  object_count_ = scene.objects().size();
+  renderers_.clear();
+  cameras_.clear();
+  lights_.clear();
+  bursts_.clear();
+  aim_lines_.clear();
+  cones_.clear();
+  floating_.clear();
+  ui_.clear();
+  for (const auto& object : scene.objects()) {
+    UiParts parts;
+    bool ui = false;
+    for (const auto& c : object->components()) {
+      GameObject* o = object.get();
+      Component* k = c.get();
+      if (TakeInto(o, k, renderers_) || TakeInto(o, k, cameras_) || TakeInto(o, k, lights_) ||
+          TakeInto(o, k, bursts_) || TakeInto(o, k, aim_lines_) || TakeInto(o, k, cones_) ||
+          TakeInto(o, k, floating_)) {
+        continue;
+      }
+      ui = TakeUi(k, parts) || ui;
+    }
+    if (ui) ui_.emplace(object.get(), parts);
+  }
+}
+
+bool SceneIndex::UnderCanvas(const GameObject* o) const {
+  while (o->parent()) o = o->parent();
+  const UiParts* parts = Ui(o);
+  return parts && parts->canvas;
+}

@@ -1,0 +1,175 @@
+#include "app/draw/ui_batch.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kPressedScale = 0.95f;
+constexpr float kPressedShade = 0.8f;
+constexpr float kLabelOutlineEm = 0.1f;
+constexpr float kFloatingOutlineEm = 0.13f;
+
+Color Shaded(Color c, float shade) { return Color(Vec3(c) * shade, c.a); }
+
+Vec2 Pivot(const UiParts* parts) { return parts && parts->rect ? parts->rect->pivot : Vec2(0.5f); }
+
+}  // namespace
+
+UiBatcher::UiBatcher(GlyphCache& glyphs, PictureAtlas& pictures)
+    : glyphs_(glyphs), pictures_(pictures) {
+  vertices_.reserve(4 * 8192);
+  laid_.reserve(256);
+}
+
+void UiBatcher::Begin(Vec2 screen) {
+  screen_ = glm::max(screen, Vec2(1.f));
+  vertices_.clear();
+}
+
+void UiBatcher::Push(Vec2 min, Vec2 max, Vec4 uv, uint32_t color, uint32_t outline, float radius,
+                     UiMode mode, Vec2 params) {
+  Vec2 half = (max - min) * 0.5f, centre = (min + max) * 0.5f;
+  Vec4 shape(glm::abs(half), std::min(radius, std::min(std::abs(half.x), std::abs(half.y))),
+             float(mode));
+  // Corners counter-clockwise from the lower left; uv v runs downward in the atlases.
+  const Vec2 corners[4] = {Vec2(min.x, min.y), Vec2(max.x, min.y), Vec2(max.x, max.y),
+                           Vec2(min.x, max.y)};
+  const Vec2 uvs[4] = {Vec2(uv.x, uv.w), Vec2(uv.z, uv.w), Vec2(uv.z, uv.y), Vec2(uv.x, uv.y)};
+  for (int i = 0; i < 4; i++) {
+    vertices_.push_back({corners[i] / screen_ * 2.f - 1.f, uvs[i], color, outline,
+                         corners[i] - centre, shape, params});
+  }
+}
+
+void UiBatcher::AddRect(Vec2 min, Vec2 max, Color color, float radius, float ring) {
+  if (color.a <= 0.f) return;
+  Push(min, max, Vec4(0.f), PackColor(color), 0, radius, UiMode::Solid, Vec2(ring, 0.f));
+}
+
+void UiBatcher::AddPicture(Vec2 min, Vec2 max, const PictureAtlas::Entry& entry, Color color,
+                           float radius) {
+  if (color.a <= 0.f) return;
+  Push(min, max, entry.uv, PackColor(color * entry.tint), 0, radius, UiMode::Picture, Vec2(0.f));
+}
+
+void UiBatcher::AddText(std::string_view text, const TextStyle& style, const Rect& rect,
+                        const UiTransform& xf, Color color, Color outline, float outline_em) {
+  if (text.empty() || color.a <= 0.f || !glyphs_.loaded()) return;
+  layout_.Layout(text, style, rect, glyphs_, laid_);
+  uint32_t fill = PackColor(color), line = PackColor(outline);
+  Vec2 params(outline.a > 0.f ? outline_em * GlyphCache::kFieldPerEm : 0.f, 0.f);
+  for (const LaidItem& item : laid_) {
+    Vec2 lo = xf.Apply(item.min), hi = xf.Apply(item.max);
+    if (item.icon >= 0) {
+      std::string_view name = SpriteTagPicture(item.icon);
+      if (!name.empty())
+        AddPicture(lo, hi, pictures_.Get(name), Color(1.f, 1.f, 1.f, color.a), 0.f);
+      continue;
+    }
+    Push(lo, hi, item.uv, fill, line, 0.f, UiMode::Glyph, params);
+  }
+}
+
+void UiBatcher::AddFloatingLabels(const std::vector<FloatingLabel>& labels) {
+  TextStyle style;
+  style.bold = true;
+  style.wrap = false;
+  for (const FloatingLabel& l : labels) {
+    if (l.color.a <= 0.01f || l.pixelSize < 2.f) continue;
+    style.size = l.pixelSize;
+    Rect rect{l.screen.x - 1.f, l.screen.y - 1.f, 2.f, 2.f};  // centred on the point, never wrapped
+    Color outline(0.f, 0.f, 0.f, 0.85f * l.color.a);
+    AddText(std::string_view(l.text.data()), style, rect, UiTransform(), l.color, outline,
+            kFloatingOutlineEm);
+  }
+}
+
+void UiBatcher::AddCanvases(const Scene& scene, const SceneIndex& index) {
+  bool first = true;
+  for (const GameObject* root : scene.roots()) {
+    const UiParts* parts = index.Ui(root);
+    if (!parts || !parts->canvas) continue;
+    float factor = parts->canvas->ScaleFactor(screen_);
+    Vec2 size = screen_ / factor;
+    if (first) {
+      canvas_size_ = size;
+      canvas_scale_ = factor;
+      first = false;
+    }
+    if (!root->activeInHierarchy()) continue;
+    UiTransform xf{Vec2(factor), Vec2(0.f)};
+    Walk(index, root, Rect{0.f, 0.f, size.x, size.y}, xf, 1.f);
+  }
+}
+
+void UiBatcher::Walk(const SceneIndex& index, const GameObject* o, const Rect& parent,
+                     UiTransform xf, float shade) {
+  if (!o->activeInHierarchy()) return;
+  const UiParts* parts = index.Ui(o);
+  bool canvas = parts && parts->canvas;
+  Rect r = (!canvas && parts && parts->rect) ? parts->rect->Resolve(parent) : parent;
+  if (!canvas) {
+    Vec2 pivot = Vec2(r.x, r.y) + Vec2(r.w, r.h) * Pivot(parts);
+    Vec3 s = o->transform().localScale();
+    if (s.x != 1.f || s.y != 1.f) xf = xf.ScaledAbout(pivot, Vec2(s));
+    if (parts && parts->button && parts->button->pressed()) {
+      xf = xf.ScaledAbout(r.center(), Vec2(kPressedScale));
+      shade *= kPressedShade;
+    }
+    // A widget scaled to nothing (popping in from zero) hides its whole subtree.
+    if (std::abs(xf.scale.x) < 1e-4f || std::abs(xf.scale.y) < 1e-4f) return;
+  }
+  if (parts) DrawParts(*parts, r, xf, shade);
+  for (const Transform* child : o->transform().children())
+    Walk(index, child->gameObject(), r, xf, shade);
+}
+
+void UiBatcher::DrawParts(const UiParts& p, const Rect& r, const UiTransform& xf, float shade) {
+  Vec2 lo = xf.Apply(Vec2(r.x, r.y)), hi = xf.Apply(Vec2(r.x + r.w, r.y + r.h));
+  float k = std::min(std::abs(xf.scale.x), std::abs(xf.scale.y));
+  if (p.image) {
+    const Image& img = *p.image;
+    if (img.sprite.empty()) {
+      AddRect(lo, hi, Shaded(img.color, shade), img.cornerRadius * k);
+    } else {
+      // Pictures keep their square shape, centred in the rect.
+      Vec2 c = (lo + hi) * 0.5f, half = glm::abs(hi - lo) * 0.5f;
+      float h = std::min(half.x, half.y);
+      AddPicture(c - Vec2(h), c + Vec2(h), pictures_.Get(img.sprite), Shaded(img.color, shade),
+                 img.cornerRadius * k);
+    }
+  }
+  if (p.fill) {
+    const FillBar& bar = *p.fill;
+    float radius = bar.cornerRadius * k;
+    AddRect(lo, hi, Shaded(bar.background, shade), radius);
+    Vec2 end = bar.vertical ? Vec2(hi.x, lo.y + (hi.y - lo.y) * bar.fill())
+                            : Vec2(lo.x + (hi.x - lo.x) * bar.fill(), hi.y);
+    if (bar.fill() > 0.f) AddRect(lo, end, Shaded(bar.color, shade), radius);
+  }
+  if (p.label) {
+    const TextLabel& t = *p.label;
+    TextStyle style{t.fontSize, t.bold, t.align, t.valign, true};
+    AddText(t.text, style, r, xf, Shaded(t.color, shade), t.outline, kLabelOutlineEm);
+  }
+  if (p.stick) DrawStick(*p.stick, r, xf);
+}
+
+void UiBatcher::DrawStick(const VirtualJoystick& stick, const Rect& r, const UiTransform& xf) {
+  float radius = stick.radius * canvas_scale_;
+  float knob = radius * 0.46f;
+  if (stick.held()) {
+    Vec2 base = stick.basePosition() * canvas_scale_, top = stick.knobPosition() * canvas_scale_;
+    AddRect(base - Vec2(radius), base + Vec2(radius), Color(1.f, 1.f, 1.f, 0.16f), radius);
+    AddRect(base - Vec2(radius), base + Vec2(radius), Color(1.f, 1.f, 1.f, 0.55f), radius, 4.f);
+    AddRect(top - Vec2(knob + 3.f), top + Vec2(knob + 3.f), Color(0.f, 0.f, 0.f, 0.25f),
+            knob + 3.f);
+    AddRect(top - Vec2(knob), top + Vec2(knob), Color(1.f, 1.f, 1.f, 0.9f), knob);
+    return;
+  }
+  // Idle: a faint hint of where the stick rests.
+  Vec2 rest = xf.Apply(r.center() + stick.restPosition);
+  AddRect(rest - Vec2(radius), rest + Vec2(radius), Color(1.f, 1.f, 1.f, 0.07f), radius);
+  AddRect(rest - Vec2(radius), rest + Vec2(radius), Color(1.f, 1.f, 1.f, 0.22f), radius, 3.f);
+  AddRect(rest - Vec2(knob), rest + Vec2(knob), Color(1.f, 1.f, 1.f, 0.3f), knob);
+}

@@ -1,0 +1,75 @@
+// The interface as one stream of quads in drawing order: panels and bars as rounded rects,
+// pictures from the picture atlas, text as distance-field glyphs with optional outline. One
+// vertex format and one shader draw them all, so a frame's interface is a single draw call.
+// Floating numbers go first into the same stream as an overlay in window pixels.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/draw/pictures.h"
+#include "app/draw/scene_index.h"
+#include "app/draw/text_layout.h"
+#include "app/draw/world_batch.h"
+
+enum class UiMode : uint8_t { Solid, Picture, Glyph };
+
+struct UiVertex {
+  Vec2 position{0.f};  // clip space
+  Vec2 uv{0.f};
+  uint32_t color = 0;    // RGBA8, straight alpha
+  uint32_t outline = 0;  // glyphs: outline colour
+  Vec2 local{0.f};       // pixels from the quad's centre
+  Vec4 shape{0.f};       // half width, half height (pixels), corner radius (pixels), UiMode
+  Vec2 params{
+      0.f};  // solid: ring thickness (0 = filled); glyph: outline width, weight (field units)
+};
+
+// Maps canvas units to window pixels: scale about pivots composes into one axis-aligned map.
+struct UiTransform {
+  Vec2 scale{1.f};
+  Vec2 offset{0.f};
+  Vec2 Apply(Vec2 p) const { return p * scale + offset; }
+  // This map after scaling by s about the point `pivot` (in this map's input space).
+  UiTransform ScaledAbout(Vec2 pivot, Vec2 s) const {
+    return {scale * s, offset + scale * (pivot - pivot * s)};
+  }
+};
+
+class UiBatcher {
+ public:
+  UiBatcher(GlyphCache& glyphs, PictureAtlas& pictures);
+
+  void Begin(Vec2 screen);  // window size in pixels
+  void AddFloatingLabels(const std::vector<FloatingLabel>& labels);
+  // Every active canvas root and its widgets, in hierarchy order.
+  void AddCanvases(const Scene& scene, const SceneIndex& index);
+
+  const std::vector<UiVertex>& vertices() const { return vertices_; }
+  int quadCount() const { return int(vertices_.size() / 4); }
+  // The canvas size in canvas units for this screen (the first canvas root's scaler).
+  Vec2 canvasSize() const { return canvas_size_; }
+
+  // Low-level emitters, in window pixels (y up).
+  void AddRect(Vec2 min, Vec2 max, Color color, float radius, float ring = 0.f);
+  void AddPicture(Vec2 min, Vec2 max, const PictureAtlas::Entry& entry, Color color, float radius);
+  void AddText(std::string_view text, const TextStyle& style, const Rect& rect,
+               const UiTransform& xf, Color color, Color outline, float outline_em);
+
+ private:
+  void Walk(const SceneIndex& index, const GameObject* o, const Rect& parent, UiTransform xf,
+            float shade);
+  void DrawParts(const UiParts& parts, const Rect& r, const UiTransform& xf, float shade);
+  void DrawStick(const VirtualJoystick& stick, const Rect& r, const UiTransform& xf);
+  void Push(Vec2 min, Vec2 max, Vec4 uv, uint32_t color, uint32_t outline, float radius,
+            UiMode mode, Vec2 params);
+
+  GlyphCache& glyphs_;
+  PictureAtlas& pictures_;
+  TextLayout layout_;
+  std::vector<LaidItem> laid_;
+  std::vector<UiVertex> vertices_;
+  Vec2 screen_{1.f};
+  Vec2 canvas_size_{1080.f, 1920.f};
+  float canvas_scale_ = 1.f;
+};

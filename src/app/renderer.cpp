@@ -1,0 +1,530 @@
+#include "app/renderer.h"
+
+#include <cstddef>
+#include <cstdio>
+
+namespace {
+
+const char* kWorldVs = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 i_m0;
+layout(location = 4) in vec4 i_m1;
+layout(location = 5) in vec4 i_m2;
+layout(location = 6) in vec4 i_m3;
+layout(location = 7) in vec4 i_color;
+layout(location = 8) in vec4 i_emission;
+layout(location = 9) in vec4 i_st;
+uniform mat4 u_view_projection;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_emission;
+void main() {
+  mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
+  vec4 world = m * vec4(a_position, 1.0);
+  mat3 r = mat3(m);
+  // Rotation times scale: dividing by the squared axis lengths gives the inverse transpose.
+  vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
+  v_normal = r * (a_normal / max(s2, vec3(1e-8)));
+  v_world = world.xyz;
+  v_uv = a_uv * i_st.xy + i_st.zw;
+  v_color = i_color;
+  v_emission = i_emission;
+  gl_Position = u_view_projection * world;
+}
+)";
+
+const char* kWorldFs = R"(#version 300 es
+precision highp float;
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_emission;
+uniform sampler2D u_texture;
+uniform vec3 u_light_dir;
+uniform vec3 u_light_color;
+uniform float u_ambient;
+uniform vec3 u_camera;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog;
+out vec4 o_color;
+void main() {
+  vec4 albedo = v_color * texture(u_texture, v_uv);
+  vec3 n = normalize(v_normal);
+  float diffuse = max(dot(n, -u_light_dir), 0.0);
+  // Faces turned to the sky get a little more of the ambient than the sides.
+  float sky = mix(0.8, 1.1, 0.5 + 0.5 * n.y);
+  vec3 lit = albedo.rgb * (u_ambient * sky + (1.0 - u_ambient) * diffuse * u_light_color);
+  // Contact shade: what touches the ground darkens toward it.
+  lit *= mix(0.6, 1.0, smoothstep(0.0, 0.3, v_world.y));
+  lit = mix(lit, albedo.rgb, v_emission.w) + v_emission.rgb;
+  float fog = clamp((distance(v_world, u_camera) - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0);
+  o_color = vec4(mix(lit, u_fog_color, fog) * albedo.a, albedo.a);
+}
+)";
+
+const char* kFxVs = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in float a_shape;
+uniform mat4 u_view_projection;
+out vec2 v_uv;
+out vec4 v_color;
+flat out int v_shape;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  v_shape = int(a_shape + 0.5);
+  gl_Position = u_view_projection * vec4(a_position, 1.0);
+}
+)";
+
+const char* kFxFs = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+in vec4 v_color;
+flat in int v_shape;
+out vec4 o_color;
+void main() {
+  float a;
+  if (v_shape == 0) {         // particle: a soft disc
+    a = 1.0 - smoothstep(0.45, 1.0, length(v_uv * 2.0 - 1.0));
+  } else if (v_shape == 1) {  // aim line: soft edges, fading toward its end
+    a = (1.0 - smoothstep(0.4, 1.0, abs(v_uv.y * 2.0 - 1.0))) * (1.0 - 0.65 * v_uv.x);
+  } else {                    // sight cone: fades outward, with a bright rim at its reach
+    a = mix(1.0, 0.45, v_uv.y) + 1.6 * smoothstep(0.94, 1.0, v_uv.y);
+  }
+  float alpha = clamp(v_color.a * a, 0.0, 1.0);
+  o_color = vec4(v_color.rgb * alpha, alpha);
+}
+)";
+
+const char* kUiVs = R"(#version 300 es
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_outline;
+layout(location = 4) in vec2 a_local;
+layout(location = 5) in vec4 a_shape;
+layout(location = 6) in vec2 a_params;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_outline;
+out vec2 v_local;
+flat out vec4 v_shape;
+flat out vec2 v_params;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  v_outline = a_outline;
+  v_local = a_local;
+  v_shape = a_shape;
+  v_params = a_params;
+  gl_Position = vec4(a_position, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_outline;
+in vec2 v_local;
+flat in vec4 v_shape;
+flat in vec2 v_params;
+uniform sampler2D u_pictures;
+uniform sampler2D u_glyphs;
+out vec4 o_color;
+float RoundedBox(vec2 p, vec2 half_size, float r) {
+  vec2 q = abs(p) - half_size + r;
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+  int mode = int(v_shape.w + 0.5);
+  vec4 color = vec4(v_color.rgb * v_color.a, v_color.a);
+  if (mode == 2) {
+    float field = texture(u_glyphs, v_uv).r;
+    float w = max(fwidth(field) * 0.75, 1e-4);
+    float edge = 128.0 / 255.0 - v_params.y;
+    float fill = smoothstep(edge - w, edge + w, field);
+    vec4 line = vec4(v_outline.rgb * v_outline.a, v_outline.a);
+    float outer = v_params.x > 0.0 ? smoothstep(edge - v_params.x - w, edge - v_params.x + w, field) : 0.0;
+    o_color = mix(line * outer, color, fill);
+    return;
+  }
+  float d = RoundedBox(v_local, v_shape.xy, v_shape.z);
+  if (v_params.x > 0.0) d = abs(d + v_params.x * 0.5) - v_params.x * 0.5;
+  float mask = clamp(0.5 - d, 0.0, 1.0);
+  if (mode == 1) {
+    o_color = texture(u_pictures, v_uv) * color * (v_shape.z > 0.0 ? mask : 1.0);
+  } else {
+    o_color = color * mask;
+  }
+}
+)";
+
+GLuint Compile(GLenum type, const char* source, std::string& error) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof(log), nullptr, log);
+    error = std::string("shader: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint Link(const char* vs, const char* fs, std::string& error) {
+  GLuint v = Compile(GL_VERTEX_SHADER, vs, error),
+         f = v ? Compile(GL_FRAGMENT_SHADER, fs, error) : 0;
+  if (!f) return 0;
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(p, sizeof(log), nullptr, log);
+    error = std::string("program: ") + log;
+    return 0;
+  }
+  return p;
+}
+
+const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+void Attrib(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+            size_t offset) {
+  glEnableVertexAttribArray(index);
+  glVertexAttribPointer(index, size, type, normalized, stride, Offset(offset));
+}
+
+GLuint MakeTexture(GLint internal, int w, int h, GLenum format, const void* pixels, bool mipmaps,
+                   GLint wrap) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  return t;
+}
+
+}  // namespace
+
+Renderer::~Renderer() {
+  for (MeshBuffers& m : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vertices);
+    glDeleteBuffers(1, &m.indices);
+  }
+  GLuint buffers[] = {instance_buffer_, fx_buffer_, ui_buffer_, quad_indices_};
+  glDeleteBuffers(4, buffers);
+  GLuint vaos[] = {fx_vao_, ui_vao_};
+  glDeleteVertexArrays(2, vaos);
+  GLuint textures[] = {glyph_texture_, picture_texture_, white_texture_};
+  glDeleteTextures(3, textures);
+  glDeleteTextures(GLsizei(world_textures_.size()), world_textures_.data());
+  glDeleteFramebuffers(1, &resolve_fbo_);
+  glDeleteRenderbuffers(1, &resolve_color_);
+  for (Program* p : {&world_, &fx_, &ui_}) glDeleteProgram(p->id);
+}
+
+bool Renderer::Init(std::string& error) {
+  world_.id = Link(kWorldVs, kWorldFs, error);
+  fx_.id = world_.id ? Link(kFxVs, kFxFs, error) : 0;
+  ui_.id = fx_.id ? Link(kUiVs, kUiFs, error) : 0;
+  if (!ui_.id) return false;
+
+  glGenBuffers(1, &instance_buffer_);
+  for (int k = 0; k < kMeshKinds; k++) {
+    MeshData data = BuildMesh(Mesh(k));
+    MeshBuffers& m = meshes_[size_t(k)];
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    Attrib(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offsetof(MeshVertex, position));
+    Attrib(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offsetof(MeshVertex, normal));
+    Attrib(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offsetof(MeshVertex, uv));
+    glGenBuffers(1, &m.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint16_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    m.count = GLsizei(data.indices.size());
+    // The per-instance attributes point into the shared instance buffer, set per batch.
+    for (GLuint a = 3; a <= 9; a++) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+  }
+
+  glGenBuffers(1, &quad_indices_);
+  glGenVertexArrays(1, &fx_vao_);
+  glBindVertexArray(fx_vao_);
+  glGenBuffers(1, &fx_buffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, fx_buffer_);
+  Attrib(0, 3, GL_FLOAT, GL_FALSE, sizeof(FxVertex), offsetof(FxVertex, position));
+  Attrib(1, 2, GL_FLOAT, GL_FALSE, sizeof(FxVertex), offsetof(FxVertex, uv));
+  Attrib(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(FxVertex), offsetof(FxVertex, color));
+  Attrib(3, 1, GL_FLOAT, GL_FALSE, sizeof(FxVertex), offsetof(FxVertex, shape));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad_indices_);
+
+  glGenVertexArrays(1, &ui_vao_);
+  glBindVertexArray(ui_vao_);
+  glGenBuffers(1, &ui_buffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, ui_buffer_);
+  Attrib(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetof(UiVertex, position));
+  Attrib(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetof(UiVertex, uv));
+  Attrib(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), offsetof(UiVertex, color));
+  Attrib(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), offsetof(UiVertex, outline));
+  Attrib(4, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetof(UiVertex, local));
+  Attrib(5, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetof(UiVertex, shape));
+  Attrib(6, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetof(UiVertex, params));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad_indices_);
+  glBindVertexArray(0);
+
+  const uint8_t white[4] = {255, 255, 255, 255};
+  white_texture_ = MakeTexture(GL_RGBA8, 1, 1, GL_RGBA, white, false, GL_REPEAT);
+  glyph_texture_ = MakeTexture(GL_R8, GlyphCache::kAtlasSize, GlyphCache::kAtlasSize, GL_RED,
+                               nullptr, false, GL_CLAMP_TO_EDGE);
+  picture_texture_ = MakeTexture(GL_RGBA8, PictureAtlas::kSize, PictureAtlas::kSize, GL_RGBA,
+                                 nullptr, false, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  // Mip levels beyond 16 pixels per cell would mix neighbouring pictures.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 3);
+  return true;
+}
+
+void Renderer::EnsureQuadIndices(size_t quads) {
+  if (quads <= quad_index_capacity_) return;
+  size_t capacity = std::max<size_t>(quads, quad_index_capacity_ * 2 + 1024);
+  std::vector<uint32_t> idx(capacity * 6);
+  for (size_t q = 0; q < capacity; q++) {
+    uint32_t b = uint32_t(q * 4);
+    uint32_t tri[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+    std::copy(tri, tri + 6, idx.begin() + ptrdiff_t(q * 6));
+  }
+  glBindVertexArray(0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad_indices_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(),
+               GL_STATIC_DRAW);
+  quad_index_capacity_ = capacity;
+}
+
+GLuint Renderer::WorldTexture(TextureId id, const TextureRegistry& textures) {
+  if (id == kNoTexture) return white_texture_;
+  if (id >= world_textures_.size()) world_textures_.resize(size_t(id) + 1, 0);
+  GLuint& t = world_textures_[id];
+  if (!t) {
+    Bitmap b = MakeNamedTexture(textures.Name(id));
+    t = MakeTexture(GL_RGBA8, b.width, b.height, GL_RGBA, b.rgba.data(), true, GL_REPEAT);
+    // The ore atlas's columns are 40 pixels: deeper levels would blend neighbouring kinds.
+    if (textures.Name(id) == "ore_atlas") glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 3);
+  }
+  return t;
+}
+
+void Renderer::UploadAtlases(FrameBuilder& frame) {
+  GlyphCache& glyphs = frame.glyphs();
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (glyphs.dirtyEnd() > glyphs.dirtyBegin()) {
+    glBindTexture(GL_TEXTURE_2D, glyph_texture_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, glyphs.dirtyBegin(), GlyphCache::kAtlasSize,
+                    glyphs.dirtyEnd() - glyphs.dirtyBegin(), GL_RED, GL_UNSIGNED_BYTE,
+                    glyphs.pixels().data() + size_t(glyphs.dirtyBegin()) * GlyphCache::kAtlasSize);
+    glyphs.ClearDirty();
+  }
+  PictureAtlas& pictures = frame.pictures();
+  if (!pictures.dirtyCells().empty()) {
+    glBindTexture(GL_TEXTURE_2D, picture_texture_);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, PictureAtlas::kSize);
+    for (int cell : pictures.dirtyCells()) {
+      int x = (cell % PictureAtlas::kCellsPerRow) * PictureAtlas::kCell;
+      int y = (cell / PictureAtlas::kCellsPerRow) * PictureAtlas::kCell;
+      glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, PictureAtlas::kCell, PictureAtlas::kCell, GL_RGBA,
+                      GL_UNSIGNED_BYTE, pictures.bitmap().Pixel(x, y));
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    pictures.ClearDirty();
+  }
+}
+
+void Renderer::Draw(FrameBuilder& frame, const TextureRegistry& textures, int width, int height) {
+  draw_calls_ = 0;
+  const CameraView& cam = frame.world().camera();
+  glViewport(0, 0, width, height);
+  Color bg = cam.background;
+  glClearColor(bg.r, bg.g, bg.b, 1.f);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (cam.valid) DrawWorld(frame, textures);
+  DrawUi(frame);
+}
+
+void Renderer::DrawWorld(FrameBuilder& frame, const TextureRegistry& textures) {
+  const WorldBatcher& world = frame.world();
+  const CameraView& cam = world.camera();
+  const LightInfo& light = world.light();
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  // Meshes wind outward in the engine's left-handed frame; the eye-space flip mirrors that.
+  glFrontFace(GL_CW);
+  glUseProgram(world_.id);
+  glUniformMatrix4fv(world_.Uniform("u_view_projection"), 1, GL_FALSE, &cam.viewProjection[0][0]);
+  glUniform3fv(world_.Uniform("u_light_dir"), 1, &light.direction[0]);
+  glUniform3fv(world_.Uniform("u_light_color"), 1, &light.color[0]);
+  glUniform1f(world_.Uniform("u_ambient"), light.ambient);
+  glUniform3fv(world_.Uniform("u_camera"), 1, &cam.position[0]);
+  glUniform3fv(world_.Uniform("u_fog_color"), 1, &cam.background[0]);
+  glUniform2f(world_.Uniform("u_fog"), cam.fogStart, cam.fogEnd);
+  glUniform1i(world_.Uniform("u_texture"), 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  size_t total = size_t(world.instanceCount()) * sizeof(WorldInstance);
+  glBindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
+  if (total > instance_capacity_) {
+    instance_capacity_ = total + total / 2;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instance_capacity_), nullptr, GL_DYNAMIC_DRAW);
+  }
+  DrawBatches(world, textures, false);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  DrawBatches(world, textures, true);
+  glDisable(GL_CULL_FACE);
+  DrawFx(world);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+}
+
+void Renderer::DrawBatches(const WorldBatcher& world, const TextureRegistry& textures,
+                           bool transparent) {
+  // Opaque batches take the front of the instance buffer, translucent ones follow.
+  size_t offset = 0;
+  for (int i = 0; i < world.batchCount(); i++) {
+    const WorldBatch& b = world.batches()[size_t(i)];
+    size_t bytes = b.instances.size() * sizeof(WorldInstance);
+    if (b.transparent == transparent) {
+      glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), b.instances.data());
+      const MeshBuffers& m = meshes_[size_t(b.mesh)];
+      glBindVertexArray(m.vao);
+      constexpr GLsizei kStride = sizeof(WorldInstance);
+      for (GLuint c = 0; c < 4; c++) {
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, kStride,
+                              Offset(offset + c * sizeof(Vec4)));
+      }
+      glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, kStride,
+                            Offset(offset + offsetof(WorldInstance, color)));
+      glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, kStride,
+                            Offset(offset + offsetof(WorldInstance, emission)));
+      glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, kStride,
+                            Offset(offset + offsetof(WorldInstance, baseMapST)));
+      glBindTexture(GL_TEXTURE_2D, WorldTexture(b.texture, textures));
+      glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr,
+                              GLsizei(b.instances.size()));
+      draw_calls_++;
+    }
+    offset += bytes;
+  }
+}
+
+void Renderer::DrawFx(const WorldBatcher& world) {
+  const std::vector<FxVertex>& fx = world.fx();
+  if (fx.empty()) return;
+  EnsureQuadIndices(fx.size() / 4);
+  glUseProgram(fx_.id);
+  glUniformMatrix4fv(fx_.Uniform("u_view_projection"), 1, GL_FALSE,
+                     &world.camera().viewProjection[0][0]);
+  glBindVertexArray(fx_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, fx_buffer_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(fx.size() * sizeof(FxVertex)), fx.data(),
+               GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, GLsizei(fx.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
+  draw_calls_++;
+}
+
+void Renderer::DrawUi(FrameBuilder& frame) {
+  UploadAtlases(frame);
+  const std::vector<UiVertex>& v = frame.ui().vertices();
+  if (v.empty()) return;
+  EnsureQuadIndices(v.size() / 4);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(ui_.id);
+  glUniform1i(ui_.Uniform("u_pictures"), 0);
+  glUniform1i(ui_.Uniform("u_glyphs"), 1);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, picture_texture_);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, glyph_texture_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(ui_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, ui_buffer_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(UiVertex)), v.data(), GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, GLsizei(v.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
+  draw_calls_++;
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+}
+
+bool Renderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) {
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLES, &samples);
+  if (samples > 0) {
+    // A multisampled window cannot be read directly: resolve into a plain framebuffer first.
+    if (!resolve_fbo_ || resolve_w_ != width || resolve_h_ != height) {
+      if (!resolve_fbo_) {
+        glGenFramebuffers(1, &resolve_fbo_);
+        glGenRenderbuffers(1, &resolve_color_);
+      }
+      glBindRenderbuffer(GL_RENDERBUFFER, resolve_color_);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+      glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo_);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                resolve_color_);
+      resolve_w_ = width;
+      resolve_h_ = height;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_fbo_);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve_fbo_);
+  }
+  std::vector<uint8_t> rows(size_t(width) * size_t(height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (glGetError() != GL_NO_ERROR) return false;
+  // GL's rows start at the bottom; images start at the top.
+  rgba.resize(rows.size());
+  size_t stride = size_t(width) * 4;
+  for (int y = 0; y < height; y++) {
+    std::copy_n(&rows[size_t(height - 1 - y) * stride], stride, &rgba[size_t(y) * stride]);
+  }
+  return true;
+}
