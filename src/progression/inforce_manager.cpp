@@ -1,6 +1,15 @@
 #include "progression/inforce_manager.h"
 
+#include "combat/player.h"
+#include "core/gamemanager.h"
 #include "core/script_manager.h"
+#include "drones/drone_manager.h"
+#include "ui/sfx_manager.h"
+
+namespace {
+const Color kWhite(1.f);
+const Color kRed(1.f, 0.3f, 0.25f, 1.f);
+}  // namespace
 
 std::string FormatPlaceholder(const std::string& format, int value) {
   std::string out = format;
@@ -26,7 +35,11 @@ void Inforce_manager::Awake() {
   Balance_reload();
 }
 
-void Inforce_manager::Start() { gamemanager = Script_manager::gamemanager; }
+void Inforce_manager::Start() {
+  gamemanager = Script_manager::gamemanager;
+  Cards_FirstReload();
+  Card_ValueReload_All();
+}
 
 void Inforce_manager::Balance_reload() {
   struct Params {
@@ -51,3 +64,65 @@ std::string Inforce_manager::PriceStr_return(Inforce_Type type) const {
   const Inforce_inform& s = inforce_list[int(type)];
   return s.is_PhraseAble() ? std::to_string(Price_return(type)) : std::string("Max");
 }
+
+void Inforce_manager::LateUpdate() {
+  if (Cur_Dia != gamemanager->Dia) Price_reload();
+  Cur_Dia = gamemanager->Dia;
+}
+
+void Inforce_manager::Inforce_Upgrade(Inforce_Type type) {
+  Inforce_inform& s = inforce_list[int(type)];
+  if (!s.is_PhraseAble()) return;
+  int price = Price_return(type);
+  Gamemanager& gm = *Script_manager::gamemanager;
+  if (gm.Dia < price) return;
+  gm.Lose_Dia(price);
+  s.Lv++;
+  Card_ValueReload(int(type));
+  Price_reload();
+  Reload_Balance();
+  Script_manager::sfx->Play(SFX_type::Upgrade);
+}
+
+void Inforce_manager::Price_reload() {
+  int dia = Script_manager::gamemanager->Dia;
+  for (int j = 0; j < kInforceCount; j++) {
+    if (Cards[size_t(j)]) Cards[size_t(j)]->Price_reload(dia >= Price_return(Inforce_Type(j)));
+  }
+}
+
+void Inforce_manager::Cards_FirstReload() {
+  for (int j = 0; j < kInforceCount; j++) {
+    Inforce_Card* card = Cards[size_t(j)];
+    if (!card) continue;
+    card->Card_type = Inforce_Type(j);
+    if (card->Name_txt) card->Name_txt->SetText(inforce_list[size_t(j)].Inforce_Name);
+  }
+}
+
+void Inforce_manager::Card_ValueReload_All() {
+  for (int j = 0; j < kInforceCount; j++) Card_ValueReload(j);
+  Price_reload();
+}
+
+void Inforce_manager::Card_ValueReload(int num) {
+  if (Cards[size_t(num)]) Cards[size_t(num)]->Value_reload();
+}
+
+void Inforce_manager::Reload_Balance() {
+  if (Script_manager::player) Script_manager::player->Balance_reload();
+  if (Script_manager::drone_m) Script_manager::drone_m->Drone_reload();
+}
+
+void Inforce_Card::Value_reload() {
+  const Inforce_manager& m = *Script_manager::inforce_m;
+  if (Value_txt) Value_txt->SetText(m.ValueStr_return(Card_type));
+  if (Price_txt) Price_txt->SetText("<sprite=1>" + m.PriceStr_return(Card_type));
+  if (Lv_txt) Lv_txt->SetText("Lv." + std::to_string(m.Lv_return(Card_type)));
+}
+
+void Inforce_Card::Price_reload(bool is_PhraseAble) {
+  if (Price_txt) Price_txt->color = is_PhraseAble ? kWhite : kRed;
+}
+
+void Inforce_Card::Inforce_Upgrade() { Script_manager::inforce_m->Inforce_Upgrade(Card_type); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/object.h"
+#include "platform/widgets.h"
 
 class Gamemanager;
 class Inforce_Card;
@@ -36,6 +37,8 @@ class Inforce_manager : public Component {
 
   void Awake();
   void Start();
+  // Price colours follow dia however it changes (bonus, collection reward, purchase).
+  void LateUpdate();
 
   int Value_return(Inforce_Type type) const { return inforce_list[int(type)].Value_return(); }
   std::string ValueStr_return(Inforce_Type type) const {
@@ -55,6 +58,21 @@ class Inforce_manager : public Component {
   void Reload_Balance();
 
   Gamemanager* gamemanager = nullptr;
+  int Cur_Dia = -1;
+};
+
+// One stat's card in the reinforcement popup.
+class Inforce_Card : public Component {
+ public:
+  Inforce_Type Card_type = Inforce_Type::Power;
+  TextLabel* Name_txt = nullptr;
+  TextLabel* Value_txt = nullptr;
+  TextLabel* Price_txt = nullptr;
+  TextLabel* Lv_txt = nullptr;
+
+  void Value_reload();
+  void Price_reload(bool is_PhraseAble);
+  void Inforce_Upgrade();
 };
 
 // Replaces "{0}" in a composite format text with `value`.

@@ -2,6 +2,8 @@
 // collection popups.
 #include "core/gamemanager.h"
 #include "progression/power_display.h"
+#include "progression/rebirth.h"
+#include "progression/weapon_manager.h"
 #include "scene/builder.h"
 #include "ui/sfx_manager.h"
 #include "ui/ui_manager.h"
@@ -31,12 +33,12 @@ TextLabel& Amount(Builder& b, GameObject& parent, const char* name, const char* 
 void MenuButton(Builder& b, GameObject& parent, const char* name, const char* text,
                 const char* icon, int row, std::function<void()> on_click) {
   Button& btn = MakeButton(
-      b.s, parent, name, Box{Vec2(1.f, 1.f), Vec2(-95.f, -300.f - 175.f * float(row)), Vec2(150.f)},
+      b.s, parent, name, Box{Vec2(1.f, 1.f), Vec2(-85.f, -470.f - 150.f * float(row)), Vec2(136.f)},
       palette::kPanel, "", 0.f, std::move(on_click));
   btn.gameObject()->AddComponent<SFX_BtnScript>();
-  Icon(b.s, *btn.gameObject(), "Icon", Box{Vec2(0.5f), Vec2(0.f, 14.f), Vec2(84.f)}, icon);
-  Label(b.s, *btn.gameObject(), "Label", Box{Vec2(0.5f, 0.f), Vec2(0.f, 24.f), Vec2(150.f, 40.f)},
-        text, 32.f)
+  Icon(b.s, *btn.gameObject(), "Icon", Box{Vec2(0.5f), Vec2(0.f, 14.f), Vec2(76.f)}, icon);
+  Label(b.s, *btn.gameObject(), "Label", Box{Vec2(0.5f, 0.f), Vec2(0.f, 20.f), Vec2(136.f, 40.f)},
+        text, 30.f)
       .bold = true;
 }
 
@@ -172,6 +174,7 @@ void BuildCollection(Builder& b, GameObject& frame) {
 void BuildMineHud(Builder& b) {
   GameObject& screen = *b.screens[0];
   GameObject& hud = Fill(b.s, screen, "Hud");
+  b.mine_hud = &hud;
   GameObject& bar =
       Panel(b.s, hud, "Top", Box{Vec2(0.5f, 1.f), Vec2(0.f), Vec2(1080.f, 180.f), Vec2(0.5f, 1.f)},
             palette::kHudBar, 0.f);
@@ -194,10 +197,12 @@ void BuildMineHud(Builder& b) {
   GameObject& menu = Fill(b.s, hud, "Menu");
   Mine_manager* mine = b.g.mine;
   UI_manager* ui = b.g.ui;
-  MenuButton(b, menu, "Mines", "광산", "pickaxe", 0, [mine] { mine->MinePanel_Open(); });
-  MenuButton(b, menu, "Weapons", "무기", "weapon:0", 1, [ui] { ui->MinePopup_Open(1); });
+  MenuButton(b, menu, "Mines", "광산", "ore:3", 0, [mine] { mine->MinePanel_Open(); });
+  Weapon_manager* weapon = b.g.weapon;
+  MenuButton(b, menu, "Weapons", "무기", "weapon:0", 1, [weapon] { weapon->Panel_Open(); });
   MenuButton(b, menu, "Inforce", "강화", "gear", 2, [ui] { ui->MinePopup_Open(4); });
-  MenuButton(b, menu, "Rebirth", "환생", "rebirth", 3, [ui] { ui->MinePopup_Open(5); });
+  Rebirth* rebirth = b.g.rebirth;
+  MenuButton(b, menu, "Rebirth", "환생", "rebirth", 3, [rebirth] { rebirth->RebirthPanel_Open(); });
   MenuButton(b, menu, "Collection", "도감", "ore:9", 4, [mine] { mine->SamplePanel_Open(); });
 }
 

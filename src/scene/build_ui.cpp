@@ -125,6 +125,9 @@ void BuildInterface(Builder& b) {
   BuildScreens(b);
   BuildMineHud(b);
   BuildMinePopups(b);
+  BuildUpgradeHud(b);
+  BuildProgressionPopups(b);
+  BuildRebirthAnimation(b);
   BuildAlerts(b);
   BuildExitPanel(b);
 }

@@ -23,6 +23,7 @@ struct Builder {
   GameObject* canvas = nullptr;
   std::array<GameObject*, 5> screens{};  // by mode
   GameObject* controls = nullptr;
+  GameObject* mine_hud = nullptr;
   // Popup objects by mode, then index.
   std::array<std::vector<GameObject*>, 5> popups;
   std::array<std::vector<GameObject*>, 5> popup_frames;
@@ -37,5 +38,8 @@ void BuildPools(Builder& b);
 void BuildInterface(Builder& b);
 void BuildMineHud(Builder& b);
 void BuildMinePopups(Builder& b);
+void BuildUpgradeHud(Builder& b);
+void BuildProgressionPopups(Builder& b);
+void BuildRebirthAnimation(Builder& b);
 
 }  // namespace scene_build

@@ -10,6 +10,7 @@
 #include "persistence/login.h"
 #include "persistence/save_system.h"
 #include "progression/inforce_manager.h"
+#include "progression/rebirth.h"
 #include "progression/upgrade_manager.h"
 #include "progression/weapon_manager.h"
 #include "rewards/reward_manager.h"
@@ -29,6 +30,8 @@ class Startup : public Component {
  public:
   void Start() {
     LoadData::LoadAtStart();
+    // Reinforcement cards were drawn before the saved levels arrived.
+    Script_manager::inforce_m->Card_ValueReload_All();
     Script_manager::mine_m->Game_Enter(0);
     Script_manager::gamemanager->Save_Start();
   }
@@ -103,6 +106,7 @@ void BuildManagers(Builder& b) {
   b.g.weapon = &b.Manager("Weapon").AddComponent<Weapon_manager>();
   b.g.drone = &b.Manager("Drone").AddComponent<Drone_manager>();
   b.g.mine = &b.Manager("Mine").AddComponent<Mine_manager>();
+  b.g.rebirth = &b.Manager("Rebirth").AddComponent<Rebirth>();
   b.Manager("Login").AddComponent<Login>();
   b.Manager("Tickets").AddComponent<Ticket_manager>();
   GameObject& inf = b.Manager("Infinite");
