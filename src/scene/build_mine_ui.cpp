@@ -174,6 +174,8 @@ void BuildCollection(Builder& b, GameObject& frame) {
 void BuildMineHud(Builder& b) {
   GameObject& screen = *b.screens[0];
   GameObject& hud = Fill(b.s, screen, "Hud");
+  // Drawn first, so that every popup of the screen covers it.
+  hud.transform().SetSiblingIndex(0);
   b.mine_hud = &hud;
   GameObject& bar =
       Panel(b.s, hud, "Top", Box{Vec2(0.5f, 1.f), Vec2(0.f), Vec2(1080.f, 180.f), Vec2(0.5f, 1.f)},
