@@ -59,8 +59,8 @@ void main() {
   // Faces turned to the sky get a little more of the ambient than the sides.
   float sky = mix(0.8, 1.1, 0.5 + 0.5 * n.y);
   vec3 lit = albedo.rgb * (u_ambient * sky + (1.0 - u_ambient) * diffuse * u_light_color);
-  // Contact shade: what touches the ground darkens toward it.
-  lit *= mix(0.6, 1.0, smoothstep(0.0, 0.3, v_world.y));
+  // Contact shade: walls darken toward the ground they stand on; the ground itself does not.
+  lit *= mix(mix(0.55, 1.0, smoothstep(0.0, 0.35, v_world.y)), 1.0, smoothstep(0.5, 0.9, n.y));
   lit = mix(lit, albedo.rgb, v_emission.w) + v_emission.rgb;
   float fog = clamp((distance(v_world, u_camera) - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0);
   o_color = vec4(mix(lit, u_fog_color, fog) * albedo.a, albedo.a);
@@ -96,8 +96,12 @@ void main() {
     a = 1.0 - smoothstep(0.45, 1.0, length(v_uv * 2.0 - 1.0));
   } else if (v_shape == 1) {  // aim line: soft edges, fading toward its end
     a = (1.0 - smoothstep(0.4, 1.0, abs(v_uv.y * 2.0 - 1.0))) * (1.0 - 0.65 * v_uv.x);
-  } else {                    // sight cone: fades outward, with a bright rim at its reach
+  } else if (v_shape == 2) {  // sight cone: fades outward, with a bright rim at its reach
     a = mix(1.0, 0.45, v_uv.y) + 1.6 * smoothstep(0.94, 1.0, v_uv.y);
+  } else {                    // halo: light added with a soft falloff, covering nothing
+    float r = 1.0 - clamp(length(v_uv * 2.0 - 1.0), 0.0, 1.0);
+    o_color = vec4(v_color.rgb * v_color.a * r * r, 0.0);
+    return;
   }
   float alpha = clamp(v_color.a * a, 0.0, 1.0);
   o_color = vec4(v_color.rgb * alpha, alpha);

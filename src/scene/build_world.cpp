@@ -248,7 +248,7 @@ void BuildPools(Builder& b) {
     for (int w = 0; w < weapons; w++) {
       Color c = WeaponColor(w);
       MeshRenderer& skin =
-          Mesh3D(s, o, "Skin", Mesh::Capsule, Vec3(0.f), Vec3(0.09f, 0.09f, 0.26f), c);
+          Mesh3D(s, o, "Skin", Mesh::Capsule, Vec3(0.f), Vec3(0.09f, 0.26f, 0.09f), c);
       skin.transform().SetLocalEulerAngles(Vec3(90.f, 0.f, 0.f));  // lies along the flight
       skin.emission = c;
       skin.unlit = true;

@@ -38,6 +38,8 @@ bool FrameBuilder::LoadFonts(const std::string& dir, std::string& error) {
 
 void FrameBuilder::Build(const Scene& scene, Vec2 screen) {
   index_.Refresh(scene);
+  // The interface scales for this frame's screen before anything is laid out.
+  ApplyCanvasMatch(scene, index_, screen);
   world_.Build(scene, index_, screen);
   ui_.Begin(screen);
   ui_.AddFloatingLabels(world_.floatingLabels());

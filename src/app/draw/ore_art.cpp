@@ -301,7 +301,7 @@ Bitmap MakeGroundTexture(int size) {
       float joint = glm::smoothstep(0.f, 3.f, edge);
       float tone = 0.85f + 0.3f * art::Rand(sx, sy, 5U);
       float n = Fbm(p * 8.f, 3U, 8);
-      Vec3 c = Vec3(0.30f, 0.28f, 0.27f) * tone * (0.8f + 0.4f * n);
+      Vec3 c = Vec3(0.42f, 0.37f, 0.33f) * tone * (0.8f + 0.4f * n);
       c *= 0.55f + 0.45f * joint;
       out.Set(x, y, Vec4(c, 1.f));
     }

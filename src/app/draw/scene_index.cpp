@@ -49,6 +49,11 @@ void SceneIndex::Refresh(const Scene& scene) {
     }
     if (ui) ui_.emplace(object.get(), parts);
   }
+  // Meshes and cameras inside an interface are not part of the world. Objects keep their
+  // parents once the scene is built, so this is settled here instead of every frame.
+  auto under_canvas = [this](const auto& entry) { return UnderCanvas(entry.first); };
+  std::erase_if(renderers_, under_canvas);
+  std::erase_if(cameras_, under_canvas);
 }
 
 bool SceneIndex::UnderCanvas(const GameObject* o) const {

@@ -27,6 +27,7 @@ class SceneIndex {
 
   template <class T>
   using List = std::vector<std::pair<GameObject*, T*>>;
+  // World renderers and cameras only: those under a canvas are left out.
   const List<MeshRenderer>& renderers() const { return renderers_; }
   const List<Camera>& cameras() const { return cameras_; }
   const List<DirectionalLight>& lights() const { return lights_; }

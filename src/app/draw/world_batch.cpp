@@ -13,7 +13,13 @@
 namespace {
 
 // Height of one em of a floating number at size 1, in world units.
-constexpr float kFloatingEm = 0.34f;
+constexpr float kFloatingEm = 0.22f;
+// Numbers emitted at one spot in quick succession (a burst on one ore) spread this far, in ems,
+// instead of printing over each other.
+constexpr Vec2 kFloatingSpread{1.4f, 0.7f};
+// Unlit glowing renderers (bullets) get a soft halo this many times their largest extent.
+constexpr float kHaloScale = 3.2f;
+constexpr float kHaloAlpha = 0.55f;
 constexpr float kFloatingPopTime = 0.12f;
 
 }  // namespace
@@ -65,6 +71,7 @@ void WorldBatcher::Build(const Scene& scene, const SceneIndex& index, Vec2 viewp
   }
   AddRenderers(index);
   fx_.clear();
+  AddHalos(index);
   AddParticles(scene, index);
   AddAimLines(index);
   AddCones(index);
@@ -75,7 +82,7 @@ void WorldBatcher::BuildCamera(const SceneIndex& index, Vec2 viewport) {
   camera_ = CameraView();
   camera_.viewport = glm::max(viewport, Vec2(1.f));
   for (const auto& [o, cam] : index.cameras()) {
-    if (!o->activeInHierarchy() || index.UnderCanvas(o)) continue;
+    if (!o->activeInHierarchy()) continue;
     const Transform& t = o->transform();
     camera_.valid = true;
     camera_.position = t.position();
@@ -115,7 +122,7 @@ void WorldBatcher::AddRenderers(const SceneIndex& index) {
   active_batches_ = 0;
   WorldBatch* last = nullptr;
   for (const auto& [o, r] : index.renderers()) {
-    if (!o->activeInHierarchy() || index.UnderCanvas(o)) continue;
+    if (!o->activeInHierarchy()) continue;
     bool transparent = r->color.a < 0.999f;
     // Neighbouring renderers (the blocks of a chunk) nearly always share a batch.
     if (!last || last->mesh != r->mesh || last->texture != r->texture ||
@@ -133,6 +140,21 @@ void WorldBatcher::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, uint32_t color, FxShape 
   fx_.push_back({b, Vec2(1.f, 0.f), color, s});
   fx_.push_back({c, Vec2(1.f, 1.f), color, s});
   fx_.push_back({d, Vec2(0.f, 1.f), color, s});
+}
+
+void WorldBatcher::AddHalos(const SceneIndex& index) {
+  for (const auto& [o, r] : index.renderers()) {
+    if (!r->unlit || !o->activeInHierarchy()) continue;
+    Vec3 glow(r->emission);
+    if (glow.r + glow.g + glow.b <= 0.f) continue;
+    Mat4 m = o->transform().LocalToWorld();
+    float extent =
+        std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+    float half = extent * kHaloScale * 0.5f;
+    Vec3 p(m[3]), rx = camera_.right * half, uy = camera_.up * half;
+    Quad(p - rx - uy, p + rx - uy, p + rx + uy, p - rx + uy, PackColor(Color(glow, kHaloAlpha)),
+         FxShape::Glow);
+  }
 }
 
 void WorldBatcher::AddParticles(const Scene& scene, const SceneIndex& index) {
@@ -200,8 +222,11 @@ void WorldBatcher::AddFloatingTexts(const SceneIndex& index) {
   float focal = camera_.projection[1][1] * camera_.viewport.y * 0.5f;
   for (const auto& [o, ft] : index.floatingTexts()) {
     if (!o->activeInHierarchy() || ft->lifetime <= 0.f) continue;
+    const FloatingText::Entry* first = ft->entries().data();
     for (const FloatingText::Entry& e : ft->entries()) {
       if (!e.live) continue;
+      uint32_t h = art::Hash(uint32_t(&e - first) * 0x9e3779b1U);
+      Vec2 jitter = (Vec2(art::Unit(h), art::Unit(art::Hash(h))) - 0.5f) * kFloatingSpread;
       Vec3 s = camera_.Project(e.position + Vec3(0.f, ft->riseSpeed * e.age, 0.f));
       if (s.z <= 0.05f) continue;
       float life = e.age / ft->lifetime;
@@ -210,9 +235,9 @@ void WorldBatcher::AddFloatingTexts(const SceneIndex& index) {
                       : 1.f;
       FloatingLabel label;
       UnfoldDigits(std::string_view(e.text.data()), label.text.data(), label.text.size());
-      label.screen = Vec2(s);
       label.depth = s.z;
       label.pixelSize = kFloatingEm * e.size * pop * focal / s.z;
+      label.screen = Vec2(s) + jitter * (kFloatingEm * e.size * focal / s.z);
       label.color = e.color;
       label.color.a *= 1.f - glm::smoothstep(0.55f, 1.f, life);
       labels_.push_back(label);

@@ -23,7 +23,8 @@ struct WorldBatch {
   std::vector<WorldInstance> instances;
 };
 
-enum class FxShape : uint8_t { Disc, Line, Fan };
+// Glow adds light (bullets' halos); the others blend over what is behind them.
+enum class FxShape : uint8_t { Disc, Line, Fan, Glow };
 
 // Four per quad, corners in order around it.
 struct FxVertex {
@@ -83,6 +84,7 @@ class WorldBatcher {
   void BuildCamera(const SceneIndex& index, Vec2 viewport);
   void AddRenderers(const SceneIndex& index);
   WorldBatch& BatchFor(Mesh mesh, TextureId texture, bool transparent);
+  void AddHalos(const SceneIndex& index);
   void AddParticles(const Scene& scene, const SceneIndex& index);
   void AddAimLines(const SceneIndex& index);
   void AddCones(const SceneIndex& index);

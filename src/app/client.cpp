@@ -1,0 +1,256 @@
+#include "app/client.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include "app/draw/frame.h"
+#include "app/openal_audio.h"
+#include "app/renderer.h"
+
+namespace {
+
+constexpr double kFrameTime = 1.0 / 60.0;
+// A stall (a dragged window, a breakpoint) counts as one long frame, not a burst of catch-up.
+constexpr float kMaxFrameDelta = 0.1f;
+
+void ReportGlfwError(int code, const char* text) {
+  std::fprintf(stderr, "veinstrike: window: %s (%d)\n", text, code);
+}
+
+// Keyboard and mouse as the touch controls of the phone: keys and the mouse tilt the sticks
+// while no finger (the mouse dragging a stick) holds them.
+class DesktopInput {
+ public:
+  DesktopInput(GLFWwindow* window, Scene& scene, ClientBindings bindings)
+      : window_(window), scene_(scene), bindings_(bindings), ui_(scene) {
+    glfwSetWindowUserPointer(window, this);
+    glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int) {
+      static_cast<DesktopInput*>(glfwGetWindowUserPointer(w))->OnMouseButton(button, action);
+    });
+    glfwSetCursorPosCallback(window, [](GLFWwindow* w, double, double) {
+      static_cast<DesktopInput*>(glfwGetWindowUserPointer(w))->OnCursor();
+    });
+    glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) {
+      if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS)
+        static_cast<DesktopInput*>(glfwGetWindowUserPointer(w))->back_ = true;
+    });
+  }
+
+  // The frame's interface layout (canvas size and scale) and the camera for mouse aiming.
+  void SetView(Vec2 canvas_size, Vec2 framebuffer, const CameraView& camera) {
+    ui_.SetCanvasSize(canvas_size);
+    canvas_size_ = canvas_size;
+    framebuffer_ = framebuffer;
+    camera_ = camera;
+  }
+
+  // Sticks and the back key for the coming frame.
+  void Apply() {
+    scene_.input().backPressed = back_;
+    back_ = false;
+    Vec2 move = Keys(GLFW_KEY_A, GLFW_KEY_D, GLFW_KEY_S, GLFW_KEY_W) +
+                Keys(GLFW_KEY_LEFT, GLFW_KEY_RIGHT, GLFW_KEY_DOWN, GLFW_KEY_UP);
+    Drive(bindings_.left, move, left_driven_);
+    Vec2 aim = Keys(GLFW_KEY_J, GLFW_KEY_L, GLFW_KEY_K, GLFW_KEY_I);
+    if (mouse_aim_) aim = MouseAim();
+    Drive(bindings_.right, aim, right_driven_);
+  }
+
+ private:
+  Vec2 CursorPixels() const {
+    double x = 0.0, y = 0.0;
+    glfwGetCursorPos(window_, &x, &y);
+    int w = 1, h = 1;
+    glfwGetWindowSize(window_, &w, &h);
+    // Window coordinates may differ from pixels on high-density screens; y runs up.
+    Vec2 scale = framebuffer_ / glm::max(Vec2(float(w), float(h)), Vec2(1.f));
+    return Vec2(float(x) * scale.x, framebuffer_.y - float(y) * scale.y);
+  }
+  Vec2 CanvasPoint() const { return CursorPixels() / framebuffer_ * canvas_size_; }
+
+  void OnMouseButton(int button, int action) {
+    if (button != GLFW_MOUSE_BUTTON_LEFT) return;
+    Vec2 p = CanvasPoint();
+    if (action == GLFW_PRESS) {
+      // Widgets and stick areas take the press like a finger; elsewhere it aims and fires.
+      if (ui_.HitTest(p)) {
+        ui_.PointerDown(0, p);
+        mouse_ui_ = true;
+      } else {
+        mouse_aim_ = true;
+      }
+    } else if (action == GLFW_RELEASE) {
+      if (mouse_ui_) ui_.PointerUp(0, p);
+      mouse_ui_ = mouse_aim_ = false;
+    }
+  }
+
+  void OnCursor() {
+    if (mouse_ui_) ui_.PointerMove(0, CanvasPoint());
+  }
+
+  Vec2 Keys(int left, int right, int down, int up) const {
+    auto pressed = [&](int key) { return glfwGetKey(window_, key) == GLFW_PRESS ? 1.f : 0.f; };
+    return Vec2(pressed(right) - pressed(left), pressed(up) - pressed(down));
+  }
+
+  // The stick reading that turns the player toward the ground point under the cursor: the
+  // player reads sticks in the camera's heading.
+  Vec2 MouseAim() const {
+    if (!camera_.valid || !bindings_.player) return Vec2(0.f);
+    Vec3 player = bindings_.player->position();
+    Vec3 target;
+    if (!camera_.GroundPoint(CursorPixels(), player.y + 0.5f, target)) return Vec2(0.f);
+    Vec2 d(target.x - player.x, target.z - player.z);
+    Vec2 f(camera_.forward.x, camera_.forward.z);
+    if (glm::length(d) < 1e-3f || glm::length(f) < 1e-3f) return Vec2(0.f);
+    f = glm::normalize(f);
+    Vec2 r(f.y, -f.x);
+    return glm::normalize(Vec2(glm::dot(d, r), glm::dot(d, f)));
+  }
+
+  static void Drive(VirtualJoystick* stick, Vec2 v, bool& driven) {
+    if (!stick || stick->held()) return;
+    if (glm::dot(v, v) > 0.f) {
+      stick->SetValue(glm::normalize(v));
+      driven = true;
+    } else if (driven) {
+      stick->SetValue(Vec2(0.f));
+      driven = false;
+    }
+  }
+
+  GLFWwindow* window_;
+  Scene& scene_;
+  ClientBindings bindings_;
+  UiInput ui_;
+  Vec2 canvas_size_{1080.f, 1920.f};
+  Vec2 framebuffer_{1.f};
+  CameraView camera_;
+  bool back_ = false, mouse_ui_ = false, mouse_aim_ = false;
+  bool left_driven_ = false, right_driven_ = false;
+};
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+  // The window has no alpha worth keeping: write it opaque.
+  std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+  for (size_t i = 0, n = size_t(width) * size_t(height); i < n; i++) {
+    for (size_t c = 0; c < 3; c++) rgb[i * 3 + c] = rgba[i * 4 + c];
+  }
+  return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+}
+
+// Music that started before the client took over (the headless first frame and script) keeps
+// playing through the new backend; one-shot effects from then are long over.
+void ResumeLoops(Scene& scene) {
+  for (const auto& o : scene.objects()) {
+    for (const auto& c : o->components()) {
+      auto* source = dynamic_cast<AudioSource*>(c.get());
+      if (source && source->loop && source->isPlaying()) scene.audio().OnPlay(*source);
+    }
+  }
+}
+
+GLFWwindow* OpenWindow(const ClientOptions& options) {
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+  glfwWindowHint(GLFW_SAMPLES, 4);
+  // EGL first, as on the phone and in the browser; the native API where EGL is missing.
+  for (int api : {GLFW_EGL_CONTEXT_API, GLFW_NATIVE_CONTEXT_API}) {
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, api);
+    if (GLFWwindow* w =
+            glfwCreateWindow(options.width, options.height, "Veinstrike", nullptr, nullptr)) {
+      return w;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool ClientDisplayAvailable() {
+  glfwSetErrorCallback(nullptr);
+  bool ok = glfwInit() == GLFW_TRUE;
+  if (ok) glfwTerminate();
+  return ok;
+}
+
+int RunClient(Scene& scene, ClientBindings bindings, const ClientOptions& options) {
+  glfwSetErrorCallback(ReportGlfwError);
+  if (!glfwInit()) return 1;
+  GLFWwindow* window = OpenWindow(options);
+  if (!window) {
+    std::fprintf(stderr, "veinstrike: cannot open an OpenGL ES 3.0 window\n");
+    glfwTerminate();
+    return 1;
+  }
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+
+  int rc = 0;
+  {
+    std::string error;
+    Renderer renderer;
+    FrameBuilder frame;
+    if (!renderer.Init(error) || !frame.LoadFonts(VS_FONT_DIR, error)) {
+      std::fprintf(stderr, "veinstrike: %s\n", error.c_str());
+      rc = 1;
+    }
+    if (std::unique_ptr<OpenAlAudio> audio = OpenAlAudio::Open()) {
+      scene.SetAudioBackend(std::move(audio));
+      ResumeLoops(scene);
+    }
+    DesktopInput input(window, scene, bindings);
+    bool fixed_step = options.frames > 0;
+    auto last = std::chrono::steady_clock::now();
+    for (long n = 0; rc == 0 && !glfwWindowShouldClose(window) && !scene.quitRequested(); n++) {
+      glfwPollEvents();
+      int w = 1, h = 1;
+      glfwGetFramebufferSize(window, &w, &h);
+      Vec2 screen(float(std::max(w, 1)), float(std::max(h, 1)));
+      input.Apply();
+      auto now = std::chrono::steady_clock::now();
+      float dt = fixed_step
+                     ? float(kFrameTime)
+                     : std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameDelta);
+      last = now;
+      scene.Frame(dt);
+      frame.Build(scene, screen);
+      input.SetView(frame.ui().canvasSize(), screen, frame.world().camera());
+      renderer.Draw(frame, scene.textures(), w, h);
+      bool done = fixed_step && n + 1 >= options.frames;
+      if (done && !options.screenshot.empty()) {
+        std::vector<uint8_t> rgba;
+        if (!renderer.ReadPixels(w, h, rgba) || !WritePng(options.screenshot, w, h, rgba)) {
+          std::fprintf(stderr, "veinstrike: cannot write %s\n", options.screenshot.c_str());
+          rc = 1;
+        }
+      }
+      glfwSwapBuffers(window);
+      if (done) break;
+      if (!fixed_step) {
+        // Swap intervals are not honoured everywhere (virtual displays): cap the rate here too.
+        auto spent = std::chrono::steady_clock::now() - now;
+        auto budget = std::chrono::duration<double>(kFrameTime);
+        if (spent < budget) std::this_thread::sleep_for(budget - spent);
+      }
+    }
+    // The scene outlives the window: give it back a backend that needs no device.
+    scene.SetAudioBackend(std::make_unique<RecordingAudio>());
+  }
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return rc;
+}
