@@ -157,7 +157,15 @@ void BuildInforcePopup(Builder& b) {
                               Vec2(900.f, 186.f), Vec2(0.5f, 1.f)},
                           palette::kCard, 24.f);
     auto& card = o.AddComponent<Inforce_Card>();
-    Icon(b.s, o, "Icon", Box{Vec2(0.f, 0.5f), Vec2(80.f, 0.f), Vec2(100.f)}, kIcons[j]);
+    // Plain symbols are white; tint them so every row reads at a glance.
+    static const Color kTints[] = {Color(1.f),
+                                   Color(1.f),
+                                   Color(1.f),
+                                   Color(1.f),
+                                   Color(1.f, 0.42f, 0.35f, 1.f),
+                                   Color(0.45f, 0.85f, 1.f, 1.f)};
+    Icon(b.s, o, "Icon", Box{Vec2(0.f, 0.5f), Vec2(80.f, 0.f), Vec2(100.f)}, kIcons[j]).color =
+        kTints[j];
     card.Name_txt =
         &LeftLabel(b, o, "Name", Vec2(150.f, -50.f), Vec2(300.f, 50.f), "", 42.f, palette::kText);
     card.Name_txt->bold = true;
@@ -223,6 +231,7 @@ void BuildRebirthOverlay(Builder& b) {
                                   {"Ruby", "icon:ruby", {0.f, -260.f}, 150.f, 0.7f}};
   for (const Pop& p : kPops) {
     Image& img = Icon(b.s, o, p.name, Box{Vec2(0.5f), p.at, Vec2(p.size)}, p.sprite);
+    if (std::string_view(p.sprite) == "ring") img.color = Color(0.75f, 0.55f, 1.f, 0.9f);
     auto& pop = img.gameObject()->AddComponent<BounceStart>();
     pop._upSizeTime = p.grow_time;
     r.Img_trans.push_back(&img.gameObject()->transform());
