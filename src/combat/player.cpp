@@ -55,7 +55,7 @@ void Player::FixedUpdate() {
   } else {
     Skin_trans->SetRotation(math::LookRotation(StickToWorld(right)));
     Aim_Lines();
-    if (Now_Attack_cool >= Max_Attack_cool) {
+    if (Now_Attack_cool + kCoolSlack >= Max_Attack_cool) {
       Now_Attack_cool = 0.f;
       Fire();
     }

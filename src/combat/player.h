@@ -23,6 +23,9 @@ class Shoot_Bounce;
 class Player : public Component {
  public:
   static constexpr float kReleased = 1e-10f;  // squared stick reading below this: released
+  // Summed float steps fall a hair short of a cooldown that is a whole number of steps (thirty
+  // steps of 0.02 s add up to 0.59999996 s); without this slack such a weapon fires a step late.
+  static constexpr float kCoolSlack = 1e-4f;
 
   BigNumber Damage;
   BigNumber Cri_Dmg;

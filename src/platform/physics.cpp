@@ -150,7 +150,8 @@ void Physics::OnActiveChanged(Collider* c) {
     if (c->in_grid_) Remove(c);
     return;
   }
-  c->dirty_ = false;  // re-mark so that the next sync inserts it with fresh bounds
+  // A collider already waiting for the sync stays queued once: the sync inserts it with fresh
+  // bounds either way, and queueing it twice would grow the list on every re-activation.
   OnTransformChanged(c);
 }
 
