@@ -1,0 +1,98 @@
+// The CPU side of drawing one frame of the real game scene: the scene walk, the world's
+// instance lists and effects, and the interface stream, as the client does before it uploads.
+// All 25 chunks of the neighbourhood are in the instance lists (nothing is culled), so this is
+// the full load. Counters:
+//   goal       time per frame over the 2 ms budget for this work (1 = exactly the budget)
+//   calls      draw calls the renderer issues for the frame
+//   instances  world instances, quads = effect quads + interface quads
+//   allocs     heap allocations per frame after warm-up (the goal is 0)
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "app/draw/frame.h"
+#include "headless/session.h"
+
+namespace {
+
+constexpr double kGoalSeconds = 0.002;
+const Vec2 kScreen(1080.f, 1920.f);
+
+// The game started in a private data directory and played into the state a script gives.
+class PlayedGame {
+ public:
+  explicit PlayedGame(const std::string& script) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vs-draw-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data())) dir_ = buf.data();
+    std::string error;
+    session_ = Session::Create(SessionOptions{dir_, 11}, error);
+    if (!session_) return;
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    session_->RunLines(in, out, err);
+  }
+  ~PlayedGame() {
+    session_.reset();
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  Session* session() { return session_.get(); }
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<Session> session_;
+};
+
+void DrawFrame(benchmark::State& state, const char* script) {
+  PlayedGame game(script);
+  FrameBuilder frame;
+  std::string error;
+  if (!game.session() || !frame.LoadFonts(VS_FONT_DIR, error)) {
+    state.SkipWithError(error.empty() ? "the game did not start" : error.c_str());
+    return;
+  }
+  Scene& scene = game.session()->scene();
+  // Warm-up: the lists reach their size and every glyph and picture on screen is made.
+  for (int i = 0; i < 3; i++) frame.Build(scene, kScreen);
+
+  int64_t allocations = 0;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    StartCountingAllocations();
+    frame.Build(scene, kScreen);
+    allocations += StopCountingAllocations();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(frame.ui().vertices().data());
+  }
+  double n = double(state.iterations());
+  state.counters["goal"] = seconds / n / kGoalSeconds;
+  state.counters["calls"] = frame.PlannedDrawCalls();
+  state.counters["instances"] = frame.world().instanceCount();
+  state.counters["quads"] = double(frame.world().fx().size() / 4 + size_t(frame.ui().quadCount()));
+  state.counters["allocs"] = double(allocations) / n;
+}
+
+// Mining: the player walks in, then fires into the blocks (bullets, impacts, dust and floating
+// numbers are all on screen).
+void BM_DrawFrame_Mining(benchmark::State& state) {
+  DrawFrame(state,
+            "give gold 1e6\nstick left 0.3 1\nrun 1\nstick left 0 0\nstick right 0.2 1\nrun 2\n");
+}
+BENCHMARK(BM_DrawFrame_Mining)->Unit(benchmark::kMicrosecond);
+
+// The ore collection open over the field: the heaviest interface, a card per ore kind.
+void BM_DrawFrame_CollectionPopup(benchmark::State& state) {
+  DrawFrame(state, "run 1\nclick UI/Mine/Hud/Menu/Collection\nrun 0.5\n");
+}
+BENCHMARK(BM_DrawFrame_CollectionPopup)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The mining loop's costs in the real scene. Counters:
+//   frames     time per iteration over one 60 Hz frame (16.7 ms): 0.01 is a hundredth of a frame
+//   allocs     heap allocations per iteration after warm-up (the goal is 0)
+//   in_flight  bullets in flight, averaged over the measured steps
+//   blasts     bullet explosions per step
+//   save_allocs  heap allocations of one autosave (it runs every 250 steps; measured apart and
+//              kept out of the step)
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "combat/bullet.h"
+#include "combat/player.h"
+#include "combat/polling_manager.h"
+#include "core/gamemanager.h"
+#include "headless/session.h"
+#include "persistence/save_system.h"
+#include "progression/weapon_manager.h"
+#include "world/mine_manager.h"
+#include "world/ore.h"
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr int kBulletsInFlight = 50;
+
+benchmark::Counter Frames(const benchmark::State& state) {
+  return benchmark::Counter(double(state.iterations()) * kFrameSeconds,
+                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vs-mine-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data())) path_ = buf.data();
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::unique_ptr<Session> StartGame(const TempDir& dir, benchmark::State& state) {
+  std::string error;
+  std::unique_ptr<Session> s = Session::Create(SessionOptions{dir.path(), 11}, error);
+  if (!s) state.SkipWithError(error.c_str());
+  return s;
+}
+
+// The player firing every step into the field with the bullets of the pool topped up to 50 in
+// flight (the share the drones add at full load), the field refilled now and then so that the
+// shots keep meeting ores.
+class FiringMine {
+ public:
+  explicit FiringMine(Session& s) : s_(s), g_(s.game()) {
+    Weapon_manager& w = *g_.weapon;
+    w.weapons[size_t(w.Selected_num)].Attack_Cool = 0.01f;  // a shot every fixed step
+    g_.player->Balance_reload();
+    g_.right_stick->SetValue({1.f, 0.3f});
+    bullets_ = &g_.polling->Polling_List[size_t(Objects_Type::Bullet)];
+  }
+
+  void Step() {
+    TopUp();
+    s_.scene().Frame(Time::kFixedDeltaTime);
+    steps_++;
+  }
+
+  int InFlight() const {
+    int n = 0;
+    for (GameObject* b : bullets_->Objects) n += b->activeSelf();
+    return n;
+  }
+
+  // Makes every ore of the neighbourhood whole again, as walking away and back would.
+  void Refill() {
+    Mine_manager& m = *g_.mine;
+    for (Ore_Grid* chunk : m.Spawned_Grid) {
+      chunk->Grid_reload(m.Stage_num * 3, chunk->GridNum,
+                         m.Map_Seeds[size_t(m.Seed_index)]
+                             .Grid_informs[size_t(m.Get_grid_inform_Num(chunk->GridNum))]);
+    }
+  }
+
+  int steps() const { return steps_; }
+
+ private:
+  void TopUp() {
+    Player& p = *g_.player;
+    int missing = kBulletsInFlight - 1 - InFlight();  // the player's own shot comes in the step
+    for (int i = 0; i < missing; i++) {
+      GameObject* o = g_.polling->Object_Polling(Objects_Type::Bullet);
+      float a = float((steps_ * 7 + i * 23) % 360);
+      Vec3 dir = math::Heading(a) * Vec3(0.f, 0.f, 1.f);
+      o->GetComponent<Bullet>()->Init(p.Weapon_num, p.Shoot_trans->position(), dir, p.Damage,
+                                      p.Boom_range, p.Damage_str, false);
+    }
+  }
+
+  Session& s_;
+  GameScene& g_;
+  Object_struct* bullets_ = nullptr;
+  int steps_ = 0;
+};
+
+int Blasts(const GameScene& g) {
+  return g.polling->Polling_List[size_t(Objects_Type::Bullet_FX)].Object_Count;
+}
+
+// One Mine-mode fixed step at full load: the player firing, 50 bullets in flight, explosions,
+// ores destroyed and paid, dust, floating numbers and sounds.
+void BM_MineFixedStep(benchmark::State& state) {
+  TempDir dir;
+  std::unique_ptr<Session> s = StartGame(dir, state);
+  if (!s) return;
+  Gamemanager& gm = *s->game().gamemanager;
+  gm.CancelAllRoutines();  // the autosave chain
+  StartCountingAllocations();
+  SaveSystem::Save(SaveData::Capture());  // what each autosave does
+  const int64_t save_allocs = StopCountingAllocations();
+  FiringMine mine(*s);
+  for (int i = 0; i < 400; i++) mine.Step();  // warm-up: every buffer at its working size
+  double in_flight = 0.0;
+  int64_t blasts = 0;
+  int64_t allocs = 0;
+  int last_fx = Blasts(s->game());
+  const int fx_pool =
+      int(s->game().polling->Polling_List[size_t(Objects_Type::Bullet_FX)].Objects.size());
+  for (auto _ : state) {
+    if (mine.steps() % 250 == 0) {
+      state.PauseTiming();
+      mine.Refill();
+      state.ResumeTiming();
+    }
+    StartCountingAllocations();
+    mine.Step();
+    allocs += StopCountingAllocations();
+    in_flight += mine.InFlight();
+    int fx = Blasts(s->game());
+    blasts += (fx - last_fx + fx_pool) % fx_pool;
+    last_fx = fx;
+  }
+  state.counters["frames"] = Frames(state);
+  state.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
+  state.counters["in_flight"] = in_flight / double(state.iterations());
+  state.counters["blasts"] = benchmark::Counter(double(blasts), benchmark::Counter::kAvgIterations);
+  state.counters["save_allocs"] = double(save_allocs);
+}
+BENCHMARK(BM_MineFixedStep)->Unit(benchmark::kMicrosecond);
+
+// Recentring the neighbourhood by one chunk: five chunks back to the pool, five refilled (2000
+// ores). Alternates east and west so that every iteration is the same work.
+void BM_RecentreOneChunk(benchmark::State& state) {
+  TempDir dir;
+  std::unique_ptr<Session> s = StartGame(dir, state);
+  if (!s) return;
+  Mine_manager& m = *s->game().mine;
+  const Vec2Int home = m.Origin_PlayerGrid;
+  const Vec2Int east = home + Vec2Int{1, 0};
+  for (int i = 0; i < 4; i++) m.Grid_Move(m.Origin_PlayerGrid, i % 2 ? home : east);
+  int64_t allocs = 0;
+  for (auto _ : state) {
+    StartCountingAllocations();
+    m.Grid_Move(m.Origin_PlayerGrid, m.Origin_PlayerGrid == home ? east : home);
+    allocs += StopCountingAllocations();
+  }
+  state.counters["frames"] = Frames(state);
+  state.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RecentreOneChunk)->Unit(benchmark::kMicrosecond);
+
+// Start-up: the content read, every field variant's layouts, every value table and the whole
+// scene built, and the first frame, which enters mine 0.
+void BM_StartUp(benchmark::State& state) {
+  TempDir dir;
+  for (auto _ : state) {
+    std::unique_ptr<Session> s = StartGame(dir, state);
+    benchmark::DoNotOptimize(s.get());
+    state.PauseTiming();
+    s.reset();
+    state.ResumeTiming();
+  }
+  state.counters["frames"] = Frames(state);
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
+
+}  // namespace
