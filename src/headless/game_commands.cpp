@@ -170,6 +170,10 @@ void RegisterGameCommands(Console& console, GameScene& g) {
         (args[2] != "open" && args[2] != "close")) {
       return std::string("usage: popup MODE INDEX open|close");
     }
+    // Checked before narrowing, so that a huge index cannot wrap onto a real popup.
+    if (index < std::numeric_limits<int>::min() || index > std::numeric_limits<int>::max()) {
+      return "bad popup index '" + args[1] + "'";
+    }
     if (args[2] == "open") {
       g.ui->ShowPopup(*mode, int(index));
     } else {

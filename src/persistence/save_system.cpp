@@ -336,10 +336,26 @@ bool SaveSystem::Save(const SaveData& data) {
   return storage::WriteFileAtomic(SaveFile(), data.ToText());
 }
 
+namespace {
+// A save cut short (crash, power loss, killed process) leaves its temporary file beside the save;
+// the whole previous save is still in place, so the leftover is only clutter.
+void RemoveUnfinishedSaves(const std::filesystem::path& file) {
+  const std::string prefix = file.filename().string() + ".tmp";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+      std::error_code ignored;
+      std::filesystem::remove(entry.path(), ignored);
+    }
+  }
+}
+}  // namespace
+
 SaveLoad SaveSystem::Load() {
   SaveLoad result;
   std::filesystem::path file = SaveFile();
   std::error_code ec;
+  RemoveUnfinishedSaves(file);
   if (!std::filesystem::exists(file, ec)) return result;
   std::optional<std::string> text = storage::ReadFile(file);
   std::vector<std::string> problems;
@@ -407,15 +423,20 @@ void LoadData::Load(const std::optional<SaveData>& record) {
   drones.Slot_Unlock = d.DroneSlot_Unlock;
   drones.Slot_Unlock.resize(Drone_manager::kSlots, false);
 
+  // Only the counts are saved, so regeneration starts over (a cloud load can come mid-game).
+  auto tickets = [](Ticket* t, int count) {
+    if (!t) return;
+    t->Ticket_cool_now = 0.f;
+    t->First_reload(count);
+  };
   if (Infinite_manager* inf = Script_manager::inf_m) {
     inf->MaxScore = d.Inf_MaxScore;
-    if (inf->ticket) inf->ticket->First_reload(d.Inf_Ticket);
+    tickets(inf->ticket, d.Inf_Ticket);
   }
-  if (GoldBox_manager* gb = Script_manager::goldbox_m; gb && gb->ticket)
-    gb->ticket->First_reload(d.GoldBox_Ticket);
+  if (GoldBox_manager* gb = Script_manager::goldbox_m) tickets(gb->ticket, d.GoldBox_Ticket);
   if (Monster_manager* mon = Script_manager::monster_m) {
     mon->Max_Clear_Lv = d.MonsterMax_Clear_Lv;
-    if (mon->ticket) mon->ticket->First_reload(d.Monster_Ticket);
+    tickets(mon->ticket, d.Monster_Ticket);
   }
   Inforce_manager& inforce = *Script_manager::inforce_m;
   for (size_t i = 0; i < d.Inforce_lv.size() && i < inforce.inforce_list.size(); i++) {

@@ -89,7 +89,7 @@ void UI_manager::Alert(std::string_view str) {
 }
 
 void UI_manager::GameExit() {
-  SaveSystem::Save(SaveData());
+  SaveSystem::Save(SaveData::Capture());
   scene().RequestQuit();
 }
 
