@@ -1,0 +1,160 @@
+// The game-state manager on the real scene: the gold multipliers, where each income and spend
+// lands, and the mode switch with its world roots, screen roots and music.
+#include "core/gamemanager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../headless/test_session.h"
+#include "progression/inforce_manager.h"
+#include "progression/upgrade_manager.h"
+#include "rewards/reward_manager.h"
+#include "ui/sfx_manager.h"
+#include "ui/ui_manager.h"
+
+namespace {
+
+using test_support::StartGame;
+using test_support::TempDir;
+
+BigNumber N(std::string_view text) { return BigNumber::Parse(text).value(); }
+
+class GamemanagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session = StartGame(dir.path());
+    ASSERT_TRUE(session);
+    g = &session->game();
+    gm = g->gamemanager;
+  }
+
+  // Puts the gold upgrade at a level whose table entry is `multiplier` and the reinforcement
+  // gold bonus at `percent`.
+  void SetMultipliers(const BigNumber& multiplier, int percent, bool buff) {
+    g->upgrade->Upgrade_list[2].Lv = 3;
+    g->upgrade->Gold_balance[3] = multiplier;
+    Inforce_inform& gold = g->inforce->inforce_list[int(Inforce_Type::Gold)];
+    gold.Value_balance[size_t(gold.Lv)] = percent;
+    g->reward->is_GoldBuff = buff;
+  }
+
+  void ExpectGoldFields(const BigNumber& gold, const BigNumber& accum, const BigNumber& all) {
+    EXPECT_EQ(gm->Gold, gold) << gm->Gold.MantissaText() << "e" << gm->Gold.Exponent();
+    EXPECT_EQ(gm->Accum_Gold, accum);
+    EXPECT_EQ(gm->ALL_Accum_Gold, all);
+  }
+
+  TempDir dir;
+  std::unique_ptr<Session> session;
+  GameScene* g = nullptr;
+  Gamemanager* gm = nullptr;
+};
+
+TEST_F(GamemanagerTest, GoldBuffAppliesEveryMultiplierWithTruncation) {
+  const struct {
+    BigNumber amount;
+    BigNumber multiplier;
+    int percent;
+    bool buff;
+    BigNumber expected;
+  } cases[] = {
+      {10, 1, 0, true, 30},
+      {10, 2, 25, true, 75},  // 10 x 2 x 125 / 100 x 3
+      {10, 1, 0, false, 10},
+      {10, 2, 25, false, 25},
+      {0, 5, 50, true, 0},
+      {N("12.5"), 4, 0, true, 150},
+      // Three-digit operands keep three digits: 999 x 101 = 100899 becomes 100000, so the
+      // result falls below the exact 3026.97.
+      {999, 1, 1, true, 3000},
+      {N("1e30"), N("1.5e10"), 100, true, N("9e40")},
+  };
+  for (const auto& c : cases) {
+    SetMultipliers(c.multiplier, c.percent, c.buff);
+    BigNumber v = gm->Gold_Buff(c.amount);
+    EXPECT_EQ(v, c.expected) << c.amount.MantissaText() << " x " << c.multiplier.MantissaText()
+                             << " +" << c.percent << "% -> " << v.MantissaText() << "e"
+                             << v.Exponent();
+  }
+}
+
+TEST_F(GamemanagerTest, IncomeLandsInTheRightFields) {
+  SetMultipliers(1, 0, true);
+  FloatingText& numbers = *gm->gold_system;
+  ASSERT_TRUE(numbers.gameObject()->activeInHierarchy());
+
+  gm->Get_Gold(10, Vec3(0.f));  // an ore worth 10: buffed to 30
+  ExpectGoldFields(30, 30, 30);
+  EXPECT_EQ(numbers.lastText(), "+30");
+
+  gm->Get_PureGold(1234, Vec3(0.f));  // unchanged, shown folded: 1.23k -> BM3k
+  ExpectGoldFields(1264, 1264, 1264);
+  EXPECT_EQ(numbers.lastText(), "+BM3k");
+
+  int shown = numbers.liveCount();
+  gm->Get_RealGold(100);  // bonuses: unchanged and silent
+  ExpectGoldFields(1364, 1364, 1364);
+  EXPECT_EQ(numbers.liveCount(), shown);
+  EXPECT_EQ(numbers.lastText(), "+BM3k");
+
+  gm->Get_Ruby(7);
+  gm->Get_Ruby(3);
+  EXPECT_EQ(gm->Ruby, 10);
+  EXPECT_EQ(gm->ALL_Accum_Ruby, 10);
+  gm->Get_Dia(5);
+  EXPECT_EQ(gm->Dia, 5);
+  EXPECT_EQ(gm->Get_ALL_Gold(), 1364);
+}
+
+TEST_F(GamemanagerTest, SpendingNeverRefusesAndLeavesTheTotals) {
+  gm->Get_RealGold(100);
+  gm->Get_Ruby(5);
+  gm->Lose_Gold(250);  // more than in hand
+  ExpectGoldFields(-150, 100, 100);
+  gm->Lose_Ruby(8);
+  EXPECT_EQ(gm->Ruby, -3);
+  EXPECT_EQ(gm->ALL_Accum_Ruby, 5);
+  gm->Lose_Dia(4);
+  EXPECT_EQ(gm->Dia, -4);
+}
+
+TEST_F(GamemanagerTest, CalculateGoldRaisesHealthToThePower0678) {
+  const struct {
+    BigNumber health;
+    double expected;
+  } cases[] = {
+      {1, 1.0},
+      {0, 0.0},
+      {1000000, std::pow(1e6, 0.678)},
+      {N("1e100"), std::pow(10.0, 67.8)},
+      {N("2.5e3"), std::pow(2500.0, 0.678)},
+  };
+  for (const auto& c : cases) {
+    BigNumber gold = Gamemanager::CalculateGold(c.health);
+    EXPECT_NEAR(gold.ToDouble(), c.expected, c.expected * 1e-12) << c.health.MantissaText();
+    EXPECT_EQ(gold.Precision(), 17);  // a double's 17 significant digits
+  }
+}
+
+TEST_F(GamemanagerTest, ModeChangeShowsOneWorldRootOneScreenAndItsMusic) {
+  ASSERT_EQ(gm->Map_objs.size(), 4u);  // Mine, Infinite, GoldBox, Boss; the login has none
+  SFX_manager& sfx = *g->sfx;
+  for (GameMode mode : {GameMode::Boss, GameMode::Infinite, GameMode::Mine, GameMode::GoldBox,
+                        GameMode::Login, GameMode::Mine}) {
+    gm->GameMode_Change(mode);
+    int m = int(mode);
+    EXPECT_EQ(gm->gameMode, mode);
+    EXPECT_EQ(g->ui->currentMode, mode);
+    for (int i = 0; i < int(gm->Map_objs.size()); i++) {
+      EXPECT_EQ(gm->Map_objs[size_t(i)]->activeSelf(), i == m) << "mode " << m << " root " << i;
+    }
+    for (const UIElement& e : g->ui->uiElements) {
+      EXPECT_EQ(e.uiObject->activeSelf(), e.mode == mode) << "mode " << m << " screen " << e.name;
+    }
+    EXPECT_EQ(sfx.BGM_Source->clip, mode == GameMode::Mine ? sfx.Main_BGM : sfx.Contents_BGM);
+    EXPECT_TRUE(sfx.BGM_Source->isPlaying());
+  }
+}
+
+}  // namespace

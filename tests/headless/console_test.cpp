@@ -1,0 +1,317 @@
+// The console that drives the headless game: every command's errors name the line and the run
+// goes on, values print in one format, `dump` is the save record, random input never breaks it,
+// and the example script does what it says.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <regex>
+
+#include "core/gamemanager.h"
+#include "test_session.h"
+
+namespace {
+
+using test_support::ReadText;
+using test_support::StartGame;
+using test_support::TempDir;
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session = StartGame(dir.path());
+    ASSERT_TRUE(session);
+  }
+  TempDir dir;
+  std::unique_ptr<Session> session;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(ConsoleTest, EveryCommandReportsItsErrorsAndTheRunGoesOn) {
+  const struct {
+    const char* line;
+    const char* why;
+  } cases[] = {
+      {"nosuch 1 2", "unknown command 'nosuch'"},
+      {"run", "usage: run SECONDS"},
+      {"run 1 2", "usage: run SECONDS"},
+      {"run abc", "bad duration 'abc' (usage: run SECONDS)"},
+      {"run -1", "bad duration '-1' (usage: run SECONDS)"},
+      {"run nan", "bad duration 'nan' (usage: run SECONDS)"},
+      {"run 1e7", "bad duration '1e7' (usage: run SECONDS)"},
+      {"click", "usage: click PATH"},
+      {"click No/Such", "no object at 'No/Such' (usage: click PATH)"},
+      {"click UI/Mine", "'UI/Mine' is not a button (usage: click PATH)"},
+      {"click UI/ExitPanel/Frame/Quit",
+       "'UI/ExitPanel/Frame/Quit' is not active (usage: click PATH)"},
+      {"press", "usage: press PATH"},
+      {"press No/Such", "no object at 'No/Such' (usage: press PATH)"},
+      {"release UI", "'UI' is not a button (usage: release PATH)"},
+      {"tree UI Managers", "usage: tree [PATH]"},
+      {"tree Nowhere", "no object at 'Nowhere' (usage: tree [PATH])"},
+      {"text", "usage: text PATH"},
+      {"text UI/Mine", "'UI/Mine' has no text (usage: text PATH)"},
+      {"text Nowhere", "no object at 'Nowhere' (usage: text PATH)"},
+      {"active", "usage: active PATH"},
+      {"active Nowhere", "no object at 'Nowhere' (usage: active PATH)"},
+      {"give", "usage: give gold|ruby|dia AMOUNT"},
+      {"give gold", "usage: give gold|ruby|dia AMOUNT"},
+      {"give gold abc", "bad amount 'abc' (usage: give gold|ruby|dia AMOUNT)"},
+      {"give gold 1e99999999999", "bad amount '1e99999999999' (usage: give gold|ruby|dia AMOUNT)"},
+      {"give ruby 1.2.3", "bad amount '1.2.3' (usage: give gold|ruby|dia AMOUNT)"},
+      {"give dia 1.5", "bad dia amount '1.5' (usage: give gold|ruby|dia AMOUNT)"},
+      {"give dia 3000000000", "bad dia amount '3000000000' (usage: give gold|ruby|dia AMOUNT)"},
+      {"give coins 5", "unknown currency 'coins' (usage: give gold|ruby|dia AMOUNT)"},
+      {"get", "usage: get NAME"},
+      {"get gold ruby", "usage: get NAME"},
+      {"get wealth", "unknown value 'wealth' (usage: get NAME)"},
+      {"get upgrade.3", "unknown value 'upgrade.3' (usage: get NAME)"},
+      {"stick left 0", "usage: stick left|right X Y"},
+      {"stick middle 0 0", "unknown stick 'middle' (usage: stick left|right X Y)"},
+      {"stick left a 0", "bad stick reading 'a 0' (usage: stick left|right X Y)"},
+      {"stick right 0 inf", "bad stick reading '0 inf' (usage: stick left|right X Y)"},
+      {"dump all", "usage: dump"},
+      {"save now", "usage: save"},
+      {"mode", "usage: mode NAME"},
+      {"mode Space", "unknown mode 'Space' (usage: mode Mine|Infinite|GoldBox|Boss|Login)"},
+      {"mode mine", "unknown mode 'mine' (usage: mode Mine|Infinite|GoldBox|Boss|Login)"},
+      {"popup Mine 1", "usage: popup MODE INDEX open|close"},
+      {"popup Mine x open", "usage: popup MODE INDEX open|close"},
+      {"popup Mine 1 toggle", "usage: popup MODE INDEX open|close"},
+      {"popup Nowhere 1 open", "usage: popup MODE INDEX open|close"},
+      {"popup Mine 4294967297 open",
+       "bad popup index '4294967297' (usage: popup MODE INDEX open|close)"},
+      {"alert", "usage: alert TEXT"},
+      {"back now", "usage: back"},
+      {"quit now", "usage: quit"},
+      {"ore_balance", "usage: ore_balance KINDS"},
+      {"ore_balance 0", "usage: ore_balance KINDS"},
+  };
+  // Each bad line is followed by a good one that must still run.
+  std::string script = "# a comment line\n\n";
+  for (const auto& c : cases) script += std::string(c.line) + "\ngive dia 1\n";
+  test_support::RunResult r = test_support::Run(*session, script);
+
+  const int n = int(std::size(cases));
+  EXPECT_EQ(r.failures, n);
+  EXPECT_EQ(session->game().gamemanager->Dia, n);
+  EXPECT_FALSE(session->quit());
+  std::vector<std::string> errors = Lines(r.err);
+  ASSERT_EQ(errors.size(), size_t(n));
+  for (int i = 0; i < n; i++) {
+    EXPECT_EQ(errors[size_t(i)], "error: line " + std::to_string(3 + 2 * i) + ": " + cases[i].why);
+  }
+}
+
+TEST_F(ConsoleTest, SaveReportsAFailedWrite) {
+  test_support::WriteText(dir.path() / "blocked" / "saves", "a file, not a directory");
+  SaveSystem::SetDataDir(dir.path() / "blocked");
+  test_support::RunResult r = test_support::Run(*session, "save\nget dia\n");
+  EXPECT_EQ(r.failures, 1);
+  EXPECT_EQ(r.err, "error: line 1: cannot write " +
+                       (dir.path() / "blocked/saves/NoSaveFile.json").string() +
+                       " (usage: save)\n");
+  EXPECT_EQ(r.out, "dia = 0\n");
+}
+
+TEST_F(ConsoleTest, GetPrintsNameDigitsExponentAndDisplay) {
+  const struct {
+    const char* setup;
+    const char* line;
+    const char* out;
+  } cases[] = {
+      {"", "get gold", "gold = 0e0 (0)"},
+      {"give gold 1234", "get gold", "gold = 1234e0 (1.23k)"},
+      {"", "get accum_gold", "accum_gold = 1234e0 (1.23k)"},
+      {"give gold 1e30", "get all_gold", "all_gold = 1000e27 (1e+30)"},
+      {"give ruby 2.5", "get ruby", "ruby = 25e-1 (2)"},
+      // 2.5 - 10 at two digits: 2.5 loses its fraction below the larger operand's last digit.
+      {"give ruby -10", "get all_ruby", "all_ruby = -80e-1 (-8)"},
+      {"give dia -3", "get dia", "dia = -3"},
+      {"mode Boss", "get mode", "mode = Boss"},
+      {"mode Mine", "get is_gaming", "is_gaming = true"},
+      {"", "get upgrade.2", "upgrade.2 = 0"},
+      {"", "get weapon.0", "weapon.0 = 1"},
+      {"", "get inforce.5", "inforce.5 = 0"},
+      {"", "get ore.0", "ore.0 = 0"},
+      {"", "get selected_weapon", "selected_weapon = 0"},
+  };
+  for (const auto& c : cases) {
+    test_support::RunResult r =
+        test_support::Run(*session, std::string(c.setup) + "\n" + c.line + "\n");
+    EXPECT_EQ(r.failures, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(c.out) + "\n") << c.line;
+  }
+}
+
+TEST_F(ConsoleTest, DumpIsTheSaveRecord) {
+  test_support::RunResult r = test_support::Run(
+      *session, "give gold 98765\ngive dia 4\npopup Mine 2 open\nrun 0.5\ndump\nsave\n");
+  ASSERT_EQ(r.failures, 0) << r.err;
+  EXPECT_EQ(r.out, SaveData::Capture().ToText() + "\n");
+  EXPECT_EQ(ReadText(dir.save_file()) + "\n", r.out);
+  std::vector<std::string> problems;
+  std::optional<SaveData> d = SaveData::FromText(r.out, SaveData{}, &problems);
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(d->Gold, 98765);
+  EXPECT_EQ(d->Dia, 4);
+}
+
+TEST_F(ConsoleTest, RandomInputNeverBreaksTheGame) {
+  Scene& scene = session->scene();
+  std::vector<std::string> buttons;
+  for (const auto& o : scene.objects()) {
+    // Quitting would end the run early; everything else is fair game.
+    if (o->GetComponent<Button>() && o->name != "Quit") buttons.push_back(o->Path());
+  }
+  ASSERT_FALSE(buttons.empty());
+  const std::vector<std::string> commands = {
+      "run",         "click", "press", "release", "tree", "text",  "active", "give",
+      "get",         "stick", "dump",  "save",    "mode", "popup", "alert",  "back",
+      "ore_balance", "quit",  "gold",  "",        "#",    "\"",    "help"};
+  const std::vector<std::string> words = {"gold",
+                                          "ruby",
+                                          "dia",
+                                          "left",
+                                          "right",
+                                          "open",
+                                          "close",
+                                          "Mine",
+                                          "Infinite",
+                                          "GoldBox",
+                                          "Boss",
+                                          "Login",
+                                          "upgrade.0",
+                                          "weapon.11",
+                                          "inforce.6",
+                                          "ore.34",
+                                          "ore.35",
+                                          "power",
+                                          "0",
+                                          "-0",
+                                          "1",
+                                          "-1",
+                                          "2",
+                                          "5",
+                                          "8",
+                                          "99",
+                                          "-99",
+                                          "1.5",
+                                          "1e30",
+                                          "-1e30",
+                                          "1e2000000000",
+                                          "1e-2000000000",
+                                          "99999999999999999999999999999999999999999999",
+                                          "2147483648",
+                                          "nan",
+                                          "inf",
+                                          "-inf",
+                                          "0x10",
+                                          "+",
+                                          "-",
+                                          ".",
+                                          "e",
+                                          "1e",
+                                          "..",
+                                          "\"quoted words\"",
+                                          "\"",
+                                          "#x",
+                                          "UI",
+                                          "UI/",
+                                          "/UI",
+                                          "UI//Mine",
+                                          "Managers",
+                                          "광산",
+                                          "\t",
+                                          "\\",
+                                          "%s%n",
+                                          std::string(300, 'x'),
+                                          std::string("\x01\x7f\xff", 3)};
+  const std::vector<std::string> durations = {"0", "0.01", "0.05", "0.1", "-1", "x", "1e9"};
+  std::mt19937 rng(12345);
+  auto pick = [&rng](const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(rng)];
+  };
+  std::string script;
+  for (int i = 0; i < 3000; i++) {
+    std::string line;
+    if (rng() % 20 == 0) {  // raw bytes
+      for (int n = int(rng() % 40); n > 0; n--) {
+        char ch = char(rng() % 256);
+        if (ch != '\n') line += ch;
+      }
+    } else {
+      std::string command = pick(commands);
+      line = command;
+      int args = int(rng() % 5);
+      for (int a = 0; a < args; a++) {
+        std::string word = command == "run" ? pick(durations)
+                           : (command == "click" || command == "press" || command == "release" ||
+                              command == "text") &&
+                                   a == 0 && rng() % 2
+                               ? pick(buttons)
+                               : pick(words);
+        line += (rng() % 4 ? " " : "\t") + word;
+      }
+      if (command == "quit") line = "quit x";  // keep the run going
+    }
+    script += line + "\n";
+  }
+  test_support::RunResult r = test_support::Run(*session, script);
+  EXPECT_GT(r.failures, 0);
+  EXPECT_FALSE(session->quit());
+  // Every failure is reported with its line, and the game still answers.
+  const std::regex error_line(R"(error: line \d+: .*)");
+  int reported = 0;
+  for (const std::string& line : Lines(r.err)) {
+    if (line.rfind("error: line ", 0) == 0) {
+      reported++;
+      EXPECT_TRUE(std::regex_match(line, error_line)) << line;
+    }
+  }
+  EXPECT_EQ(reported, r.failures);
+  test_support::RunResult after = test_support::Run(*session, "dump\nrun 0.1\nget mode\n");
+  EXPECT_EQ(after.failures, 0) << after.err;
+  std::vector<std::string> out = Lines(after.out);
+  ASSERT_EQ(out.size(), 2u);
+  std::vector<std::string> problems;
+  EXPECT_TRUE(SaveData::FromText(out[0], SaveData{}, &problems));
+  EXPECT_TRUE(problems.empty());
+}
+
+TEST_F(ConsoleTest, FoundationExampleScript) {
+  std::ifstream in(VS_ASSET_DIR "/../examples/foundation.txt");
+  ASSERT_TRUE(in);
+  std::ostringstream out, err;
+  int failures = session->RunLines(in, out, err);
+  EXPECT_EQ(failures, 0) << err.str();
+  EXPECT_EQ(out.str(),
+            "gold = 0e0 (0)\n"
+            "gold = 1234e0 (1.23k)\n"
+            "ruby = 5e0 (5)\n"
+            "dia = 30\n"
+            "mode = Infinite\n"
+            "true\n"
+            "false\n"
+            "mode = Mine\n"
+            "true\n"
+            "false\n"
+            "true\n"
+            "골드 1234를 받았습니다\n"
+            "false\n"
+            "gold = 1234e0 (1.23k)\n");
+  std::optional<SaveData> saved = SaveData::FromText(ReadText(dir.save_file()), SaveData{});
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->Gold, 1234);
+  EXPECT_EQ(saved->Ruby, 5);
+  EXPECT_EQ(saved->Dia, 30);
+}
+
+}  // namespace

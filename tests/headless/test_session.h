@@ -1,0 +1,100 @@
+// Test helpers: a private data directory per test and the real game scene built headless in it,
+// driven by console lines as the runner drives it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "combat/polling_manager.h"
+#include "headless/session.h"
+#include "persistence/save_system.h"
+#include "platform/storage.h"
+#include "ui/ui_manager.h"
+
+namespace test_support {
+
+// A fresh directory that is removed with everything in it when the test ends.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vs-test-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data())) path_ = buf.data();
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path saves() const { return path_ / "saves"; }
+  std::filesystem::path save_file() const { return saves() / "NoSaveFile.json"; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::unique_ptr<Session> StartGame(const std::filesystem::path& data_dir,
+                                          uint64_t seed = 7) {
+  std::string error;
+  std::unique_ptr<Session> s = Session::Create(SessionOptions{data_dir, seed}, error);
+  EXPECT_TRUE(s) << error;
+  return s;
+}
+
+inline void WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string ReadText(const std::filesystem::path& path) {
+  return storage::ReadFile(path).value_or(std::string());
+}
+
+// Files in `dir` whose name starts with `prefix`.
+inline std::vector<std::filesystem::path> FilesStartingWith(const std::filesystem::path& dir,
+                                                            const std::string& prefix) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
+  }
+  return found;
+}
+
+// Texts of the alert messages on screen, in pool order.
+inline std::vector<std::string> ShownAlerts(GameScene& g) {
+  std::vector<std::string> shown;
+  for (GameObject* o : g.polling->Polling_List[size_t(Objects_Type::Alert)].Objects) {
+    if (o->activeInHierarchy()) shown.push_back(o->GetComponent<Alert>()->txt->text);
+  }
+  return shown;
+}
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int failures = 0;
+};
+
+inline RunResult Run(Session& s, const std::string& script) {
+  std::istringstream in(script);
+  std::ostringstream out, err;
+  RunResult r;
+  r.failures = s.RunLines(in, out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+}  // namespace test_support

@@ -1,0 +1,260 @@
+// The save file on the real scene: the autosave, restoring progress at the next start, a
+// damaged file set aside without losing what it still holds, and applying a record to tables
+// whose sizes it does not match.
+#include <gtest/gtest.h>
+
+#include "../headless/test_session.h"
+#include "core/gamemanager.h"
+#include "core/script_manager.h"
+#include "headless/scene_commands.h"
+#include "modes/challenge_records.h"
+#include "modes/ticket.h"
+#include "persistence/login.h"
+#include "progression/inforce_manager.h"
+#include "progression/upgrade_manager.h"
+#include "progression/weapon_manager.h"
+#include "world/mine_manager.h"
+
+namespace {
+
+using test_support::FilesStartingWith;
+using test_support::ReadText;
+using test_support::ShownAlerts;
+using test_support::StartGame;
+using test_support::TempDir;
+using test_support::WriteText;
+
+constexpr const char* kFreshStartAlert = "저장 파일이 손상되어 새로 시작합니다.";
+constexpr const char* kRepairedAlert = "저장 파일 일부가 손상되어 복구했습니다.";
+
+std::optional<SaveData> ReadSave(const std::filesystem::path& file) {
+  std::vector<std::string> problems;
+  std::optional<SaveData> d = SaveData::FromText(ReadText(file), SaveData{}, &problems);
+  if (d && !problems.empty()) ADD_FAILURE() << file << ": damaged member " << problems.front();
+  return d;
+}
+
+// Progress in every manager that the save covers.
+void MakeProgress(GameScene& g) {
+  Gamemanager& gm = *g.gamemanager;
+  gm.Get_RealGold(BigNumber::FromParts(123456789, 3));
+  gm.Get_Ruby(77);
+  gm.Get_Dia(321);
+  gm.Lose_Gold(1000);
+  Script_manager::login->My_nickname = "광부";
+  Script_manager::login->My_Email = "guest@example.com";
+  Script_manager::login->My_passward = "secret";
+  g.mine->Ore_Accum[1] = 55;
+  g.mine->OreAccumBonus_Get[0] = true;
+  g.weapon->weapons[0].Lv = 10;
+  g.weapon->weapons[1].Lv = 4;
+  g.weapon->Selected_num = 1;
+  g.upgrade->Upgrade_list[0].Lv = 12;
+  g.upgrade->Upgrade_list[2].Lv = 3;
+  g.inforce->inforce_list[2].Lv = 9;
+  g.drone->Drone_s[1].degree_inform[2].Drone_inform[3].Item_Gasu = 6;
+  g.drone->Selected_Item[0] = {Drone_type::Cannon, 2, 3};
+  g.drone->Slot_Unlock[1] = true;
+  Script_manager::inf_m->MaxScore = 4321;
+  Script_manager::inf_m->ticket->Ticket_now = 2;
+  Script_manager::monster_m->Max_Clear_Lv = 8;
+  Script_manager::monster_m->ticket->Ticket_now = 1;
+}
+
+TEST(SaveFileTest, AutosaveWritesTheFileEveryFiveSeconds) {
+  TempDir dir;
+  auto s = StartGame(dir.path());
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(ShownAlerts(s->game()).empty());  // a first run is not an error
+  headless::RunSeconds(s->scene(), 4.9);
+  EXPECT_FALSE(std::filesystem::exists(dir.saves()));
+
+  headless::RunSeconds(s->scene(), 0.2);
+  ASSERT_TRUE(std::filesystem::exists(dir.save_file()));
+  EXPECT_EQ(ReadText(dir.save_file()), SaveData::Capture().ToText());
+  std::optional<SaveData> first = ReadSave(dir.save_file());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->Upgrade_Lv.size(), 3u);
+  EXPECT_EQ(first->Drone_s.size(), 3u);
+
+  s->game().gamemanager->Get_RealGold(1234);
+  headless::RunSeconds(s->scene(), 4.8);  // 9.9 s: not yet written again
+  EXPECT_EQ(ReadSave(dir.save_file())->Gold, 0);
+  headless::RunSeconds(s->scene(), 0.2);
+  EXPECT_EQ(ReadSave(dir.save_file())->Gold, 1234);
+  EXPECT_TRUE(FilesStartingWith(dir.saves(), "NoSaveFile.json.tmp").empty());
+}
+
+TEST(SaveFileTest, ProgressComesBackAtTheNextStart) {
+  TempDir dir;
+  std::string saved;
+  {
+    auto s = StartGame(dir.path());
+    ASSERT_TRUE(s);
+    MakeProgress(s->game());
+    ASSERT_TRUE(SaveSystem::Save(SaveData::Capture()));
+    saved = ReadText(dir.save_file());
+  }
+  auto s = StartGame(dir.path());
+  ASSERT_TRUE(s);
+  EXPECT_EQ(SaveData::Capture().ToText(), saved);
+  EXPECT_TRUE(ShownAlerts(s->game()).empty());
+  EXPECT_EQ(Script_manager::inf_m->ticket->Ticket_now, 2);
+  EXPECT_EQ(Script_manager::login->My_Email, "guest@example.com");
+  EXPECT_TRUE(FilesStartingWith(dir.saves(), "NoSaveFile.json.damaged").empty());
+}
+
+// A valid record's text with gold 777 and one change applied.
+std::string RecordText(const std::function<void(OrderedJson&)>& change) {
+  static const std::string base = [] {
+    TempDir scratch;
+    auto s = StartGame(scratch.path());
+    s->game().gamemanager->Get_RealGold(777);
+    return SaveData::Capture().ToText();
+  }();
+  OrderedJson j = OrderedJson::parse(base);
+  change(j);
+  return j.dump();
+}
+
+TEST(SaveFileTest, DamagedFileIsSetAsideAndTheGameStarts) {
+  const struct {
+    const char* name;
+    std::string text;
+    bool keeps_gold;  // the well-formed members are applied
+    const char* alert;
+  } cases[] = {
+      {"not JSON", "{\"Gold\": {\"s_digits\": \"77", false, kFreshStartAlert},
+      {"empty", "", false, kFreshStartAlert},
+      {"an array", "[1, 2, 3]", false, kFreshStartAlert},
+      {"binary", std::string("\0\xff\xfe{", 4), false, kFreshStartAlert},
+      {"missing member", RecordText([](OrderedJson& j) { j.erase("Dia"); }), true, kRepairedAlert},
+      {"wrong type", RecordText([](OrderedJson& j) { j["Dia"] = "5"; }), true, kRepairedAlert},
+      {"wrong drone table", RecordText([](OrderedJson& j) { j["Drone_s"].erase(0); }), true,
+       kRepairedAlert},
+      {"bad amount", RecordText([](OrderedJson& j) { j["Ruby"] = 3; }), true, kRepairedAlert},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteText(dir.save_file(), c.text);
+    auto s = StartGame(dir.path());
+    ASSERT_TRUE(s);
+    GameScene& g = s->game();
+    EXPECT_EQ(ShownAlerts(g), std::vector<std::string>{c.alert});
+    EXPECT_EQ(g.gamemanager->Gold, c.keeps_gold ? 777 : 0);
+    EXPECT_EQ(g.gamemanager->Dia, 0);
+    EXPECT_EQ(g.gamemanager->Ruby, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.save_file()));
+    std::vector<std::filesystem::path> aside = FilesStartingWith(dir.saves(), "NoSaveFile.json.");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].filename().string().rfind("NoSaveFile.json.damaged-", 0), 0u);
+    EXPECT_EQ(ReadText(aside[0]), c.text);
+
+    // The next autosave writes a whole record beside the damaged copy.
+    headless::RunSeconds(s->scene(), 5.1);
+    std::optional<SaveData> now = ReadSave(dir.save_file());
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->Gold, c.keeps_gold ? 777 : 0);
+    EXPECT_EQ(ReadText(aside[0]), c.text);
+    EXPECT_EQ(FilesStartingWith(dir.saves(), "NoSaveFile.json.damaged").size(), 1u);
+  }
+}
+
+TEST(SaveFileTest, TwoDamagedFilesInOneSecondKeepBothCopies) {
+  TempDir dir;
+  for (const char* text : {"first", "second"}) {
+    WriteText(dir.save_file(), text);
+    ASSERT_TRUE(StartGame(dir.path()));
+  }
+  std::vector<std::string> copies;
+  for (const auto& p : FilesStartingWith(dir.saves(), "NoSaveFile.json.damaged"))
+    copies.push_back(ReadText(p));
+  std::sort(copies.begin(), copies.end());
+  EXPECT_EQ(copies, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(SaveFileTest, RecordsOfOtherSizesAreFittedToTheTables) {
+  TempDir dir;
+  WriteText(dir.save_file(), RecordText([](OrderedJson& j) {
+              j["Weapon_Lv"] = {10, 5};               // fewer than the weapons
+              j["Upgrade_Lv"] = {20000, 600, -3, 9};  // beyond the tables, and one too many
+              j["Inforce_lv"] = {1000};
+              j["Selected_num"] = 99;
+              j["Ore_Accum"] = {4};
+              j["OreAccumBonus_Get"] = OrderedJson::array();
+              j["DroneSelected_Item"] = {{{"type", 1}, {"Degree", 2}, {"Star", 3}}};
+              j["DroneSlot_Unlock"] = {true, true};
+            }));
+  auto s = StartGame(dir.path());
+  ASSERT_TRUE(s);
+  GameScene& g = s->game();
+  EXPECT_TRUE(ShownAlerts(g).empty());  // every member is well-formed
+  const int weapons = int(g.weapon->weapons.size());
+  EXPECT_EQ(g.weapon->weapons[0].Lv, 10);
+  EXPECT_EQ(g.weapon->weapons[1].Lv, 5);
+  for (int i = 2; i < weapons; i++) EXPECT_EQ(g.weapon->weapons[size_t(i)].Lv, 0) << i;
+  EXPECT_EQ(g.weapon->Selected_num, weapons - 1);
+  EXPECT_EQ(g.upgrade->Upgrade_list[0].Lv, g.upgrade->Upgrade_list[0].Max_lv);
+  EXPECT_EQ(g.upgrade->Upgrade_list[1].Lv, g.upgrade->Upgrade_list[1].Max_lv);
+  EXPECT_EQ(g.upgrade->Upgrade_list[2].Lv, 0);
+  EXPECT_EQ(g.inforce->inforce_list[0].Lv, g.inforce->inforce_list[0].MaxLv);
+  for (int i = 1; i < kInforceCount; i++) EXPECT_EQ(g.inforce->inforce_list[size_t(i)].Lv, 0);
+  ASSERT_EQ(g.mine->Ore_Accum.size(), g.mine->Ore_name.size());
+  EXPECT_EQ(g.mine->Ore_Accum[0], 4);
+  EXPECT_EQ(g.mine->Ore_Accum.back(), 0);
+  EXPECT_EQ(g.mine->OreAccumBonus_Get.size(), g.mine->Ore_name.size());
+  ASSERT_EQ(g.drone->Selected_Item.size(), size_t(Drone_manager::kSlots));
+  EXPECT_EQ(g.drone->Selected_Item[0], (Item_inform{Drone_type::Cannon, 2, 3}));
+  EXPECT_EQ(g.drone->Selected_Item[4].type, Drone_type::Null);
+  EXPECT_EQ(g.drone->Slot_Unlock, (std::vector<bool>{true, true, false, false, false}));
+  // The game plays on with the fitted tables.
+  headless::RunSeconds(s->scene(), 1.0);
+  EXPECT_EQ(SaveData::Capture().Weapon_Lv.size(), size_t(weapons));
+}
+
+TEST(SaveFileTest, LoadRestartsTicketRegeneration) {
+  TempDir dir;
+  auto s = StartGame(dir.path());
+  ASSERT_TRUE(s);
+  Ticket* tickets[] = {Script_manager::inf_m->ticket, Script_manager::goldbox_m->ticket,
+                       Script_manager::monster_m->ticket};
+  for (Ticket* t : tickets) t->Ticket_now = 1;
+  headless::RunSeconds(s->scene(), 3.0);
+  ASSERT_GT(tickets[0]->Ticket_cool_now, 2.f);
+  SaveData d = SaveData::Capture();
+  d.Inf_Ticket = 4;
+  d.GoldBox_Ticket = 0;
+  d.Monster_Ticket = 2;
+  LoadData::Load(d);
+  const int expected[] = {4, 0, 2};
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(tickets[i]->Ticket_now, expected[i]) << i;
+    EXPECT_EQ(tickets[i]->Ticket_cool_now, 0.f) << i;
+  }
+}
+
+TEST(SaveFileTest, FailedWritesKeepThePreviousFileAndAlertOnce) {
+  TempDir dir;
+  auto s = StartGame(dir.path());
+  ASSERT_TRUE(s);
+  headless::RunSeconds(s->scene(), 5.1);
+  const std::string before = ReadText(dir.save_file());
+  ASSERT_FALSE(before.empty());
+  // Make the save directory unwritable by replacing it with a file of the same name elsewhere:
+  // point the game at a data directory whose "saves" is a regular file.
+  WriteText(dir.path() / "blocked" / "saves", "not a directory");
+  SaveSystem::SetDataDir(dir.path() / "blocked");
+  s->game().gamemanager->Get_RealGold(5);
+  headless::RunSeconds(s->scene(), 5.0);
+  EXPECT_EQ(ShownAlerts(s->game()).size(), 1u);
+  headless::RunSeconds(s->scene(), 5.0);  // failing again: no second message
+  EXPECT_TRUE(ShownAlerts(s->game()).empty());
+  EXPECT_EQ(ReadText(dir.save_file()), before);
+
+  SaveSystem::SetDataDir(dir.path());  // storage is back: saving resumes
+  headless::RunSeconds(s->scene(), 5.0);
+  EXPECT_EQ(ReadSave(dir.save_file())->Gold, 5);
+}
+
+}  // namespace
