@@ -63,8 +63,12 @@ void Button::PointerUp() {
 // --- VirtualJoystick -------------------------------------------------------------------------
 
 static Vec2 ClampLength(Vec2 v) {
-  float len2 = glm::dot(v, v);
-  return len2 > 1.f ? v / std::sqrt(len2) : v;
+  if (!std::isfinite(v.x) || !std::isfinite(v.y)) return Vec2(0.f);
+  // Squared in double: a huge reading would overflow a float square to infinity.
+  double x = v.x, y = v.y, len2 = x * x + y * y;
+  if (len2 <= 1.0) return v;
+  double len = std::sqrt(len2);
+  return Vec2(float(x / len), float(y / len));
 }
 
 void VirtualJoystick::SetValue(Vec2 v) { value_ = ClampLength(v); }
