@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
 #else
   if (!args->headless && !ClientDisplayAvailable()) {
     std::cerr << "veinstrike: no display found. Run the game without a window with\n"
-                 "  veinstrike --headless        (console commands from standard input)\n";
+                 "  ./play --headless    (or veinstrike --headless): console commands from\n"
+                 "                       standard input, e.g. run 5, stick right 1 0, get gold\n";
     return 1;
   }
 #endif
