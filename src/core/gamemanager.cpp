@@ -88,11 +88,30 @@ void Gamemanager::Save_Start() {
 }
 
 void Gamemanager::AutoSave() {
-  bool ok = SaveSystem::Save(SaveData::Capture());
+  if (!background_saves) {
+    Report_Save(SaveSystem::Save(SaveData::Capture()));
+  } else if (!save_write_.busy()) {
+    // The record is taken on the loop, so it is one consistent moment of play; only the disk
+    // work moves off it. A write still running after 5 s is left to finish; the next one
+    // catches up.
+    save_write_.Start(SaveSystem::SaveFile(), SaveData::Capture().ToText());
+  }
+  Save_Start();
+}
+
+void Gamemanager::LateUpdate() {
+  if (std::optional<bool> ok = save_write_.TakeResult()) Report_Save(*ok);
+}
+
+void Gamemanager::Finish_Saves() {
+  save_write_.Wait();
+  if (std::optional<bool> ok = save_write_.TakeResult()) Report_Save(*ok);
+}
+
+void Gamemanager::Report_Save(bool ok) {
   // Tell the player once when saving starts failing; the previous file stays intact.
   if (!ok && !save_failed_) ui_m->Alert("저장하지 못했습니다. 저장 공간을 확인해 주세요.");
   save_failed_ = !ok;
-  Save_Start();
 }
 
 // --- number display ----------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "platform/big_number.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/storage.h"
 #include "platform/widgets.h"
 
 class UI_manager;
@@ -61,6 +62,12 @@ class Gamemanager : public Component {
   void Power_reload();
   // Starts the autosave: the save file is rewritten every 5 seconds from now on.
   void Save_Start();
+  // Autosaves write on a worker thread (the windowed game) or on the loop (headless runs and
+  // tests, so that scripts see the file at once).
+  static inline bool background_saves = false;
+  // Finishes an autosave still being written (before a final save or a quit).
+  void Finish_Saves();
+  void LateUpdate();
 
   // --- number display ------------------------------------------------------------------------
   static std::string BigNumber_change(const BigNumber& value);
@@ -78,10 +85,12 @@ class Gamemanager : public Component {
  private:
   void Credit(const BigNumber& amount);
   void AutoSave();
+  void Report_Save(bool ok);
 
   UI_manager* ui_m = nullptr;
   Inforce_manager* inforce_m = nullptr;
   Reward_manager* reward_m = nullptr;
   Upgrade_manager* upgrade_m = nullptr;
   bool save_failed_ = false;
+  storage::BackgroundWrite save_write_;
 };

@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "core/gamemanager.h"
 #include "headless/session.h"
+#include "persistence/save_system.h"
 
 #ifdef VS_WITH_CLIENT
 #include "app/client.h"
@@ -78,6 +80,12 @@ bool RunScript(Session& s, const Args& a, int& failures) {
   return true;
 }
 
+// The last moments of play since the previous autosave are kept when the game ends.
+void SaveOnExit(Session& s) {
+  s.game().gamemanager->Finish_Saves();
+  if (!SaveSystem::Save(SaveData::Capture())) std::cerr << "veinstrike: could not save the game\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,11 +115,13 @@ int main(int argc, char** argv) {
   if (!RunScript(*session, *args, failures)) return 1;
   if (args->headless) {
     if (!args->script) failures = session->RunLines(std::cin, std::cout, std::cerr);
+    SaveOnExit(*session);
     return args->script && failures > 0 ? 2 : 0;
   }
 #ifdef VS_WITH_CLIENT
   if (session->quit()) return failures > 0 ? 2 : 0;
   GameScene& g = session->game();
+  Gamemanager::background_saves = true;  // a frame never waits for the disk
   ClientOptions options;
   options.width = args->width;
   options.height = args->height;
@@ -119,6 +129,7 @@ int main(int argc, char** argv) {
   options.screenshot = args->screenshot;
   int rc = RunClient(g.scene, ClientBindings{g.left_stick, g.right_stick, &g.player->transform()},
                      options);
+  SaveOnExit(*session);
   return rc != 0 ? rc : (failures > 0 ? 2 : 0);
 #else
   return 0;

@@ -58,7 +58,10 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, s
       return false;
     }
   }
-  std::string tmp = path.string() + ".tmp" + std::to_string(::getpid());
+  // Unique per write, so a background write and a foreground one never share a temporary.
+  static std::atomic<unsigned> serial{0};
+  std::string tmp = path.string() + ".tmp" + std::to_string(::getpid()) + "-" +
+                    std::to_string(serial.fetch_add(1, std::memory_order_relaxed));
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return Fail(error, "cannot open " + tmp);
   if (!WriteAll(fd, data) || ::fsync(fd) != 0) {
@@ -84,6 +87,32 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, s
     ::close(dfd);
   }
   return true;
+}
+
+void BackgroundWrite::Start(std::filesystem::path path, std::string data) {
+  Wait();
+  has_result_ = false;
+  done_.store(false, std::memory_order_relaxed);
+  worker_ = std::thread([this, path = std::move(path), data = std::move(data)] {
+    ok_ = WriteFileAtomic(path, data);
+    done_.store(true, std::memory_order_release);
+  });
+}
+
+std::optional<bool> BackgroundWrite::TakeResult() {
+  if (worker_.joinable()) {
+    if (!done_.load(std::memory_order_acquire)) return std::nullopt;
+    Wait();
+  }
+  if (!has_result_) return std::nullopt;
+  has_result_ = false;
+  return ok_;
+}
+
+void BackgroundWrite::Wait() {
+  if (!worker_.joinable()) return;
+  worker_.join();
+  has_result_ = true;
 }
 
 }  // namespace storage

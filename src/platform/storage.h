@@ -3,10 +3,12 @@
 // mid-write leaves either the old file or the new one, never a torn one.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace storage {
 
@@ -17,5 +19,29 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path);
 // Creates missing parent directories. On failure returns false and says why in `error`.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data,
                      std::string* error = nullptr);
+
+// One atomic write at a time on a worker thread, so a slow disk (fsync can take tens of
+// milliseconds on a phone) never stalls a frame. The thread lives only while a write runs.
+class BackgroundWrite {
+ public:
+  BackgroundWrite() = default;
+  ~BackgroundWrite() { Wait(); }  // a write in flight is finished, never dropped
+  BackgroundWrite(const BackgroundWrite&) = delete;
+  BackgroundWrite& operator=(const BackgroundWrite&) = delete;
+
+  bool busy() const { return worker_.joinable() && !done_.load(std::memory_order_acquire); }
+  // Starts writing `data` to `path`; waits first for a write still running.
+  void Start(std::filesystem::path path, std::string data);
+  // The outcome of the last write once it has finished (true: written), reported once.
+  std::optional<bool> TakeResult();
+  // Blocks until no write runs; its outcome stays for TakeResult.
+  void Wait();
+
+ private:
+  std::thread worker_;
+  std::atomic<bool> done_{false};
+  bool ok_ = false;
+  bool has_result_ = false;
+};
 
 }  // namespace storage

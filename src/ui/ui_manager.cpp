@@ -89,6 +89,8 @@ void UI_manager::Alert(std::string_view str) {
 }
 
 void UI_manager::GameExit() {
+  // An autosave still on its way to disk must not land after the final save.
+  Script_manager::gamemanager->Finish_Saves();
   SaveSystem::Save(SaveData::Capture());
   scene().RequestQuit();
 }

@@ -257,4 +257,35 @@ TEST(SaveFileTest, FailedWritesKeepThePreviousFileAndAlertOnce) {
   EXPECT_EQ(ReadSave(dir.save_file())->Gold, 5);
 }
 
+// The windowed game writes its autosaves on a worker thread: the file still lands every 5 s, a
+// failure still alerts once, and a quit waits for the write in flight.
+TEST(SaveFileTest, BackgroundAutosavesLandAndReportFailures) {
+  struct Background {
+    Background() { Gamemanager::background_saves = true; }
+    ~Background() { Gamemanager::background_saves = false; }
+  } background;
+  TempDir dir;
+  auto s = StartGame(dir.path());
+  ASSERT_TRUE(s);
+  Gamemanager& gm = *s->game().gamemanager;
+  gm.Get_RealGold(7);
+  headless::RunSeconds(s->scene(), 5.1);
+  gm.Finish_Saves();
+  ASSERT_TRUE(ReadSave(dir.save_file()));
+  EXPECT_EQ(ReadSave(dir.save_file())->Gold, 7);
+
+  WriteText(dir.path() / "blocked" / "saves", "not a directory");
+  SaveSystem::SetDataDir(dir.path() / "blocked");
+  headless::RunSeconds(s->scene(), 5.0);
+  gm.Finish_Saves();
+  headless::RunSeconds(s->scene(), 0.1);
+  EXPECT_EQ(ShownAlerts(s->game()).size(), 1u);
+
+  SaveSystem::SetDataDir(dir.path());
+  gm.Get_RealGold(1);
+  headless::RunSeconds(s->scene(), 5.0);
+  s->game().ui->GameExit();  // waits for the autosave, then writes the final record
+  EXPECT_EQ(ReadSave(dir.save_file())->Gold, 8);
+}
+
 }  // namespace
