@@ -1,8 +1,37 @@
 #include "app/openal_audio.h"
 
-std::unique_ptr<OpenAlAudio> OpenAlAudio::Open() {
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+// Opens the default device with the sound libraries' own complaints silenced: on a machine
+// without sound they print a page of errors, where the game has one calm line to say.
+ALCdevice* OpenDeviceQuietly() {
+  std::fflush(stderr);
+  int saved = ::dup(STDERR_FILENO);
+  int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
   ALCdevice* device = alcOpenDevice(nullptr);
-  if (!device) return nullptr;
+  std::fflush(stderr);
+  if (saved >= 0) {
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+  }
+  if (null >= 0) ::close(null);
+  return device;
+}
+
+}  // namespace
+
+std::unique_ptr<OpenAlAudio> OpenAlAudio::Open() {
+  ALCdevice* device = OpenDeviceQuietly();
+  if (!device) {
+    std::fprintf(stderr, "veinstrike: no sound device found; playing without sound\n");
+    return nullptr;
+  }
   ALCcontext* context = alcCreateContext(device, nullptr);
   if (!context || !alcMakeContextCurrent(context)) {
     if (context) alcDestroyContext(context);
