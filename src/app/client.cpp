@@ -221,6 +221,7 @@ int RunClient(Scene& scene, ClientBindings bindings, const ClientOptions& option
       glfwGetFramebufferSize(window, &w, &h);
       Vec2 screen(float(std::max(w, 1)), float(std::max(h, 1)));
       input.Apply();
+      scene.input().screenSize = screen;
       auto now = std::chrono::steady_clock::now();
       float dt = fixed_step
                      ? float(kFrameTime)

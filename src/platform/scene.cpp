@@ -105,7 +105,7 @@ void Scene::Frame(float real_dt) {
   RunHooks(update_);
   RunRoutines();
   RunHooks(late_);
-  input_ = {};
+  input_.backPressed = false;  // a press counts for one frame; the screen size stays
 }
 
 RoutineHandle Scene::Schedule(Component* owner, double delay_seconds, int delay_frames,

@@ -41,7 +41,8 @@ struct Time {
 
 // Input that is not a pointer on a widget: the host sets it before a frame, the frame clears it.
 struct InputState {
-  bool backPressed = false;  // the platform's back button (Escape on desktop), this frame
+  bool backPressed = false;         // the platform's back button (Escape on desktop), this frame
+  Vec2 screenSize{1080.f, 1920.f};  // pixels; the client reports its window's before each frame
 };
 
 class Scene {

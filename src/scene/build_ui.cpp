@@ -5,6 +5,7 @@
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
 #include "scene/builder.h"
+#include "ui/motion.h"
 #include "ui/sfx_manager.h"
 #include "ui/ui_manager.h"
 
@@ -115,7 +116,8 @@ void BuildScreens(Builder& b) {
 
 void BuildInterface(Builder& b) {
   b.canvas = &b.s.CreateObject("UI");
-  b.canvas->AddComponent<Canvas>();
+  Canvas& canvas = b.canvas->AddComponent<Canvas>();
+  b.canvas->AddComponent<ScreenSizeWatcher>().canvasScaler = &canvas;
   b.controls = &Fill(b.s, *b.canvas, "Controls");
   // Each stick takes a lower quarter of the screen; a press there places the stick.
   b.g.left_stick = &Stick(b, "LeftStick", Vec2(0.f, 0.f), Vec2(0.5f, 0.45f), Vec2(0.f, -120.f));

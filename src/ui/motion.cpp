@@ -1,6 +1,7 @@
 #include "ui/motion.h"
 
 #include "platform/scene.h"
+#include "platform/widgets.h"
 
 void Destroy::OnEnable() {
   Invoke(Destroy_Time, [this] { gameObject()->SetActive(false); });
@@ -26,6 +27,27 @@ void Shoot_Bounce::Step() {
                 : math::Lerp(0.f, move_Length, (Max_time - time) / (Max_time - mid_time));
   transform().SetLocalPosition(Vec3(x, 0.f, 0.f));
   InvokeNextFrame([this] { Step(); });
+}
+
+void ScreenSizeWatcher::Start() {
+  Vec2 screen = scene().input().screenSize;
+  lastWidth = int(screen.x);
+  lastHeight = int(screen.y);
+  Apply();
+}
+
+void ScreenSizeWatcher::Update() {
+  Vec2 screen = scene().input().screenSize;
+  if (int(screen.x) == lastWidth && int(screen.y) == lastHeight) return;
+  lastWidth = int(screen.x);
+  lastHeight = int(screen.y);
+  Apply();
+}
+
+void ScreenSizeWatcher::Apply() {
+  if (!canvasScaler) return;
+  bool wide = lastHeight > 0 && targetAspectRatio <= float(lastWidth) / float(lastHeight);
+  canvasScaler->matchWidthOrHeight = wide ? 1.f : 0.f;
 }
 
 void BounceStart::Size_reload() {

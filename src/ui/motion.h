@@ -4,6 +4,8 @@
 
 #include "platform/object.h"
 
+class Canvas;
+
 // Hides its object a fixed time after it becomes active (effects, alerts).
 class Destroy : public Component {
  public:
@@ -26,6 +28,22 @@ class Shoot_Bounce : public Component {
 
  private:
   void Step();
+};
+
+// Chooses how the interface canvas scales: to the screen's height once the screen is at least
+// as wide as `targetAspectRatio`, to its width otherwise (portrait phones).
+class ScreenSizeWatcher : public Component {
+ public:
+  Canvas* canvasScaler = nullptr;
+  float targetAspectRatio = 1.778f;
+  int lastWidth = 0;
+  int lastHeight = 0;
+
+  void Start();
+  void Update();
+
+ private:
+  void Apply();
 };
 
 // A pop-in from zero scale, overshooting a little, each time the object becomes active.

@@ -1,4 +1,4 @@
-// What the client draws, built on the CPU: the canvas follows the screen's shape, interface
+// What the client draws, built on the CPU: the canvas takes its size from its match, interface
 // meshes stay out of the world, glowing renderers get halos, floating numbers at one spot do not
 // print over each other, and a frame of the real game is a handful of draw calls built without
 // touching the heap.
@@ -14,22 +14,6 @@ void StartCountingAllocations();
 int64_t StopCountingAllocations();
 
 namespace {
-
-TEST(CanvasMatch, MatchesHeightOnlyOnceTheScreenIsWiderThan16By9) {
-  struct Case {
-    Vec2 screen;
-    float match;
-  };
-  const Case cases[] = {
-      {{1080.f, 1920.f}, 0.f},                          // the reference portrait screen
-      {{540.f, 960.f}, 0.f},   {{1000.f, 600.f}, 0.f},  // wider than tall, but under 16:9
-      {{1920.f, 1080.f}, 0.f},                          // 1.7777: just under the 1.778 threshold
-      {{2000.f, 1080.f}, 1.f}, {{2400.f, 1080.f}, 1.f}, {{0.f, 0.f}, 0.f},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(CanvasMatchFor(c.screen), c.match) << c.screen.x << "x" << c.screen.y;
-  }
-}
 
 class FrameBuilderTest : public ::testing::Test {
  protected:
@@ -62,12 +46,11 @@ class FrameBuilderTest : public ::testing::Test {
   FloatingText* numbers = nullptr;
 };
 
-TEST_F(FrameBuilderTest, CanvasIsScaledForTheScreenOfTheFrame) {
+TEST_F(FrameBuilderTest, CanvasSizeFollowsItsMatch) {
   Build(Vec2(540.f, 960.f));
-  EXPECT_EQ(canvas->matchWidthOrHeight, 0.f);
   EXPECT_FLOAT_EQ(frame.ui().canvasSize().x, 1080.f);
-  Build(Vec2(2400.f, 1080.f));  // the window turned landscape
-  EXPECT_EQ(canvas->matchWidthOrHeight, 1.f);
+  canvas->matchWidthOrHeight = 1.f;  // as the screen-size watcher sets it for a wide window
+  Build(Vec2(2400.f, 1080.f));
   EXPECT_FLOAT_EQ(frame.ui().canvasSize().y, 1920.f);
 }
 

@@ -9,11 +9,6 @@
 #include "app/draw/ui_batch.h"
 #include "app/draw/world_batch.h"
 
-// The canvas match for a screen, chosen as the interface's screen-size watcher does: match the
-// height once the screen is at least as wide as 16:9 landscape, the width otherwise.
-float CanvasMatchFor(Vec2 screen);
-void ApplyCanvasMatch(const Scene& scene, const SceneIndex& index, Vec2 screen);
-
 // A world texture by its registered name: "ore_atlas" (one column per ore kind), "ground", or
 // any picture name; other names give a plain white texture so the renderer colour shows.
 Bitmap MakeNamedTexture(std::string_view name);
