@@ -367,16 +367,11 @@ void Physics::MoveTrigger(Body& body, Collider& col, Vec3 delta) {
     if (c == &col || !LayersCollide(layer, c->gameObject()->layer)) return;
     float t = SweepSphere(p0, delta, r, *c);
     if (t < 0.f) return;
-    // Keep the nearest kMaxTouches along the path.
-    if (n < kMaxTouches) {
-      found[n++] = {c, t};
-    } else if (t < found[n - 1].t) {
-      found[n - 1] = {c, t};
-    } else {
-      return;
-    }
-    std::sort(found.begin(), found.begin() + n,
-              [](const Touch& a, const Touch& b) { return a.t < b.t; });
+    // Keep the nearest kMaxTouches along the path, nearest first.
+    if (n == kMaxTouches && t >= found[kMaxTouches - 1].t) return;
+    int i = n < kMaxTouches ? n++ : kMaxTouches - 1;
+    for (; i > 0 && found[size_t(i - 1)].t > t; i--) found[size_t(i)] = found[size_t(i - 1)];
+    found[size_t(i)] = {c, t};
   });
 
   auto was_touching = [&](Collider* c) {
