@@ -2,7 +2,9 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <string_view>
+#include <type_traits>
 
 #include "combat/drone.h"
 #include "combat/player.h"
@@ -22,8 +24,16 @@ std::string_view Trim(std::string_view s) {
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
   text = Trim(text);
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
+  T v{};
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || ptr != text.data() + text.size() || text.empty()) return false;
+  // "inf" and "nan" parse as floats, but an endless attack interval breaks combat, and the save
+  // would write it as null and then refuse its own drone table.
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(v)) return false;
+  }
+  out = v;
+  return true;
 }
 
 }  // namespace
@@ -45,6 +55,8 @@ std::vector<Drone_Inform> Drone_manager::EmptyTable() {
 bool Drone_manager::ParseTable(const std::string& text, std::vector<Drone_Inform>& table) {
   bool ok = true;
   std::string_view rest(text);
+  // Editors and spreadsheet exports may put a byte-order mark in front of the first value.
+  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
   for (int r = 0; r < 15; r++) {
     if (rest.empty()) return false;
     size_t nl = rest.find('\n');

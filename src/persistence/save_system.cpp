@@ -417,7 +417,9 @@ void LoadData::Load(const std::optional<SaveData>& record) {
   upgrades.First_reload();
 
   Drone_manager& drones = *Script_manager::drone_m;
-  drones.Drone_s = d.Drone_s;
+  // The table's 3 x 5 x 4 shape is fixed; a record without a whole table (one built in code
+  // rather than read from a file) must not leave the drones indexing an empty one.
+  if (d.Drone_s.size() == 3) drones.Drone_s = d.Drone_s;
   drones.Selected_Item = d.DroneSelected_Item;
   drones.Selected_Item.resize(Drone_manager::kSlots, Item_inform{});
   drones.Slot_Unlock = d.DroneSlot_Unlock;

@@ -234,6 +234,22 @@ TEST(SaveFileTest, LoadRestartsTicketRegeneration) {
   }
 }
 
+// A record built in code may carry no drone table; the drones keep the one in play.
+TEST(SaveFileTest, RecordWithoutADroneTableKeepsTheTableInPlay) {
+  TempDir dir;
+  auto s = StartGame(dir.path());
+  ASSERT_TRUE(s);
+  GameScene& g = s->game();
+  const std::vector<Drone_Inform> before = g.drone->Drone_s;
+  SaveData d = SaveData::Capture();
+  d.Drone_s.clear();
+  d.DroneSelected_Item = {{Drone_type::Cannon, 2, 3}};
+  LoadData::Load(d);
+  EXPECT_EQ(g.drone->Drone_s, before);
+  EXPECT_EQ(g.drone->Selected_Gasu_return(), 1);
+  headless::RunSeconds(s->scene(), 0.1);
+}
+
 TEST(SaveFileTest, FailedWritesKeepThePreviousFileAndAlertOnce) {
   TempDir dir;
   auto s = StartGame(dir.path());
