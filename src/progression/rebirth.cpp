@@ -69,7 +69,9 @@ void Rebirth::Begin(bool triple) {
 void Rebirth::Rebirth_End(bool triple) {
   Gamemanager& gm = *Script_manager::gamemanager;
   BigNumber payout = Get_RebirthValue();
-  if (triple) payout = payout * BigNumber(3);
+  // One more digit first, so the triple pays exactly three times the payout the popup shows
+  // (at the payout's own precision 4 x 3 would truncate to 10).
+  if (triple) payout = payout.ToPrecision(payout.Precision() + 1) * BigNumber(3);
   gm.Get_Ruby(payout);
   Script_manager::upgrade_m->Reset_All();
   Script_manager::mine_m->Game_Enter(0);

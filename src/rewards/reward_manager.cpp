@@ -20,11 +20,13 @@ void Reward_manager::Start() {
 
 void Reward_manager::ShowRewardAd(AD_Type type) {
   ad_type = type;
-  InvokeNextFrame([this] { Reward_Get(); });
+  // Each grant keeps its own kind: two buttons pressed in one frame must not both grant the
+  // second one.
+  InvokeNextFrame([this, type] { Reward_Get(type); });
 }
 
-void Reward_manager::Reward_Get() {
-  switch (ad_type) {
+void Reward_manager::Reward_Get(AD_Type type) {
+  switch (type) {
     case AD_Type::Rebirth:
       Script_manager::rebirth->AD_Rebirth_Start();
       break;
@@ -58,7 +60,7 @@ void Reward_manager::Bonus_Start() {
   v = v.ToPrecision(2);
   v = gm.Gold_Buff(v);
   Bonus_value = v;
-  if (Bonus_value_txt) Bonus_value_txt->SetText("<sprite=0>" + Gamemanager::BigNumber_change(v));
+  if (Bonus_value_txt) Bonus_value_txt->SetText(Gamemanager::BigNumber_change(v));
   if (Bonus_panel_obj) Bonus_panel_obj->SetActive(true);
 }
 

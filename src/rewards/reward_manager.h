@@ -40,5 +40,5 @@ class Reward_manager : public Component {
   void Bonus_Get();
 
  private:
-  void Reward_Get();
+  void Reward_Get(AD_Type type);
 };

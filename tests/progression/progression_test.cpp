@@ -365,11 +365,24 @@ TEST_F(ProgressionTest, RebirthResetsGoldAndUpgradesAndPaysRuby) {
 }
 
 TEST_F(ProgressionTest, RewardRebirthPaysThreeTimesWhatThePopupShows) {
-  gm->Accum_Gold = N("100");
-  Console(
-      "click UI/Mine/Hud/Menu/Rebirth\nrun 0.05\nclick UI/Mine/RebirthPopup/Frame/Triple\nrun "
-      "2.5\n");
-  EXPECT_EQ(gm->Ruby, N("30"));
+  // Payouts whose triple has more digits than they do must not lose the last ones.
+  struct {
+    const char* accum;
+    const char* shown;
+    const char* pays;
+  } cases[] = {
+      {"100", "10", "30"}, {"16", "4", "12"}, {"1225", "35", "105"}, {"17000000", "4123", "12369"}};
+  for (auto c : cases) {
+    gm->Ruby = N("0");
+    gm->Accum_Gold = N(c.accum);
+    Console(
+        "click UI/Mine/Hud/Menu/Rebirth\nrun 0.05\nclick UI/Mine/RebirthPopup/Frame/Triple\nrun "
+        "2.5\n");
+    EXPECT_EQ(g->rebirth->RebirthRuby_txt->text,
+              "<sprite=2>" + Gamemanager::BigNumber_change(N(c.shown)))
+        << c.accum;
+    EXPECT_EQ(gm->Ruby, N(c.pays)) << c.accum;
+  }
 }
 
 // ---- power rating and labels
