@@ -1,14 +1,19 @@
 // Ore blocks in the real scene: damage and the shrinking column, destruction paying its gold
-// through the multipliers exactly once, the collection count and its one-time bonus.
+// through the multipliers exactly once, the collection count and its one-time bonus; the mines
+// built on the ore tables, their cards and the entry into a mine.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 
 #include "../integration/mining_game.h"
 #include "core/gamemanager.h"
 #include "progression/inforce_manager.h"
 #include "progression/upgrade_manager.h"
 #include "rewards/reward_manager.h"
+#include "scene/content.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -129,6 +134,147 @@ TEST_F(OreTest, CollectionBonusIsPaidOnceAtTheGoal) {
   mine().Bonus_Get(0);
   EXPECT_EQ(gm().Dia, dia + Mine_manager::kCollectionBonus);
   EXPECT_TRUE(mine().SamplePanel_obj->activeSelf());
+}
+
+// --- mines ---------------------------------------------------------------------------------------
+
+class MineTest : public mining_test::MineGame {
+ protected:
+  Gamemanager& gm() { return *game().gamemanager; }
+  Mine_Card& Card(size_t j) { return *mine().Mine_cards[j]; }
+  static bool Shows(const GameObject* o) { return o->activeSelf(); }
+};
+
+TEST_F(MineTest, TablesAndCardsFollowTheOreKinds) {
+  Mine_manager& m = mine();
+  ASSERT_GE(m.Mine_cards.size(), 2u);
+  EXPECT_EQ(m.Mine_Balance[1], BigNumber(1600));  // the health of kind 4
+  EXPECT_EQ(m.MineName_txt->text, m.Ore_name[4] + " 광산");
+  for (size_t j = 0; j < m.Mine_cards.size(); j++) {
+    SCOPED_TRACE(j);
+    EXPECT_EQ(m.Mine_name[j], m.Ore_name[3 * j + 4] + " 광산");
+    EXPECT_EQ(Card(j).Name_txt->text, m.Mine_name[j]);
+    EXPECT_EQ(Card(j).Power_txt->text, Gamemanager::BigNumber_change(m.Mine_Balance[j]));
+    EXPECT_EQ(Card(j).Ore_img[0]->sprite, m.Ore_sprites[3 * j + 4]);
+  }
+  // The requirement is the second kind's health cut, not rounded, to two digits.
+  m.Health_Balance[4] = BigNumber(1699);
+  m.Health_Balance[7] = BigNumber(12999);
+  m.First_reload();
+  EXPECT_EQ(m.Mine_Balance[1], BigNumber(1600));
+  EXPECT_EQ(m.Mine_Balance[2], BigNumber(12000));
+  EXPECT_EQ(Card(1).Power_txt->text, Gamemanager::BigNumber_change(BigNumber(1600)));
+}
+
+TEST_F(MineTest, ExactPowerOpensAMineAndCardsChangeOnlyOnEntry) {
+  Mine_manager& m = mine();
+  ASSERT_GE(m.Mine_cards.size(), 2u);
+  gm().Power = BigNumber(1599);
+  m.Game_Enter(0);
+  EXPECT_FALSE(m.Is_EnterAble(1));
+  EXPECT_TRUE(Shows(Card(1).Locked_obj));
+  EXPECT_FALSE(Shows(Card(1).Unlocked_obj));
+
+  gm().Power = BigNumber(1600);
+  EXPECT_TRUE(m.Is_EnterAble(1));
+  m.MinePanel_Open();
+  EXPECT_TRUE(game().ui->IsPopupOpen(GameMode::Mine, 0));
+  EXPECT_TRUE(Shows(Card(1).Locked_obj));  // opening the selection does not refresh it
+
+  m.Game_Enter(0);
+  EXPECT_FALSE(game().ui->IsPopupOpen(GameMode::Mine, 0));
+  EXPECT_FALSE(Shows(Card(1).Locked_obj));
+  EXPECT_TRUE(Shows(Card(1).Unlocked_obj));
+  EXPECT_TRUE(Shows(Card(0).Entered_obj));
+  EXPECT_FALSE(Shows(Card(0).Enter_obj));
+  EXPECT_TRUE(Shows(Card(1).Enter_obj));
+
+  Card(1).Mine_Enter();
+  EXPECT_EQ(m.Stage_num, 1);
+  EXPECT_EQ(m.MineName_txt->text, m.Mine_name[1]);
+  EXPECT_TRUE(Shows(Card(1).Entered_obj));
+  EXPECT_FALSE(Shows(Card(1).Enter_obj));
+  EXPECT_TRUE(Shows(Card(0).Enter_obj));
+  int wrong = 0;
+  for (Ore_Grid* chunk : m.Spawned_Grid) {
+    for (Ore* ore : chunk->Ores) {
+      wrong += ore->Ore_num < 3 || ore->Ore_num > 7 ||
+               ore->Health_max != m.Health_Balance[size_t(ore->Ore_num)];
+    }
+  }
+  EXPECT_EQ(wrong, 0);  // mine 1 shows kinds 3 to 7
+}
+
+TEST_F(MineTest, EveryEntryDrawsAFieldAndAStartPointAnew) {
+  Mine_manager& m = mine();
+  const Vec3 spawn = m.Spawn_trans->position();
+  std::set<int> variants;
+  std::set<std::pair<int, int>> starts;
+  for (int n = 0; n < 16; n++) {
+    SCOPED_TRACE(n);
+    gm().is_gaming = false;
+    m.Game_Enter(m.Stage_num);
+    EXPECT_TRUE(gm().is_gaming);
+    EXPECT_EQ(gm().gameMode, GameMode::Mine);
+    ASSERT_EQ(m.Spawned_Grid.size(), 25u);
+    EXPECT_TRUE(m.NonSpawned_Grid.empty());
+    // The player stands on a whole-chunk step of the spawn, -5 to 4 chunks either way.
+    Vec3 at = player().transform().position();
+    Vec3 step = (at - spawn) / 10.f;
+    EXPECT_EQ(step.x, std::round(step.x));
+    EXPECT_EQ(step.z, std::round(step.z));
+    EXPECT_GE(step.x, -5.f);
+    EXPECT_LT(step.x, 5.f);
+    EXPECT_GE(step.z, -5.f);
+    EXPECT_LT(step.z, 5.f);
+    EXPECT_EQ(m.Origin_PlayerGrid, Mine_manager::ChunkOf(at));
+    // The chunk under the player is the one cleared for the start.
+    const Ore_Grid* home = m.Spawned_Grid[12];
+    EXPECT_EQ(home->GridNum, m.Origin_PlayerGrid);
+    size_t shown = 0;
+    for (const Ore* ore : home->Ores) shown += ore->gameObject()->activeSelf();
+    EXPECT_EQ(shown, home->Empty_Grid_inform.size());
+    variants.insert(m.Seed_index);
+    starts.insert({m.Origin_PlayerGrid.x, m.Origin_PlayerGrid.y});
+  }
+  EXPECT_GT(variants.size(), 1u);
+  EXPECT_GT(starts.size(), 1u);
+}
+
+TEST(OreBalanceTest, RuleBuildsTheStoredTables) {
+  std::vector<BigNumber> health, gold;
+  Mine_manager::Balance_reload(5, health, gold);
+  const struct {
+    const char* health;  // mantissa and exponent as stored: health carries five digits
+    int health_exp;
+    int gold;
+  } first[] = {{"100", 0, 50},
+               {"20000", -2, 80},
+               {"40000", -2, 120},
+               {"80000", -2, 190},
+               {"16000", -1, 300}};
+  ASSERT_EQ(health.size(), 5u);
+  for (size_t k = 0; k < 5; k++) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(health[k].MantissaText(), first[k].health);
+    EXPECT_EQ(health[k].Exponent(), first[k].health_exp);
+    EXPECT_EQ(gold[k], BigNumber(first[k].gold));
+    EXPECT_GE(gold[k].Exponent(), 0);  // no decimals are kept
+  }
+
+  // The shipped tables are what the rule gives, digit for digit.
+  std::string error;
+  std::optional<Content> content = LoadContent(error);
+  ASSERT_TRUE(content) << error;
+  Mine_manager::Balance_reload(int(content->ores.size()), health, gold);
+  for (size_t k = 0; k < content->ores.size(); k++) {
+    SCOPED_TRACE(k);
+    const OreKind& ore = content->ores[k];
+    EXPECT_EQ(ore.health.MantissaText(), health[k].MantissaText());
+    EXPECT_EQ(ore.health.Exponent(), health[k].Exponent());
+    EXPECT_EQ(ore.gold.MantissaText(), gold[k].MantissaText());
+    EXPECT_EQ(ore.gold.Exponent(), gold[k].Exponent());
+  }
 }
 
 }  // namespace
