@@ -16,15 +16,18 @@ void SFX_manager::Awake() {
 void SFX_manager::Start() {
   polling_m = Script_manager::polling_m;
   gamemanager = Script_manager::gamemanager;
+  const auto kind = static_cast<size_t>(Objects_Type::SFX);
+  if (polling_m && kind < polling_m->Polling_List.size()) {
+    voices_.reserve(polling_m->Polling_List[kind].Objects.size());
+  }
 }
 
-SFX_manager::Voice* SFX_manager::VoiceOf(GameObject* o) {
-  for (int i = 0; i < voice_count_; i++) {
-    if (voices_[i].object == o) return &voices_[i];
+size_t SFX_manager::VoiceOf(GameObject* o) {
+  for (size_t i = 0; i < voices_.size(); i++) {
+    if (voices_[i].object == o) return i;
   }
-  if (voice_count_ == static_cast<int>(voices_.size())) return nullptr;
-  voices_[voice_count_] = {o, 0};
-  return &voices_[voice_count_++];
+  voices_.push_back({o, 0});
+  return voices_.size() - 1;
 }
 
 void SFX_manager::Play(SFX_type type) {
@@ -40,11 +43,12 @@ void SFX_manager::Play(SFX_type type) {
   source->Play();
   Now_SFX++;
 
-  Voice* voice = VoiceOf(o);
-  uint32_t life = voice ? ++voice->life : 0;
+  // By index: the table may grow while earlier releases are pending.
+  const size_t voice = VoiceOf(o);
+  const uint32_t life = ++voices_[voice].life;
   Invoke(sound_bank::ClipLength(clip), [this, voice, life] {
     Now_SFX--;
-    if (voice && voice->life == life) voice->object->SetActive(false);
+    if (voices_[voice].life == life) voices_[voice].object->SetActive(false);
   });
 }
 

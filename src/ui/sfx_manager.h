@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/object.h"
@@ -53,17 +54,17 @@ class SFX_manager : public Component {
 
  private:
   // Each pooled sound object counts its lives, so that the release of an earlier effect never
-  // stops a later one that took the object over.
+  // stops a later one that took the object over. One entry per object of the pool, whatever its
+  // size; reserved at start, so play does not allocate.
   struct Voice {
     GameObject* object;
     uint32_t life;
   };
-  Voice* VoiceOf(GameObject* o);
+  size_t VoiceOf(GameObject* o);
 
   Gamemanager* gamemanager = nullptr;
   Polling_manager* polling_m = nullptr;
-  std::array<Voice, 64> voices_{};
-  int voice_count_ = 0;
+  std::vector<Voice> voices_;
 };
 
 // Gives a button the standard click sound.

@@ -108,15 +108,26 @@ void Alert::Awake() {
   if (rect_) base_position_ = rect_->anchoredPosition;
 }
 
+// A message shown from a timed routine or a late update is drawn before its next Update: start
+// it from its first pose at once, not from where a taken-over message had got to.
+void Alert::OnEnable() {
+  age_ = 0.f;
+  Pose();
+}
+
 void Alert::Update() {
   age_ += scene().time().deltaTime;
+  Pose();
+  if (age_ >= Show_Time) gameObject()->SetActive(false);
+}
+
+void Alert::Pose() {
   float t = age_ / Show_Time;
   if (rect_) rect_->anchoredPosition = base_position_ + Vec2(0.f, Rise * t);
   // Fully visible for the first half, then fading out.
   float alpha = t < 0.5f ? 1.f : 1.f - (t - 0.5f) * 2.f;
   if (txt) txt->color.a = alpha;
   if (image_) image_->color.a = 0.8f * alpha;
-  if (age_ >= Show_Time) gameObject()->SetActive(false);
 }
 
 // --- Menu --------------------------------------------------------------------------------------

@@ -65,10 +65,12 @@ class Alert : public Component {
 
   void Awake();
   void Reload(std::string_view str);
-  void OnEnable() { age_ = 0.f; }
+  void OnEnable();
   void Update();
 
  private:
+  void Pose();  // position and fade for the current age
+
   float age_ = 0.f;
   Vec2 base_position_{0.f};
   RectTransform* rect_ = nullptr;

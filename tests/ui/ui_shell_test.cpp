@@ -180,6 +180,9 @@ TEST_F(UiShellTest, AFullRingTakesOverTheOldestMessageAndRestartsIt) {
   Frames(1.0);
   ui->Alert("f");
   EXPECT_EQ(ShownAlerts(*g), (std::vector<std::string>{"f", "b", "c", "d", "e"}));
+  // Restarted at once, before its next update: a message raised late in a frame is drawn so.
+  EXPECT_EQ(rect.anchoredPosition.y, base_y);
+  EXPECT_EQ(first.txt->color.a, 1.f);
   Frames(0.7);  // b to e have lived 1.7 s; f only 0.7 s, risen from the start again
   EXPECT_EQ(ShownAlerts(*g), std::vector<std::string>{"f"});
   EXPECT_NEAR(rect.anchoredPosition.y, base_y + first.Rise * 0.7f / first.Show_Time, 2.f);
