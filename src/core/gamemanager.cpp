@@ -142,8 +142,8 @@ void Gamemanager::Power_reload() {
 
 namespace {
 
-// What a hit does to each kind of target, by its collider's tag. Each target kind's module
-// brings its own entry.
+// What a hit does to each kind of target, by its collider's tag. A new target kind (the
+// challenge modes' ores, gold box and monsters) adds its row to kTargets below.
 struct TargetKind {
   std::string_view tag;
   void (*hit)(GameObject& target, const BigNumber& damage);

@@ -1,5 +1,6 @@
 // The player in the real scene: combat values from the weapon, upgrades and reinforcement; the
-// fire rate and spread of real shots; criticals; facing and movement; the drone formation.
+// fire rate and spread of real shots; criticals; facing and movement; the aim lines; the drone
+// formation and its turning; the camera rig.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -233,6 +234,93 @@ TEST_F(PlayerTest, DroneFormationTakesConsecutiveAnglesBehindThePlayer) {
       EXPECT_NEAR(player().Drone_Lays[size_t(k)]->localPosition().x, std::sin(r), 1e-5f);
     }
   }
+}
+
+TEST_F(PlayerTest, AimLinesMarkTheSpreadEdgesAndStopAtTheFirstOre) {
+  Weapon().Attack_Cool = 0.6f;  // a spread of 15 degrees
+  player().Balance_reload();
+  const float half = player().Accuracy / 2.f;
+  const float reach = player().Attack_Length;
+  int blocked = 0;
+  for (Vec3 dir :
+       {Vec3(1.f, 0.f, 0.f), Vec3(0.f, 0.f, 1.f), Vec3(-1.f, 0.f, -1.f), Vec3(0.3f, 0.f, -1.f)}) {
+    SCOPED_TRACE(testing::Message() << dir.x << ", " << dir.z);
+    Aim(StickToward(dir));
+    Steps(1);
+    ASSERT_TRUE(player().Line_obj->activeSelf());
+    const float aim = math::HeadingOf(player().Skin_trans->forward());
+    const Vec3 muzzle = player().Shoot_trans->position();
+    const struct {
+      AimLine* line;
+      float edge;
+    } lines[] = {{player().Left_Line, -half}, {player().Right_Line, half}};
+    for (const auto& l : lines) {
+      Transform& t = l.line->transform();
+      EXPECT_NEAR(math::DeltaAngle(aim, math::HeadingOf(t.right())), l.edge, 1e-3f);
+      EXPECT_LT(glm::length(t.position() - muzzle), 1e-4f);  // drawn from the muzzle
+      float length = l.line->endPoint.x;
+      ASSERT_LE(length, reach);
+      if (length >= reach) continue;
+      // A shortened line ends on the face of an ore.
+      blocked++;
+      Vec3 end = t.TransformPoint(l.line->endPoint);
+      bool on_ore = false;
+      for (Ore* ore : ActiveOres()) {
+        const Bounds& b = ore->gameObject()->collider()->bounds();
+        Vec3 d = end - glm::clamp(end, b.min, b.max);
+        on_ore = on_ore || glm::dot(d, d) < 1e-6f;
+      }
+      EXPECT_TRUE(on_ore) << "line ends at " << length;
+    }
+  }
+  EXPECT_GT(blocked, 0);  // the player starts among ores
+
+  // Nothing on the ray's layer: both lines reach their full length.
+  player().Ray_Layer = 0;
+  Steps(1);
+  EXPECT_EQ(player().Left_Line->endPoint.x, reach);
+  EXPECT_EQ(player().Right_Line->endPoint.x, reach);
+
+  Aim({0.f, 0.f});
+  Steps(1);
+  EXPECT_FALSE(player().Line_obj->activeSelf());
+}
+
+TEST_F(PlayerTest, DroneFormationTurnsTheShortWayAfterTheBody) {
+  const struct {
+    float formation, body;  // headings before the step
+    float after;            // formation heading after one step: a tenth of the way
+  } cases[] = {
+      {0.f, 90.f, 9.f},
+      {10.f, 350.f, 8.f},    // across north, not the long way round
+      {350.f, 10.f, 352.f},  // and back
+      {0.f, 180.f, 18.f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    float h = c.body * math::kDeg2Rad;
+    Aim(StickToward(Vec3(std::sin(h), 0.f, std::cos(h))));
+    player().Drone_trans->SetLocalEulerAngles(Vec3(0.f, c.formation, 0.f));
+    Steps(1);
+    float now = player().Drone_trans->localEulerAngles().y;
+    EXPECT_NEAR(math::DeltaAngle(c.after, now), 0.f, 1e-3f) << now;
+  }
+}
+
+TEST_F(PlayerTest, CameraRigFollowsThePlayerAndFramesTheBoss) {
+  Transform& rig = *player().Camera_trans;
+  Camera_manager& camera = *rig.gameObject()->GetComponent<Camera_manager>();
+  game().left_stick->SetValue({1.f, 0.f});
+  Steps(3);
+  EXPECT_EQ(rig.position(), player().transform().position());
+
+  Ore* boss = NearestActiveOre(player().transform().position() + Vec3(8.f, 0.f, 4.f));
+  ASSERT_NE(boss, nullptr);
+  camera.Boss_trans = &boss->transform();
+  game().gamemanager->gameMode = GameMode::Boss;
+  Steps(1);
+  Vec3 mid = (player().transform().position() + boss->transform().position()) * 0.5f;
+  EXPECT_LT(glm::length(rig.position() - mid), 1e-4f);
 }
 
 }  // namespace
