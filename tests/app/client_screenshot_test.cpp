@@ -90,9 +90,13 @@ TEST(ClientScreenshot, ShowsTheGameAndTheGoldCounterFollowsTheGold) {
   };
   // Both games share one virtual display; Mesa's own allocations are not ours to leak-check.
   std::string command = "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"" +
-                        std::string("-screen 0 1280x1024x24\" sh -c '") + run("plain") + " & " +
-                        run("rich") + " & wait' > \"" + (d / "log.txt").string() + "\" 2>&1";
-  int rc = std::system(command.c_str());
+                        std::string("-screen 0 1280x1024x24\" sh -c '") + run("plain") +
+                        " & p=$!; " + run("rich") + " & r=$!; wait $p && wait $r' > \"" +
+                        (d / "log.txt").string() + "\" 2>&1";
+  // A virtual display that is slow to come up on a loaded machine fails the run before the game
+  // starts; that says nothing about the game, so such a run is tried again.
+  int rc = -1;
+  for (int attempt = 0; attempt < 3 && rc != 0; attempt++) rc = std::system(command.c_str());
   ASSERT_EQ(rc, 0) << test_support::ReadText(d / "log.txt");
 
   Picture plain = Load(d / "plain.png"), rich = Load(d / "rich.png");

@@ -56,7 +56,7 @@ TEST(SaveKillTest, KilledMidSaveLeavesAWholeRecord) {
   TempDir dir;
   SaveSystem::SetDataDir(dir.path());
   // Kills fall within the first few saves of each child: 0 to 5 ms, or two saves when one
-  // save takes longer (a sanitizer build), so that they land at every stage of a save.
+  // save takes longer (a sanitizer build).
   auto one_save = std::chrono::microseconds::max();
   for (int i = 0; i < 3; i++) {
     const auto started = std::chrono::steady_clock::now();
@@ -65,7 +65,9 @@ TEST(SaveKillTest, KilledMidSaveLeavesAWholeRecord) {
                                       std::chrono::steady_clock::now() - started));
   }
   std::mt19937 rng(20240611);
-  std::uniform_int_distribution<int> delay_us(0, std::max(5000, 2 * int(one_save.count())));
+  // Saves slow down when the machine is busy (a parallel sanitizer run): a kill that found no
+  // new save widens the window, so the kills keep landing at every stage of a save.
+  int max_delay_us = std::max(5000, 2 * int(one_save.count()));
   int last = 0;
   int advanced = 0;  // kills after which the file had moved on
   for (int round = 0; round < 200; round++) {
@@ -78,6 +80,7 @@ TEST(SaveKillTest, KilledMidSaveLeavesAWholeRecord) {
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);
     close(ready[1]);
+    std::uniform_int_distribution<int> delay_us(0, max_delay_us);
     std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     int status = 0;
@@ -92,7 +95,11 @@ TEST(SaveKillTest, KilledMidSaveLeavesAWholeRecord) {
     const int k = d->Dia;
     ASSERT_EQ(*d, Generation(k)) << "round " << round << ": members from different saves";
     ASSERT_GE(k, last) << "round " << round << ": an older save came back";
-    advanced += k > last;
+    if (k > last) {
+      advanced++;
+    } else {
+      max_delay_us = std::min(max_delay_us * 3 / 2, 100000);
+    }
     last = k;
   }
   // The kills must have caught the loop at work, not only before its first write.
