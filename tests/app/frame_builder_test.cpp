@@ -7,11 +7,8 @@
 #include <string>
 
 #include "../headless/test_session.h"
+#include "../support/alloc_counter.h"
 #include "app/draw/frame.h"
-
-// The allocation counter of this test binary (tests/platform/big_number_test.cpp).
-void StartCountingAllocations();
-int64_t StopCountingAllocations();
 
 namespace {
 

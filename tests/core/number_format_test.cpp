@@ -5,9 +5,7 @@
 #include <limits>
 #include <string>
 
-// The heap counter lives with the BigNumber tests (tests/platform/big_number_test.cpp).
-void StartCountingAllocations();
-int64_t StopCountingAllocations();
+#include "../support/alloc_counter.h"
 
 namespace {
 

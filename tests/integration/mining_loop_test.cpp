@@ -12,13 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "../support/alloc_counter.h"
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
 #include "mining_game.h"
-
-// The heap counter lives with the BigNumber tests (tests/platform/big_number_test.cpp).
-void StartCountingAllocations();
-int64_t StopCountingAllocations();
 
 namespace {
 

@@ -2,53 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <new>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-// Heap allocations are counted while a test asks for it: amounts of up to 38 digits must never
-// touch the heap, since gameplay does several operations per hit under a zero-allocation frame
-// budget. The number display tests use the same counter.
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<int64_t> g_allocations{0};
+#include "../support/alloc_counter.h"
 
-void* CountedAlloc(std::size_t size) noexcept {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-  return std::malloc(size ? size : 1);
-}
-}  // namespace
-
-void StartCountingAllocations() {
-  g_allocations = 0;
-  g_counting = true;
-}
-int64_t StopCountingAllocations() {
-  g_counting = false;
-  return g_allocations;
-}
-
-void* operator new(std::size_t size) {
-  if (void* p = CountedAlloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return CountedAlloc(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+// Amounts of up to 38 digits must never touch the heap, since gameplay does several operations
+// per hit under a zero-allocation frame budget.
 
 namespace {
 
