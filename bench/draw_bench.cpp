@@ -18,6 +18,7 @@
 #include "alloc_counter.h"
 #include "app/draw/frame.h"
 #include "headless/session.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -28,26 +29,17 @@ const Vec2 kScreen(1080.f, 1920.f);
 class PlayedGame {
  public:
   explicit PlayedGame(const std::string& script) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vs-draw-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data())) dir_ = buf.data();
     std::string error;
-    session_ = Session::Create(SessionOptions{dir_, 11}, error);
+    session_ = Session::Create(SessionOptions{dir_.path(), 11}, error);
     if (!session_) return;
     std::istringstream in(script);
     std::ostringstream out, err;
     session_->RunLines(in, out, err);
   }
-  ~PlayedGame() {
-    session_.reset();
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
   Session* session() { return session_.get(); }
 
  private:
-  std::filesystem::path dir_;
+  test_support::TempDir dir_;  // outlives the session, which may save into it
   std::unique_ptr<Session> session_;
 };
 

@@ -21,6 +21,7 @@
 #include "headless/session.h"
 #include "persistence/save_system.h"
 #include "progression/weapon_manager.h"
+#include "temp_dir.h"
 #include "world/mine_manager.h"
 #include "world/ore.h"
 
@@ -34,23 +35,7 @@ benchmark::Counter Frames(const benchmark::State& state) {
                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vs-mine-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data())) path_ = buf.data();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::TempDir;
 
 std::unique_ptr<Session> StartGame(const TempDir& dir, benchmark::State& state) {
   std::string error;

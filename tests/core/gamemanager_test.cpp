@@ -15,20 +15,10 @@
 
 namespace {
 
-using test_support::StartGame;
-using test_support::TempDir;
+using test_support::N;
 
-BigNumber N(std::string_view text) { return BigNumber::Parse(text).value(); }
-
-class GamemanagerTest : public ::testing::Test {
+class GamemanagerTest : public test_support::GameTest {
  protected:
-  void SetUp() override {
-    session = StartGame(dir.path());
-    ASSERT_TRUE(session);
-    g = &session->game();
-    gm = g->gamemanager;
-  }
-
   // Puts the gold upgrade at a level whose table entry is `multiplier` and the reinforcement
   // gold bonus at `percent`.
   void SetMultipliers(const BigNumber& multiplier, int percent, bool buff) {
@@ -44,11 +34,6 @@ class GamemanagerTest : public ::testing::Test {
     EXPECT_EQ(gm->Accum_Gold, accum);
     EXPECT_EQ(gm->ALL_Accum_Gold, all);
   }
-
-  TempDir dir;
-  std::unique_ptr<Session> session;
-  GameScene* g = nullptr;
-  Gamemanager* gm = nullptr;
 };
 
 TEST_F(GamemanagerTest, GoldBuffAppliesEveryMultiplierWithTruncation) {

@@ -12,37 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_dir.h"
 #include "combat/polling_manager.h"
+#include "core/gamemanager.h"
 #include "headless/session.h"
 #include "persistence/save_system.h"
 #include "platform/storage.h"
+#include "ui/sfx_manager.h"
 #include "ui/ui_manager.h"
 
 namespace test_support {
-
-// A fresh directory that is removed with everything in it when the test ends.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vs-test-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data())) path_ = buf.data();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path saves() const { return path_ / "saves"; }
-  std::filesystem::path save_file() const { return saves() / "NoSaveFile.json"; }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline std::unique_ptr<Session> StartGame(const std::filesystem::path& data_dir,
                                           uint64_t seed = 7) {
@@ -96,5 +75,33 @@ inline RunResult Run(Session& s, const std::string& script) {
   r.err = err.str();
   return r;
 }
+
+// An amount written as decimal text; the text must be a number.
+inline BigNumber N(std::string_view text) { return BigNumber::Parse(text).value(); }
+
+// The real game started in a private data directory, for tests that drive it directly.
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session = StartGame(dir.path());
+    ASSERT_TRUE(session);
+    g = &session->game();
+    gm = g->gamemanager;
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; i++) g->scene.Frame(1.f / 60.f);
+  }
+  // How many times the effect `type` has started playing.
+  int Plays(SFX_type type) const {
+    auto& rec = dynamic_cast<RecordingAudio&>(g->scene.audio());
+    return rec.playCount(g->sfx->Clips[int(type)]);
+  }
+
+  TempDir dir;
+  std::unique_ptr<Session> session;
+  GameScene* g = nullptr;
+  Gamemanager* gm = nullptr;
+};
 
 }  // namespace test_support

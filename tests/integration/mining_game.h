@@ -10,34 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_dir.h"
 #include "combat/player.h"
 #include "headless/session.h"
 #include "world/mine_manager.h"
 #include "world/ore.h"
 
 namespace mining_test {
-
-// A fresh directory, removed with its contents when the test ends, so that no test reads or
-// writes a real save.
-class DataDir {
- public:
-  DataDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vs-mining-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data())) path_ = buf.data();
-  }
-  ~DataDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  DataDir(const DataDir&) = delete;
-  DataDir& operator=(const DataDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The real scene after its first frame: a new game, mine 0 entered.
 class MineGame : public ::testing::Test {
@@ -90,7 +69,7 @@ class MineGame : public ::testing::Test {
   }
 
  private:
-  DataDir dir_;
+  test_support::TempDir dir_;
   std::unique_ptr<Session> session_;
 };
 

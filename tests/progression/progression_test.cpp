@@ -17,42 +17,27 @@
 
 namespace {
 
+using test_support::N;
 using test_support::StartGame;
-using test_support::TempDir;
 
-BigNumber N(std::string_view text) { return BigNumber::Parse(text).value(); }
-
-class ProgressionTest : public ::testing::Test {
+class ProgressionTest : public test_support::GameTest {
  protected:
   void SetUp() override {
-    session = StartGame(dir.path());
-    ASSERT_TRUE(session);
-    g = &session->game();
-    gm = g->gamemanager;
+    GameTest::SetUp();
+    if (HasFatalFailure()) return;
     Frames(1);
   }
 
-  void Frames(int n) {
-    for (int i = 0; i < n; i++) g->scene.Frame(1.f / 60.f);
-  }
   void Console(const std::string& lines) {
     auto r = test_support::Run(*session, lines);
     ASSERT_EQ(r.failures, 0) << r.err;
   }
-  int UpgradeSounds() {
-    auto& rec = dynamic_cast<RecordingAudio&>(g->scene.audio());
-    return rec.playCount(g->sfx->Clips[int(SFX_type::Upgrade)]);
-  }
+  int UpgradeSounds() const { return Plays(SFX_type::Upgrade); }
   Ingame_Upgrade& Card(int slot) { return *g->upgrade->Upgrade_ui[size_t(slot)]; }
   void OpenWeapons() { Console("click UI/Mine/Hud/Menu/Weapons\nrun 0.05\n"); }
   std::string UpgradePath(int slot) {
     return "UI/Mine/Hud/Upgrades/Upgrade" + std::to_string(slot);
   }
-
-  TempDir dir;
-  std::unique_ptr<Session> session;
-  GameScene* g = nullptr;
-  Gamemanager* gm = nullptr;
 };
 
 // ---- upgrades

@@ -8,35 +8,19 @@
 
 namespace {
 
+using test_support::N;
 using test_support::ShownAlerts;
-using test_support::StartGame;
-using test_support::TempDir;
 
-BigNumber N(std::string_view text) { return BigNumber::Parse(text).value(); }
-
-class RewardsTest : public ::testing::Test {
+class RewardsTest : public test_support::GameTest {
  protected:
   void SetUp() override {
-    session = StartGame(dir.path());
-    ASSERT_TRUE(session);
-    g = &session->game();
-    gm = g->gamemanager;
+    GameTest::SetUp();
+    if (HasFatalFailure()) return;
     reward = g->reward;
     Frames(1);
   }
+  int BonusSounds() const { return Plays(SFX_type::Bonus); }
 
-  void Frames(int n) {
-    for (int i = 0; i < n; i++) g->scene.Frame(1.f / 60.f);
-  }
-  int BonusSounds() {
-    auto& rec = dynamic_cast<RecordingAudio&>(g->scene.audio());
-    return rec.playCount(g->sfx->Clips[int(SFX_type::Bonus)]);
-  }
-
-  TempDir dir;
-  std::unique_ptr<Session> session;
-  GameScene* g = nullptr;
-  Gamemanager* gm = nullptr;
   Reward_manager* reward = nullptr;
 };
 

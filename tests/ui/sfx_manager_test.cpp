@@ -16,15 +16,11 @@
 
 namespace {
 
-using test_support::StartGame;
-using test_support::TempDir;
-
-class SfxTest : public ::testing::Test {
+class SfxTest : public test_support::GameTest {
  protected:
   void SetUp() override {
-    session = StartGame(dir.path());
-    ASSERT_TRUE(session);
-    g = &session->game();
+    GameTest::SetUp();
+    if (HasFatalFailure()) return;
     sfx = g->sfx;
     audio = dynamic_cast<RecordingAudio*>(&session->scene().audio());
     ASSERT_TRUE(audio);
@@ -36,16 +32,10 @@ class SfxTest : public ::testing::Test {
     sfx->Play(type);
     return g->polling->obj;
   }
-  void Frames(int n) {
-    for (int i = 0; i < n; i++) session->scene().Frame(1.f / 60.f);
-  }
   const std::vector<GameObject*>& Pool() const {
     return g->polling->Polling_List[size_t(Objects_Type::SFX)].Objects;
   }
 
-  TempDir dir;
-  std::unique_ptr<Session> session;
-  GameScene* g = nullptr;
   SFX_manager* sfx = nullptr;
   RecordingAudio* audio = nullptr;
 };

@@ -12,15 +12,11 @@ namespace {
 
 using test_support::ReadText;
 using test_support::ShownAlerts;
-using test_support::StartGame;
-using test_support::TempDir;
-
-class UiShellTest : public ::testing::Test {
+class UiShellTest : public test_support::GameTest {
  protected:
   void SetUp() override {
-    session = StartGame(dir.path());
-    ASSERT_TRUE(session);
-    g = &session->game();
+    GameTest::SetUp();
+    if (HasFatalFailure()) return;
     ui = g->ui;
   }
 
@@ -42,11 +38,8 @@ class UiShellTest : public ::testing::Test {
     session->scene().Frame(1.f / 60.f);
   }
 
-  void Frames(double seconds) { headless::RunSeconds(session->scene(), seconds); }
+  void RunFor(double seconds) { headless::RunSeconds(session->scene(), seconds); }
 
-  TempDir dir;
-  std::unique_ptr<Session> session;
-  GameScene* g = nullptr;
   UI_manager* ui = nullptr;
 };
 
@@ -119,7 +112,7 @@ TEST_F(UiShellTest, BackKeyOffersTheExitPanelOnlyWithNoPopupOpen) {
   EXPECT_FALSE(ExitPanelShown());  // the back key never closes a popup...
   EXPECT_EQ(OpenPopups(), std::vector<std::string>{"Mine/2"});
   ui->ClosePopup(GameMode::Mine, 2);
-  Frames(0.5);
+  RunFor(0.5);
   EXPECT_FALSE(ExitPanelShown());  // ... nor acts when not pressed
   Back();
   EXPECT_TRUE(ExitPanelShown());
@@ -153,18 +146,18 @@ TEST_F(UiShellTest, AlertsRiseFadeAndLeave) {
   Alert& alert = *o->GetComponent<Alert>();
   RectTransform& rect = *o->GetComponent<RectTransform>();
   const float base_y = rect.anchoredPosition.y;
-  Frames(0.4);
+  RunFor(0.4);
   EXPECT_EQ(alert.txt->color.a, 1.f);
   const float risen = rect.anchoredPosition.y;
   EXPECT_GT(risen, base_y);
-  Frames(0.8);  // past half its life: fading
+  RunFor(0.8);  // past half its life: fading
   EXPECT_LT(alert.txt->color.a, 1.f);
   EXPECT_GT(rect.anchoredPosition.y, risen);
-  Frames(0.5);
+  RunFor(0.5);
   EXPECT_TRUE(ShownAlerts(*g).empty());
 
   ui->Alert("again");  // the next object of the ring, from its start position
-  Frames(1.f / 60.f);
+  RunFor(1.f / 60.f);
   GameObject* next = g->polling->Polling_List[size_t(Objects_Type::Alert)].Objects[1];
   EXPECT_TRUE(next->activeSelf());
   EXPECT_EQ(next->GetComponent<Alert>()->txt->color.a, 1.f);
@@ -177,17 +170,17 @@ TEST_F(UiShellTest, AFullRingTakesOverTheOldestMessageAndRestartsIt) {
   const Alert& first = *pool[0]->GetComponent<Alert>();
   const float base_y = rect.anchoredPosition.y;
   for (const char* text : {"a", "b", "c", "d", "e"}) ui->Alert(text);
-  Frames(1.0);
+  RunFor(1.0);
   ui->Alert("f");
   EXPECT_EQ(ShownAlerts(*g), (std::vector<std::string>{"f", "b", "c", "d", "e"}));
   // Restarted at once, before its next update: a message raised late in a frame is drawn so.
   EXPECT_EQ(rect.anchoredPosition.y, base_y);
   EXPECT_EQ(first.txt->color.a, 1.f);
-  Frames(0.7);  // b to e have lived 1.7 s; f only 0.7 s, risen from the start again
+  RunFor(0.7);  // b to e have lived 1.7 s; f only 0.7 s, risen from the start again
   EXPECT_EQ(ShownAlerts(*g), std::vector<std::string>{"f"});
   EXPECT_NEAR(rect.anchoredPosition.y, base_y + first.Rise * 0.7f / first.Show_Time, 2.f);
   EXPECT_EQ(first.txt->color.a, 1.f);
-  Frames(1.0);
+  RunFor(1.0);
   EXPECT_TRUE(ShownAlerts(*g).empty());
 }
 
