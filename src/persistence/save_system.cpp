@@ -132,13 +132,34 @@ bool ReadString(const Json& j, std::string& out) {
   return true;
 }
 
+bool ReadBool(const Json& j, bool& out) {
+  if (!j.is_boolean()) return false;
+  out = j.get<bool>();
+  return true;
+}
+
+// Reads member `key` of the object `j` with `read`; false when `j` is no object, lacks the
+// member, or the member has another form.
+template <class T, class F>
+bool ReadMember(const Json& j, const char* key, T& out, F&& read) {
+  if (!j.is_object()) return false;
+  auto it = j.find(key);
+  return it != j.end() && read(*it, out);
+}
+
+// The member `key` of the object `j` when it is an array of exactly `n` entries.
+const Json* FixedArray(const Json& j, const char* key, size_t n) {
+  if (!j.is_object()) return nullptr;
+  auto it = j.find(key);
+  return it != j.end() && it->is_array() && it->size() == n ? &*it : nullptr;
+}
+
 bool ReadAmount(const Json& j, BigNumber& out) {
   // Bounds keep a hostile or corrupt file from making arithmetic build enormous numbers.
   constexpr int kMaxExponent = 100000;
   constexpr size_t kMaxDigits = 2000;
   int exponent = 0;
-  if (!j.is_object() || !j.contains("s_exponent") || !ReadInt(j["s_exponent"], exponent))
-    return false;
+  if (!ReadMember(j, "s_exponent", exponent, ReadInt)) return false;
   if (exponent > kMaxExponent || exponent < -kMaxExponent) return false;
   std::string digits;
   if (j.contains("s_digits") && j["s_digits"].is_string())
@@ -163,26 +184,24 @@ bool ReadArray(const Json& j, std::vector<T>& out, F&& read) {
   return true;
 }
 
-bool ReadBools(const Json& j, std::vector<bool>& out) {
-  if (!j.is_array()) return false;
-  std::vector<bool> values;
-  for (const Json& e : j) {
-    if (!e.is_boolean()) return false;
-    values.push_back(e.get<bool>());
-  }
-  out = std::move(values);
-  return true;
-}
+bool ReadBools(const Json& j, std::vector<bool>& out) { return ReadArray(j, out, ReadBool); }
 
 bool ReadItem(const Json& j, Item_inform& out) {
   int type = 0, degree = 0, star = 0;
-  if (!j.is_object() || !j.contains("type") || !j.contains("Degree") || !j.contains("Star"))
-    return false;
-  if (!ReadInt(j["type"], type) || !ReadInt(j["Degree"], degree) || !ReadInt(j["Star"], star))
+  if (!ReadMember(j, "type", type, ReadInt) || !ReadMember(j, "Degree", degree, ReadInt) ||
+      !ReadMember(j, "Star", star, ReadInt))
     return false;
   if (type < 0 || type > 3 || degree < 0 || degree > 4 || star < 0 || star > 3) return false;
   out = {Drone_type(type), degree, star};
   return true;
+}
+
+bool ReadDroneCell(const Json& j, balance_inform& b) {
+  return ReadMember(j, "Star", b.Star, ReadString) &&
+         ReadMember(j, "Dmg_value", b.Dmg_value, ReadInt) &&
+         ReadMember(j, "Attack_Cool", b.Attack_Cool, ReadFloat) &&
+         ReadMember(j, "Boom_range", b.Boom_range, ReadInt) &&
+         ReadMember(j, "Item_Gasu", b.Item_Gasu, ReadInt);
 }
 
 bool ReadDroneTable(const Json& j, std::vector<Drone_Inform>& out) {
@@ -190,36 +209,15 @@ bool ReadDroneTable(const Json& j, std::vector<Drone_Inform>& out) {
   if (!j.is_array() || j.size() != 3) return false;
   std::vector<Drone_Inform> table(3);
   for (size_t t = 0; t < 3; t++) {
-    const Json& type = j[t];
-    if (!type.is_object() || !type.contains("Type") || !ReadString(type["Type"], table[t].Type))
-      return false;
-    if (!type.contains("degree_inform") || !type["degree_inform"].is_array() ||
-        type["degree_inform"].size() != 5) {
-      return false;
-    }
+    const Json* grades = FixedArray(j[t], "degree_inform", 5);
+    if (!grades || !ReadMember(j[t], "Type", table[t].Type, ReadString)) return false;
     for (size_t g = 0; g < 5; g++) {
-      const Json& grade = type["degree_inform"][g];
+      const Json& grade = (*grades)[g];
       Degree_List& dl = table[t].degree_inform[g];
-      if (!grade.is_object() || !grade.contains("Degree") ||
-          !ReadString(grade["Degree"], dl.Degree))
-        return false;
-      if (!grade.contains("Drone_inform") || !grade["Drone_inform"].is_array() ||
-          grade["Drone_inform"].size() != 4) {
-        return false;
-      }
-      for (size_t s = 0; s < 4; s++) {
-        const Json& cell = grade["Drone_inform"][s];
-        balance_inform& b = dl.Drone_inform[s];
-        if (!cell.is_object()) return false;
-        for (const char* key : {"Star", "Dmg_value", "Attack_Cool", "Boom_range", "Item_Gasu"}) {
-          if (!cell.contains(key)) return false;
-        }
-        if (!ReadString(cell["Star"], b.Star) || !ReadInt(cell["Dmg_value"], b.Dmg_value) ||
-            !ReadFloat(cell["Attack_Cool"], b.Attack_Cool) ||
-            !ReadInt(cell["Boom_range"], b.Boom_range) ||
-            !ReadInt(cell["Item_Gasu"], b.Item_Gasu)) {
-          return false;
-        }
+      const Json* cells = FixedArray(grade, "Drone_inform", 4);
+      if (!cells || !ReadMember(grade, "Degree", dl.Degree, ReadString)) return false;
+      for (size_t c = 0; c < 4; c++) {
+        if (!ReadDroneCell((*cells)[c], dl.Drone_inform[c])) return false;
       }
     }
   }
