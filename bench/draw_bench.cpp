@@ -30,7 +30,7 @@ class PlayedGame {
  public:
   explicit PlayedGame(const std::string& script) {
     std::string error;
-    session_ = Session::Create(SessionOptions{dir_.path(), 11}, error);
+    session_ = Session::Create(SessionOptions{.data_dir = dir_.path(), .seed = 11}, error);
     if (!session_) return;
     std::istringstream in(script);
     std::ostringstream out, err;

@@ -39,7 +39,8 @@ using test_support::TempDir;
 
 std::unique_ptr<Session> StartGame(const TempDir& dir, benchmark::State& state) {
   std::string error;
-  std::unique_ptr<Session> s = Session::Create(SessionOptions{dir.path(), 11}, error);
+  std::unique_ptr<Session> s =
+      Session::Create(SessionOptions{.data_dir = dir.path(), .seed = 11}, error);
   if (!s) state.SkipWithError(error.c_str());
   return s;
 }
@@ -113,7 +114,7 @@ void BM_MineFixedStep(benchmark::State& state) {
   Gamemanager& gm = *s->game().gamemanager;
   gm.CancelAllRoutines();  // the autosave chain
   StartCountingAllocations();
-  SaveSystem::Save(SaveData::Capture());  // what each autosave does
+  s->game().Save();  // what each autosave write does
   const int64_t save_allocs = StopCountingAllocations();
   FiringMine mine(*s);
   for (int i = 0; i < 400; i++) mine.Step();  // warm-up: every buffer at its working size

@@ -15,6 +15,8 @@
 #include "app/draw/frame.h"
 #include "app/openal_audio.h"
 #include "app/renderer.h"
+#include "combat/player.h"
+#include "platform/quit_signal.h"
 
 namespace {
 
@@ -30,8 +32,8 @@ void ReportGlfwError(int code, const char* text) {
 // while no finger (the mouse dragging a stick) holds them.
 class DesktopInput {
  public:
-  DesktopInput(GLFWwindow* window, Scene& scene, ClientBindings bindings)
-      : window_(window), scene_(scene), bindings_(bindings), ui_(scene) {
+  DesktopInput(GLFWwindow* window, GameScene& game)
+      : window_(window), scene_(game.scene), game_(game), ui_(game.scene) {
     glfwSetWindowUserPointer(window, this);
     glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int) {
       static_cast<DesktopInput*>(glfwGetWindowUserPointer(w))->OnMouseButton(button, action);
@@ -59,10 +61,10 @@ class DesktopInput {
     back_ = false;
     Vec2 move = Keys(GLFW_KEY_A, GLFW_KEY_D, GLFW_KEY_S, GLFW_KEY_W) +
                 Keys(GLFW_KEY_LEFT, GLFW_KEY_RIGHT, GLFW_KEY_DOWN, GLFW_KEY_UP);
-    Drive(bindings_.left, move, left_driven_);
+    Drive(game_.left_stick, move, left_driven_);
     Vec2 aim = Keys(GLFW_KEY_J, GLFW_KEY_L, GLFW_KEY_K, GLFW_KEY_I);
     if (mouse_aim_) aim = MouseAim();
-    Drive(bindings_.right, aim, right_driven_);
+    Drive(game_.right_stick, aim, right_driven_);
   }
 
  private:
@@ -106,8 +108,8 @@ class DesktopInput {
   // The stick reading that turns the player toward the ground point under the cursor: the
   // player reads sticks in the camera's heading.
   Vec2 MouseAim() const {
-    if (!camera_.valid || !bindings_.player) return Vec2(0.f);
-    Vec3 player = bindings_.player->position();
+    if (!camera_.valid) return Vec2(0.f);
+    Vec3 player = game_.player->transform().position();
     Vec3 target;
     if (!camera_.GroundPoint(CursorPixels(), player.y + 0.5f, target)) return Vec2(0.f);
     Vec2 d(target.x - player.x, target.z - player.z);
@@ -131,7 +133,7 @@ class DesktopInput {
 
   GLFWwindow* window_;
   Scene& scene_;
-  ClientBindings bindings_;
+  GameScene& game_;
   UiInput ui_;
   Vec2 canvas_size_{1080.f, 1920.f};
   Vec2 framebuffer_{1.f};
@@ -187,7 +189,8 @@ bool ClientDisplayAvailable() {
   return ok;
 }
 
-int RunClient(Scene& scene, ClientBindings bindings, const ClientOptions& options) {
+int RunClient(GameScene& game, const ClientOptions& options) {
+  Scene& scene = game.scene;
   glfwSetErrorCallback(ReportGlfwError);
   if (!glfwInit()) return 1;
   GLFWwindow* window = OpenWindow(options);
@@ -212,10 +215,12 @@ int RunClient(Scene& scene, ClientBindings bindings, const ClientOptions& option
       scene.SetAudioBackend(std::move(audio));
       ResumeLoops(scene);
     }
-    DesktopInput input(window, scene, bindings);
+    DesktopInput input(window, game);
     bool fixed_step = options.frames > 0;
     auto last = std::chrono::steady_clock::now();
-    for (long n = 0; rc == 0 && !glfwWindowShouldClose(window) && !scene.quitRequested(); n++) {
+    for (long n = 0; rc == 0 && !glfwWindowShouldClose(window) && !scene.quitRequested() &&
+                     !quit_signal::Received();
+         n++) {
       glfwPollEvents();
       int w = 1, h = 1;
       glfwGetFramebufferSize(window, &w, &h);
@@ -227,7 +232,7 @@ int RunClient(Scene& scene, ClientBindings bindings, const ClientOptions& option
                      ? float(kFrameTime)
                      : std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameDelta);
       last = now;
-      scene.Frame(dt);
+      game.Step(dt);
       frame.Build(scene, screen);
       input.SetView(frame.ui().canvasSize(), screen, frame.world().camera());
       renderer.Draw(frame, scene.textures(), w, h);

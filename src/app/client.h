@@ -1,19 +1,12 @@
 // The windowed client: a GLFW window with an OpenGL ES 3.0 context that runs the scene's loop,
 // draws each frame with the Renderer, turns mouse and keyboard into sticks, clicks and the back
-// key, and plays the scene's sounds through OpenAL. Needs a display; the game itself is the
-// scene that the caller has built and started.
+// key, and plays the scene's sounds through OpenAL. Needs a display; the game itself is the one
+// the caller has built and started.
 #pragma once
 
 #include <string>
 
-#include "platform/scene.h"
-#include "platform/widgets.h"
-
-struct ClientBindings {
-  VirtualJoystick* left = nullptr;   // movement
-  VirtualJoystick* right = nullptr;  // aim and fire
-  Transform* player = nullptr;       // where the mouse aims from
-};
+#include "scene/game_scene.h"
 
 struct ClientOptions {
   int width = 540, height = 960;  // window size in screen coordinates
@@ -23,5 +16,6 @@ struct ClientOptions {
 
 // True when a window can be opened (an X11 or Wayland display is reachable).
 bool ClientDisplayAvailable();
-// Runs until the window closes or the game quits; 0 on success, 1 on failure (message on stderr).
-int RunClient(Scene& scene, ClientBindings bindings, const ClientOptions& options);
+// Runs until the window closes, the game quits or a quit signal arrives; 0 on success, 1 on
+// failure (message on stderr).
+int RunClient(GameScene& game, const ClientOptions& options);

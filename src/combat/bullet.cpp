@@ -32,15 +32,16 @@ void Bullet::Init(int Num, Vec3 Pos, Vec3 direction, const BigNumber& Dmg, float
 }
 
 void Bullet::OnTriggerEnter(Collider&) {
+  Script_manager& game = Registry(*this);
   if (is_Destroy) return;
   Vec3 pos = transform().position();
   int count = scene().physics().OverlapSphere(pos, Radius(Boom_Range), hitColliders, Boom_layer);
-  Gamemanager::Damage_Collider_list(hitColliders, count, Damage, Damage_str, is_Cri);
-  if (GameObject* fx = Script_manager::polling_m->Object_Polling(Objects_Type::Bullet_FX)) {
+  game.gamemanager->Damage_Collider_list(hitColliders, count, Damage, Damage_str, is_Cri);
+  if (GameObject* fx = game.polling_m->Object_Polling(Objects_Type::Bullet_FX)) {
     if (auto* effect = fx->GetComponent<Bullet_FX>()) effect->Init(pos, Weapon_num);
   }
   is_Destroy = true;
-  Script_manager::sfx->Play(SFX_type::Gun_Fx);
+  game.sfx->Play(SFX_type::Gun_Fx);
   gameObject()->SetActive(false);
 }
 

@@ -9,7 +9,7 @@ void Drone::Balance_Reload(int DroneDegree, int /*StarNum: already in the number
                            int BoomRange) {
   type = DroneType;
   Drone_Degree = DroneDegree;
-  const Inforce_manager& inforce = *Script_manager::inforce_m;
+  const Inforce_manager& inforce = *Registry(*this).inforce_m;
   Damage = Dmg;
   Damage_str = Gamemanager::SpecialNumberConversion(Gamemanager::BigNumber_change(Damage));
   Cri_Dmg = Damage * BigNumber(inforce.Value_return(Inforce_Type::CriDmg) + 100) / BigNumber(100);

@@ -16,15 +16,16 @@
 #include "ui/motion.h"
 #include "ui/sfx_manager.h"
 
-void Player::Awake() { Script_manager::player = this; }
+void Player::Awake() { Registry(*this).player = this; }
 
 void Player::Start() {
-  gamemanager = Script_manager::gamemanager;
-  polling_m = Script_manager::polling_m;
-  weapon_m = Script_manager::weapon_m;
-  upgrade_m = Script_manager::upgrade_m;
-  drone_m = Script_manager::drone_m;
-  sfx = Script_manager::sfx;
+  Script_manager& game = Registry(*this);
+  gamemanager = game.gamemanager;
+  polling_m = game.polling_m;
+  weapon_m = game.weapon_m;
+  upgrade_m = game.upgrade_m;
+  drone_m = game.drone_m;
+  sfx = game.sfx;
   Balance_reload();
 }
 
@@ -109,14 +110,14 @@ void Player::Balance_reload() {
     Weapon_objs[Weapon_num]->SetActive(true);
     Shoot_trans = Weapon_objs[Weapon_num]->transform().GetChild(0);
   }
-  const Inforce_manager& inforce = *Script_manager::inforce_m;
+  const Inforce_manager& inforce = *Registry(*this).inforce_m;
   const Weapon_array& weapon = weapon_m->weapons[weapon_m->Selected_num];
 
   BigNumber dmg = upgrade_m->Power_balance[upgrade_m->Upgrade_list[0].Lv] *
                   weapon_m->Damage_return(weapon_m->Selected_num);
   dmg = dmg * BigNumber(100 + inforce.Value_return(Inforce_Type::Power));
   dmg = dmg / BigNumber(100);
-  if (Script_manager::reward_m->is_PowerBuff) dmg = dmg * BigNumber(3);
+  if (Registry(*this).reward_m->is_PowerBuff) dmg = dmg * BigNumber(3);
   dmg.DiscardDecimal();
   Damage = dmg;
   Damage_str = Gamemanager::SpecialNumberConversion(Gamemanager::BigNumber_change(Damage));
@@ -147,7 +148,7 @@ void Player::Warp(Vec3 Pos) {
 
 void Player::Drone_trans_reload() {
   // The drone collection may lay out its drones before this player has started.
-  const Drone_manager* drone_m = Script_manager::drone_m;
+  const Drone_manager* drone_m = Registry(*this).drone_m;
   int n = drone_m->Selected_Gasu_return();
   if (n == 0) return;
   float theta = -22.5f * float(n - 1);
@@ -161,7 +162,7 @@ void Player::Drone_trans_reload() {
   }
 }
 
-void Camera_manager::Start() { gamemanager = Script_manager::gamemanager; }
+void Camera_manager::Start() { gamemanager = Registry(*this).gamemanager; }
 
 void Camera_manager::Update() {
   Vec3 p = Player_trans->position();

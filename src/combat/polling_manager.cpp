@@ -2,7 +2,7 @@
 
 #include "core/script_manager.h"
 
-void Polling_manager::Awake() { Script_manager::polling_m = this; }
+void Polling_manager::Awake() { Registry(*this).polling_m = this; }
 
 GameObject* Polling_manager::Object_Polling(Objects_Type type) {
   int kind = static_cast<int>(type);

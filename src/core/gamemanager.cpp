@@ -18,15 +18,17 @@
 #include "world/ore.h"
 
 void Gamemanager::Awake() {
-  Script_manager::gamemanager = this;
-  Static_text_system = text_system;
+  Script_manager& game = Registry(*this);
+  game.gamemanager = this;
+  if (game.saves) game.saves->on_result = [this](bool ok) { Report_Save(ok); };
 }
 
 void Gamemanager::Start() {
-  ui_m = Script_manager::ui_m;
-  inforce_m = Script_manager::inforce_m;
-  reward_m = Script_manager::reward_m;
-  upgrade_m = Script_manager::upgrade_m;
+  Script_manager& game = Registry(*this);
+  ui_m = game.ui_m;
+  inforce_m = game.inforce_m;
+  reward_m = game.reward_m;
+  upgrade_m = game.upgrade_m;
 }
 
 // --- currencies --------------------------------------------------------------------------------
@@ -55,10 +57,10 @@ void Gamemanager::Get_Ruby(const BigNumber& amount) {
   ALL_Accum_Ruby += amount;
 }
 
-void Gamemanager::Get_Dia(int n) { Dia += n; }
+void Gamemanager::Get_Dia(int n) { Dia = math::SaturateInt((long long)Dia + n); }
 void Gamemanager::Lose_Gold(const BigNumber& amount) { Gold -= amount; }
 void Gamemanager::Lose_Ruby(const BigNumber& amount) { Ruby -= amount; }
-void Gamemanager::Lose_Dia(int n) { Dia -= n; }
+void Gamemanager::Lose_Dia(int n) { Dia = math::SaturateInt((long long)Dia - n); }
 
 BigNumber Gamemanager::Gold_Buff(const BigNumber& amount) const {
   const Upgrade_inform& gold_upgrade = upgrade_m->Upgrade_list[2];
@@ -80,7 +82,7 @@ void Gamemanager::GameMode_Change(GameMode mode) {
   for (int i = 0; i < static_cast<int>(Map_objs.size()); i++) {
     if (Map_objs[i]) Map_objs[i]->SetActive(i == index);
   }
-  Script_manager::sfx->BGM_Change();
+  Registry(*this).sfx->BGM_Change();
 }
 
 void Gamemanager::Save_Start() {
@@ -88,29 +90,18 @@ void Gamemanager::Save_Start() {
 }
 
 void Gamemanager::AutoSave() {
-  if (!background_saves) {
-    Report_Save(SaveSystem::Save(SaveData::Capture()));
-  } else if (!save_write_.busy()) {
-    // The record is taken on the loop, so it is one consistent moment of play; only the disk
-    // work moves off it. A write still running after 5 s is left to finish; the next one
-    // catches up.
-    save_write_.Start(SaveSystem::SaveFile(), SaveData::Capture().ToText());
-  }
+  // The record is taken on the loop, so it is one consistent moment of play; the save system
+  // decides when it reaches the disk.
+  Script_manager& game = Registry(*this);
+  game.saves->Offer(SaveData::Capture(game));
   Save_Start();
 }
 
-void Gamemanager::LateUpdate() {
-  if (std::optional<bool> ok = save_write_.TakeResult()) Report_Save(*ok);
-}
-
-void Gamemanager::Finish_Saves() {
-  save_write_.Wait();
-  if (std::optional<bool> ok = save_write_.TakeResult()) Report_Save(*ok);
-}
+void Gamemanager::LateUpdate() { Registry(*this).saves->Pump(); }
 
 void Gamemanager::Report_Save(bool ok) {
   // Tell the player once when saving starts failing; the previous file stays intact.
-  if (!ok && !save_failed_) ui_m->Alert("저장하지 못했습니다. 저장 공간을 확인해 주세요.");
+  if (!ok && !save_failed_ && ui_m) ui_m->Alert("저장하지 못했습니다. 저장 공간을 확인해 주세요.");
   save_failed_ = !ok;
 }
 
@@ -131,10 +122,10 @@ BigNumber Gamemanager::Uncry(int code) { return ::Uncry(code); }
 // --- power rating ------------------------------------------------------------------------------
 
 void Gamemanager::Power_reload() {
-  const Player& p = *Script_manager::player;
+  const Player& p = *Registry(*this).player;
   BigNumber expected = p.Cri_Dmg * BigNumber(p.Cri_Per) + p.Damage * BigNumber(1.f - p.Cri_Per);
   Player_Power = expected * BigNumber(p.Boom_range) / BigNumber(p.Max_Attack_cool);
-  Power = Player_Power + Script_manager::drone_m->Power_return();
+  Power = Player_Power + Registry(*this).drone_m->Power_return();
   if (Power_txt) Power_txt->SetText(BigNumber_change(Power));
 }
 
@@ -183,7 +174,7 @@ void Gamemanager::Damage_Collider_list(std::span<Collider* const> coll, int num,
 }
 
 void Gamemanager::Dmg_Txt_Spawn(Vec3 Pos, bool Is_Cri, std::string_view str) {
-  FloatingText* t = Static_text_system;
+  FloatingText* t = text_system;
   if (!t || !t->gameObject()->activeInHierarchy()) return;
   t->Emit(str, Pos, Is_Cri ? Color(1.f, 0.25f, 0.2f, 1.f) : Color(1.f));
 }

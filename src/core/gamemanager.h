@@ -12,7 +12,6 @@
 #include "platform/big_number.h"
 #include "platform/physics.h"
 #include "platform/render.h"
-#include "platform/storage.h"
 #include "platform/widgets.h"
 
 class UI_manager;
@@ -41,8 +40,6 @@ class Gamemanager : public Component {
   FloatingText* text_system = nullptr;  // damage numbers
   FloatingText* gold_system = nullptr;  // gold numbers
 
-  static inline FloatingText* Static_text_system = nullptr;
-
   void Awake();
   void Start();
 
@@ -60,13 +57,8 @@ class Gamemanager : public Component {
   static BigNumber CalculateGold(const BigNumber& health);
   void GameMode_Change(GameMode mode);
   void Power_reload();
-  // Starts the autosave: the save file is rewritten every 5 seconds from now on.
+  // Starts the autosave: a record of the game is saved every 5 seconds of play from now on.
   void Save_Start();
-  // Autosaves write on a worker thread (the windowed game) or on the loop (headless runs and
-  // tests, so that scripts see the file at once).
-  static inline bool background_saves = false;
-  // Finishes an autosave still being written (before a final save or a quit).
-  void Finish_Saves();
   void LateUpdate();
 
   // --- number display ------------------------------------------------------------------------
@@ -77,9 +69,9 @@ class Gamemanager : public Component {
   static BigNumber Uncry(int code);
 
   // --- area damage and floating numbers -----------------------------------------------------
-  static void Damage_Collider_list(std::span<Collider* const> coll, int num,
-                                   const BigNumber& Damage, std::string_view str, bool is_Cri);
-  static void Dmg_Txt_Spawn(Vec3 Pos, bool Is_Cri, std::string_view str);
+  void Damage_Collider_list(std::span<Collider* const> coll, int num, const BigNumber& Damage,
+                            std::string_view str, bool is_Cri);
+  void Dmg_Txt_Spawn(Vec3 Pos, bool Is_Cri, std::string_view str);
   void Gold_Txt_Spawn(Vec3 Pos, std::string_view Gold_str);
 
  private:
@@ -92,5 +84,4 @@ class Gamemanager : public Component {
   Reward_manager* reward_m = nullptr;
   Upgrade_manager* upgrade_m = nullptr;
   bool save_failed_ = false;
-  storage::BackgroundWrite save_write_;
 };

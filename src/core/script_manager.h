@@ -1,6 +1,12 @@
-// The registry of the scene's managers. Each manager stores itself here when it is created;
+// The registry of one game's managers. Each manager stores itself here when it is created;
 // everything else reaches managers only through these entries, usually caching them at start.
+// Each game has its own registry, carried by its scene, so that two games in one process (tests,
+// bots on threads, a reloaded page) never touch each other: nothing of a game is process-wide.
 #pragma once
+
+#include <filesystem>
+
+#include "platform/scene.h"
 
 class Gamemanager;
 class Polling_manager;
@@ -20,27 +26,36 @@ class SFX_manager;
 class Shop_manager;
 class Rebirth;
 class Ticket_manager;
+class SaveSystem;
 
-struct Script_manager {
-  static inline Gamemanager* gamemanager = nullptr;
-  static inline Polling_manager* polling_m = nullptr;
-  static inline Mine_manager* mine_m = nullptr;
-  static inline UI_manager* ui_m = nullptr;
-  static inline Player* player = nullptr;
-  static inline Weapon_manager* weapon_m = nullptr;
-  static inline Upgrade_manager* upgrade_m = nullptr;
-  static inline Drone_manager* drone_m = nullptr;
-  static inline Infinite_manager* inf_m = nullptr;
-  static inline GoldBox_manager* goldbox_m = nullptr;
-  static inline Monster_manager* monster_m = nullptr;
-  static inline Inforce_manager* inforce_m = nullptr;
-  static inline Login* login = nullptr;
-  static inline Reward_manager* reward_m = nullptr;
-  static inline SFX_manager* sfx = nullptr;
-  static inline Shop_manager* shop_m = nullptr;
-  static inline Rebirth* rebirth = nullptr;
-  static inline Ticket_manager* ticket_m = nullptr;
+class Script_manager : public SceneContext {
+ public:
+  Gamemanager* gamemanager = nullptr;
+  Polling_manager* polling_m = nullptr;
+  Mine_manager* mine_m = nullptr;
+  UI_manager* ui_m = nullptr;
+  Player* player = nullptr;
+  Weapon_manager* weapon_m = nullptr;
+  Upgrade_manager* upgrade_m = nullptr;
+  Drone_manager* drone_m = nullptr;
+  Infinite_manager* inf_m = nullptr;
+  GoldBox_manager* goldbox_m = nullptr;
+  Monster_manager* monster_m = nullptr;
+  Inforce_manager* inforce_m = nullptr;
+  Login* login = nullptr;
+  Reward_manager* reward_m = nullptr;
+  SFX_manager* sfx = nullptr;
+  Shop_manager* shop_m = nullptr;
+  Rebirth* rebirth = nullptr;
+  Ticket_manager* ticket_m = nullptr;
 
-  // Forgets every entry; the scene builder calls it before creating a new scene.
-  static void Clear();
+  // Where this game reads its text resources.
+  std::filesystem::path asset_dir;
+  // This game's save file and its writes; set before the scene is built.
+  SaveSystem* saves = nullptr;
 };
+
+// The registry of the game that `c` belongs to.
+inline Script_manager& Registry(const Component& c) {
+  return static_cast<Script_manager&>(c.scene().context());
+}

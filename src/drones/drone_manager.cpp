@@ -87,19 +87,20 @@ bool Drone_manager::ParseTable(const std::string& text, std::vector<Drone_Inform
 }
 
 void Drone_manager::Awake() {
-  Script_manager::drone_m = this;
+  Registry(*this).drone_m = this;
   if (Drone_s.size() != 3) Drone_s = EmptyTable();
   // The table ships with the game; a damaged copy leaves the affected drones at zero values.
-  ParseTable(resources::LoadText("Drone").value_or(std::string()), Drone_s);
+  ParseTable(resources::LoadText(Registry(*this).asset_dir, "Drone").value_or(std::string()),
+             Drone_s);
 }
 
 void Drone_manager::Start() {
-  gamemanager = Script_manager::gamemanager;
+  gamemanager = Registry(*this).gamemanager;
   Drone_reload();
 }
 
 BigNumber Drone_manager::Damage_return(const Item_inform& i) const {
-  return BigNumber(DamageValue_return(i)) * Script_manager::gamemanager->Player_Power /
+  return BigNumber(DamageValue_return(i)) * Registry(*this).gamemanager->Player_Power /
          BigNumber(100);
 }
 
@@ -135,7 +136,7 @@ void Drone_manager::Drone_reload() {
     d->Balance_Reload(item.Degree, item.Star, item.type, Damage_return(item),
                       AttackCool_return(item), BoomRange_return(item));
   }
-  Script_manager::player->Drone_trans_reload();
+  Registry(*this).player->Drone_trans_reload();
 }
 
 std::string Drone_manager::FormatFloat(float v) { return ::FormatFloat(v); }

@@ -1,6 +1,7 @@
 #include "headless/game_commands.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "combat/player.h"
 #include "core/gamemanager.h"
 #include "persistence/save_system.h"
+#include "platform/quit_signal.h"
 #include "progression/inforce_manager.h"
 #include "progression/upgrade_manager.h"
 #include "progression/weapon_manager.h"
@@ -130,7 +132,23 @@ std::string StickCommand(GameScene& g, Console::Args args) {
 
 }  // namespace
 
+void RunSeconds(GameScene& g, double seconds) {
+  long long frames = std::llround(seconds * kFrameRate);
+  for (long long i = 0; i < frames && !g.scene.quitRequested() && !quit_signal::Received(); i++)
+    g.Step(1.f / kFrameRate);
+  g.saves->Flush();  // a failure reaches the player as any failed save does
+}
+
 void RegisterGameCommands(Console& console, GameScene& g) {
+  console.Register("run", "run SECONDS", [&g](Console::Args args, std::ostream&) {
+    float s;
+    if (args.size() != 1) return std::string("usage: run SECONDS");
+    if (!console_args::ParseFloat(args[0], s) || s < 0.f || s > 1e6f) {
+      return std::string("bad duration '") + args[0] + "'";
+    }
+    RunSeconds(g, s);
+    return std::string();
+  });
   auto getters = std::make_shared<std::map<std::string, Getter, std::less<>>>(Getters(g));
   console.Register("get", "get NAME", [getters](Console::Args args, std::ostream& out) {
     if (args.size() != 1) return std::string("usage: get NAME");
@@ -143,16 +161,15 @@ void RegisterGameCommands(Console& console, GameScene& g) {
                    [&g](Console::Args args, std::ostream&) { return Give(g, args); });
   console.Register("stick", "stick left|right X Y",
                    [&g](Console::Args args, std::ostream&) { return StickCommand(g, args); });
-  console.Register("dump", "dump", [](Console::Args args, std::ostream& out) {
+  console.Register("dump", "dump", [&g](Console::Args args, std::ostream& out) {
     if (!args.empty()) return std::string("usage: dump");
-    out << SaveData::Capture().ToText() << "\n";
+    out << SaveData::Capture(g.registry).ToText() << "\n";
     return std::string();
   });
-  console.Register("save", "save", [](Console::Args args, std::ostream&) {
+  console.Register("save", "save", [&g](Console::Args args, std::ostream&) {
     if (!args.empty()) return std::string("usage: save");
-    if (!SaveSystem::Save(SaveData::Capture())) {
-      return "cannot write " + SaveSystem::SaveFile().string();
-    }
+    std::string error;
+    if (!g.Save(&error)) return std::string(Console::kFailed) + "cannot save: " + error;
     return std::string();
   });
   console.Register("mode", "mode Mine|Infinite|GoldBox|Boss|Login",
@@ -191,7 +208,7 @@ void RegisterGameCommands(Console& console, GameScene& g) {
   console.Register("back", "back", [&g](Console::Args args, std::ostream&) {
     if (!args.empty()) return std::string("usage: back");
     g.scene.input().backPressed = true;
-    g.scene.Frame(1.f / 60.f);
+    g.Step(1.f / kFrameRate);
     return std::string();
   });
   console.Register("ore_balance", "ore_balance KINDS", [](Console::Args args, std::ostream& out) {

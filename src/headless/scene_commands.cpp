@@ -1,15 +1,8 @@
 #include "headless/scene_commands.h"
 
-#include <cmath>
-
 #include "platform/widgets.h"
 
 namespace headless {
-
-void RunSeconds(Scene& scene, double seconds) {
-  long long frames = std::llround(seconds * kFrameRate);
-  for (long long i = 0; i < frames && !scene.quitRequested(); i++) scene.Frame(1.f / kFrameRate);
-}
 
 namespace {
 
@@ -48,15 +41,6 @@ Console::Handler ButtonCommand(Scene& scene, const char* usage, F action) {
 }  // namespace
 
 void RegisterSceneCommands(Console& console, Scene& scene) {
-  console.Register("run", "run SECONDS", [&scene](Console::Args args, std::ostream&) {
-    if (auto e = NeedArgs(args, 1, "run SECONDS"); !e.empty()) return e;
-    float s;
-    if (!console_args::ParseFloat(args[0], s) || s < 0.f || s > 1e6f) {
-      return std::string("bad duration '") + args[0] + "'";
-    }
-    RunSeconds(scene, s);
-    return std::string();
-  });
   console.Register("click", "click PATH", ButtonCommand(scene, "click PATH", [](Button& b) {
                      b.PointerDown();
                      b.PointerUp();

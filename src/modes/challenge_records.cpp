@@ -2,6 +2,6 @@
 
 #include "core/script_manager.h"
 
-void Infinite_manager::Awake() { Script_manager::inf_m = this; }
-void GoldBox_manager::Awake() { Script_manager::goldbox_m = this; }
-void Monster_manager::Awake() { Script_manager::monster_m = this; }
+void Infinite_manager::Awake() { Registry(*this).inf_m = this; }
+void GoldBox_manager::Awake() { Registry(*this).goldbox_m = this; }
+void Monster_manager::Awake() { Registry(*this).monster_m = this; }

@@ -34,21 +34,21 @@ void Ticket::Ticket_Full() {
   if (Cool_txt) Cool_txt->SetText("");
 }
 
-void Ticket::Ticket_Ad_PanelOpen() { Script_manager::ticket_m->Ticket_Ad_PanelOpen(this); }
+void Ticket::Ticket_Ad_PanelOpen() { Registry(*this).ticket_m->Ticket_Ad_PanelOpen(this); }
 
 std::string Ticket::FloatToTime(float value) { return ::FloatToTime(value); }
 
-void Ticket_manager::Awake() { Script_manager::ticket_m = this; }
+void Ticket_manager::Awake() { Registry(*this).ticket_m = this; }
 
 void Ticket_manager::Ticket_Ad_PanelOpen(Ticket* ticket) {
   ViewTicket = ticket;
   if (TicketAD_Panel) TicketAD_Panel->SetActive(true);
 }
 
-void Ticket_manager::Ad_View() { Script_manager::reward_m->ShowRewardAd(AD_Type::Ticket); }
+void Ticket_manager::Ad_View() { Registry(*this).reward_m->ShowRewardAd(AD_Type::Ticket); }
 
 void Ticket_manager::Ticket_Ad_Get() {
   if (ViewTicket) ViewTicket->Ticket_Full();
   if (TicketAD_Panel) TicketAD_Panel->SetActive(false);
-  Script_manager::ui_m->Alert("티켓이 모두 충전되었습니다.");
+  Registry(*this).ui_m->Alert("티켓이 모두 충전되었습니다.");
 }

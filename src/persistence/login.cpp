@@ -2,4 +2,4 @@
 
 #include "core/script_manager.h"
 
-void Login::Awake() { Script_manager::login = this; }
+void Login::Awake() { Registry(*this).login = this; }

@@ -21,44 +21,42 @@
 
 // --- capture -----------------------------------------------------------------------------------
 
-SaveData SaveData::Capture() {
+SaveData SaveData::Capture(const Script_manager& game) {
   SaveData d;
-  if (const Login* login = Script_manager::login) {
+  if (const Login* login = game.login) {
     d.My_nickname = login->My_nickname;
     d.My_Email = login->My_Email;
     d.My_passward = login->My_passward;
   }
-  const Gamemanager& gm = *Script_manager::gamemanager;
+  const Gamemanager& gm = *game.gamemanager;
   d.Gold = gm.Gold;
   d.Accum_Gold = gm.Accum_Gold;
   d.Ruby = gm.Ruby;
   d.Dia = gm.Dia;
   d.ALL_Accum_Gold = gm.ALL_Accum_Gold;
   d.ALL_Accum_Ruby = gm.ALL_Accum_Ruby;
-  const Mine_manager& mine = *Script_manager::mine_m;
+  const Mine_manager& mine = *game.mine_m;
   d.Ore_Accum = mine.Ore_Accum;
   d.OreAccumBonus_Get = mine.OreAccumBonus_Get;
-  const Weapon_manager& weapons = *Script_manager::weapon_m;
+  const Weapon_manager& weapons = *game.weapon_m;
   d.Selected_num = weapons.Selected_num;
   for (const Weapon_array& w : weapons.weapons) d.Weapon_Lv.push_back(w.Lv);
-  for (int i = 0; i < 3; i++)
-    d.Upgrade_Lv.push_back(Script_manager::upgrade_m->Upgrade_list[size_t(i)].Lv);
-  const Drone_manager& drones = *Script_manager::drone_m;
+  for (const Upgrade_inform& u : game.upgrade_m->Upgrade_list) d.Upgrade_Lv.push_back(u.Lv);
+  const Drone_manager& drones = *game.drone_m;
   d.Drone_s = drones.Drone_s;
   d.DroneSelected_Item = drones.Selected_Item;
   d.DroneSlot_Unlock = drones.Slot_Unlock;
   auto tickets = [](Ticket* t) { return t ? t->Ticket_now : 0; };
-  if (const Infinite_manager* inf = Script_manager::inf_m) {
+  if (const Infinite_manager* inf = game.inf_m) {
     d.Inf_MaxScore = inf->MaxScore;
     d.Inf_Ticket = tickets(inf->ticket);
   }
-  if (const GoldBox_manager* gb = Script_manager::goldbox_m) d.GoldBox_Ticket = tickets(gb->ticket);
-  if (const Monster_manager* mon = Script_manager::monster_m) {
+  if (const GoldBox_manager* gb = game.goldbox_m) d.GoldBox_Ticket = tickets(gb->ticket);
+  if (const Monster_manager* mon = game.monster_m) {
     d.MonsterMax_Clear_Lv = mon->Max_Clear_Lv;
     d.Monster_Ticket = tickets(mon->ticket);
   }
-  for (const Inforce_inform& s : Script_manager::inforce_m->inforce_list)
-    d.Inforce_lv.push_back(s.Lv);
+  for (const Inforce_inform& st : game.inforce_m->inforce_list) d.Inforce_lv.push_back(st.Lv);
   return d;
 }
 
@@ -307,10 +305,6 @@ std::optional<SaveData> SaveData::FromText(std::string_view text, const SaveData
 // --- the save file -----------------------------------------------------------------------------
 
 namespace {
-std::filesystem::path& DataDirRef() {
-  static std::filesystem::path dir = storage::DefaultDataDir();
-  return dir;
-}
 
 std::filesystem::path AsideName(const std::filesystem::path& file) {
   std::time_t now = std::time(nullptr);
@@ -324,19 +318,10 @@ std::filesystem::path AsideName(const std::filesystem::path& file) {
   }
   return aside;
 }
-}  // namespace
 
-void SaveSystem::SetDataDir(std::filesystem::path dir) { DataDirRef() = std::move(dir); }
-const std::filesystem::path& SaveSystem::DataDir() { return DataDirRef(); }
-std::filesystem::path SaveSystem::SavePath() { return DataDirRef() / "saves"; }
-
-bool SaveSystem::Save(const SaveData& data) {
-  return storage::WriteFileAtomic(SaveFile(), data.ToText());
-}
-
-namespace {
 // A save cut short (crash, power loss, killed process) leaves its temporary file beside the save;
-// the whole previous save is still in place, so the leftover is only clutter.
+// the whole previous save is still in place, so the leftover is only clutter. Only the holder of
+// the directory's lock calls this, so no other copy can be writing one.
 void RemoveUnfinishedSaves(const std::filesystem::path& file) {
   const std::string prefix = file.filename().string() + ".tmp";
   std::error_code ec;
@@ -347,9 +332,70 @@ void RemoveUnfinishedSaves(const std::filesystem::path& file) {
     }
   }
 }
+
 }  // namespace
 
-SaveLoad SaveSystem::Load() {
+std::unique_ptr<SaveSystem> SaveSystem::Open(std::filesystem::path data_dir, std::string& error) {
+  std::optional<storage::DirectoryLock> lock = storage::DirectoryLock::Acquire(data_dir, error);
+  if (!lock) return nullptr;
+  return std::unique_ptr<SaveSystem>(new SaveSystem(std::move(data_dir), std::move(*lock)));
+}
+
+SaveSystem::SaveSystem(std::filesystem::path data_dir, storage::DirectoryLock lock)
+    : data_dir_(std::move(data_dir)), lock_(std::move(lock)) {}
+
+SaveSystem::~SaveSystem() { worker_.Wait(); }
+
+void SaveSystem::Record(bool ok) {
+  writes_ += ok;
+  if (on_result) on_result(ok);
+}
+
+void SaveSystem::Collect() {
+  if (std::optional<bool> ok = worker_.TakeResult()) Record(*ok);
+}
+
+void SaveSystem::Offer(SaveData record) {
+  waiting_ = std::move(record);
+  Pump();
+}
+
+void SaveSystem::Pump() {
+  Collect();
+  if (!waiting_ || worker_.busy()) return;
+  Clock::time_point t = now();
+  if (last_write_ && t - *last_write_ < kMinWriteInterval) return;
+  last_write_ = t;
+  std::string text = waiting_->ToText();
+  waiting_.reset();
+  if (background) {
+    worker_.Start(SaveFile(), std::move(text));
+  } else {
+    Record(storage::WriteFileAtomic(SaveFile(), text));
+  }
+}
+
+bool SaveSystem::Flush(std::string* error) {
+  worker_.Wait();
+  Collect();
+  if (!waiting_) return true;
+  SaveData record = std::move(*waiting_);
+  waiting_.reset();
+  return Write(record, error);
+}
+
+bool SaveSystem::Write(const SaveData& record, std::string* error) {
+  // Waiting first keeps the order of writes: an older autosave never lands after this one.
+  worker_.Wait();
+  Collect();
+  waiting_.reset();
+  last_write_ = now();
+  bool ok = storage::WriteFileAtomic(SaveFile(), record.ToText(), error);
+  Record(ok);
+  return ok;
+}
+
+SaveLoad SaveSystem::Load(const SaveData& base) {
   SaveLoad result;
   std::filesystem::path file = SaveFile();
   std::error_code ec;
@@ -357,7 +403,7 @@ SaveLoad SaveSystem::Load() {
   if (!std::filesystem::exists(file, ec)) return result;
   std::optional<std::string> text = storage::ReadFile(file);
   std::vector<std::string> problems;
-  if (text) result.record = SaveData::FromText(*text, SaveData::Capture(), &problems);
+  if (text) result.record = SaveData::FromText(*text, base, &problems);
   if (result.record && problems.empty()) return result;
 
   result.damaged = true;
@@ -373,17 +419,36 @@ SaveLoad SaveSystem::Load() {
   return result;
 }
 
+bool SaveGame(Script_manager& game, std::string* error) {
+  return game.saves->Write(SaveData::Capture(game), error);
+}
+
 // --- applying a record -------------------------------------------------------------------------
 
-void LoadData::Load(const std::optional<SaveData>& record) {
+namespace {
+
+// The selected weapon must be one the player owns: an unowned one would fire at its full damage
+// and the next save would keep it. Falls back to the highest owned weapon, or weapon 0.
+int OwnedSelection(const std::vector<Weapon_array>& weapons, int selected) {
+  if (selected >= 0 && selected < int(weapons.size()) && weapons[size_t(selected)].Lv > 0)
+    return selected;
+  for (int i = int(weapons.size()) - 1; i > 0; i--) {
+    if (weapons[size_t(i)].Lv > 0) return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void LoadData::Load(Script_manager& game, const std::optional<SaveData>& record) {
   if (!record) return;  // first run: every value keeps its initial setting
   const SaveData& d = *record;
-  if (Login* login = Script_manager::login) {
+  if (Login* login = game.login) {
     login->My_nickname = d.My_nickname;
     login->My_Email = d.My_Email;
     login->My_passward = d.My_passward;
   }
-  Gamemanager& gm = *Script_manager::gamemanager;
+  Gamemanager& gm = *game.gamemanager;
   gm.Gold = d.Gold;
   gm.Accum_Gold = d.Accum_Gold;
   gm.Ruby = d.Ruby;
@@ -393,7 +458,7 @@ void LoadData::Load(const std::optional<SaveData>& record) {
 
   // Arrays indexed by the game's own tables keep the game's length, so that a shorter record
   // cannot leave an ore kind or a slot without an entry.
-  Mine_manager& mine = *Script_manager::mine_m;
+  Mine_manager& mine = *game.mine_m;
   size_t kinds = mine.Ore_name.size();
   mine.Ore_Accum = d.Ore_Accum;
   mine.Ore_Accum.resize(kinds, 0);
@@ -401,20 +466,19 @@ void LoadData::Load(const std::optional<SaveData>& record) {
   mine.OreAccumBonus_Get.resize(kinds, false);
 
   // Levels are clamped into their tables: a level beyond a table would index past its end.
-  Weapon_manager& weapons = *Script_manager::weapon_m;
-  int weapon_count = int(weapons.weapons.size());
-  weapons.Selected_num = std::clamp(d.Selected_num, 0, weapon_count - 1);
+  Weapon_manager& weapons = *game.weapon_m;
   for (size_t i = 0; i < d.Weapon_Lv.size() && i < weapons.weapons.size(); i++) {
     weapons.weapons[i].Lv = std::clamp(d.Weapon_Lv[i], 0, Weapon_manager::kMaxLevel);
   }
+  weapons.Selected_num = OwnedSelection(weapons.weapons, d.Selected_num);
   weapons.First_reload();
-  Upgrade_manager& upgrades = *Script_manager::upgrade_m;
+  Upgrade_manager& upgrades = *game.upgrade_m;
   for (size_t i = 0; i < d.Upgrade_Lv.size() && i < upgrades.Upgrade_list.size(); i++) {
     upgrades.Upgrade_list[i].Lv = std::clamp(d.Upgrade_Lv[i], 0, upgrades.Upgrade_list[i].Max_lv);
   }
   upgrades.First_reload();
 
-  Drone_manager& drones = *Script_manager::drone_m;
+  Drone_manager& drones = *game.drone_m;
   // The table's 3 x 5 x 4 shape is fixed; a record without a whole table (one built in code
   // rather than read from a file) must not leave the drones indexing an empty one.
   if (d.Drone_s.size() == 3) drones.Drone_s = d.Drone_s;
@@ -429,27 +493,27 @@ void LoadData::Load(const std::optional<SaveData>& record) {
     t->Ticket_cool_now = 0.f;
     t->First_reload(count);
   };
-  if (Infinite_manager* inf = Script_manager::inf_m) {
+  if (Infinite_manager* inf = game.inf_m) {
     inf->MaxScore = d.Inf_MaxScore;
     tickets(inf->ticket, d.Inf_Ticket);
   }
-  if (GoldBox_manager* gb = Script_manager::goldbox_m) tickets(gb->ticket, d.GoldBox_Ticket);
-  if (Monster_manager* mon = Script_manager::monster_m) {
+  if (GoldBox_manager* gb = game.goldbox_m) tickets(gb->ticket, d.GoldBox_Ticket);
+  if (Monster_manager* mon = game.monster_m) {
     mon->Max_Clear_Lv = d.MonsterMax_Clear_Lv;
     tickets(mon->ticket, d.Monster_Ticket);
   }
-  Inforce_manager& inforce = *Script_manager::inforce_m;
+  Inforce_manager& inforce = *game.inforce_m;
   for (size_t i = 0; i < d.Inforce_lv.size() && i < inforce.inforce_list.size(); i++) {
     inforce.inforce_list[i].Lv = std::clamp(d.Inforce_lv[i], 0, inforce.inforce_list[i].MaxLv);
   }
-  Script_manager::player->Balance_reload();
+  game.player->Balance_reload();
 }
 
-void LoadData::LoadAtStart() {
-  SaveLoad loaded = SaveSystem::Load();
-  Load(loaded.record);
+void LoadData::LoadAtStart(Script_manager& game) {
+  SaveLoad loaded = game.saves->Load(SaveData::Capture(game));
+  Load(game, loaded.record);
   if (!loaded.damaged) return;
   // The damaged file was kept aside; the next autosave writes a whole record again.
-  Script_manager::ui_m->Alert(loaded.record ? "저장 파일 일부가 손상되어 복구했습니다."
-                                            : "저장 파일이 손상되어 새로 시작합니다.");
+  game.ui_m->Alert(loaded.record ? "저장 파일 일부가 손상되어 복구했습니다."
+                                 : "저장 파일이 손상되어 새로 시작합니다.");
 }

@@ -3,7 +3,10 @@
 // managers.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +15,9 @@
 #include "drones/drone_manager.h"
 #include "platform/big_number.h"
 #include "platform/json.h"
+#include "platform/storage.h"
+
+class Script_manager;
 
 struct SaveData {
   std::string My_nickname;
@@ -40,7 +46,7 @@ struct SaveData {
   std::vector<int> Inforce_lv;
 
   // A snapshot of the live managers.
-  static SaveData Capture();
+  static SaveData Capture(const Script_manager& game);
   static int Language_to_int(std::string_view language);
 
   OrderedJson ToJson() const;
@@ -61,25 +67,77 @@ struct SaveLoad {
   std::string problem;
 };
 
+// One game's save file in its data directory, and every write of it. The directory is locked
+// while the game runs: a second copy of the game on it would overwrite this one's progress (or
+// this one's), so it is refused at the start instead.
 class SaveSystem {
  public:
-  static void SetDataDir(std::filesystem::path dir);
-  static const std::filesystem::path& DataDir();
-  // The data directory followed by "saves/".
-  static std::filesystem::path SavePath();
-  static std::filesystem::path SaveFile() { return SavePath() / "NoSaveFile.json"; }
+  using Clock = std::chrono::steady_clock;
+  // At most one autosave write per this much wall-clock time: a game stepped a thousand times
+  // faster than the clock (bots, scripts) would otherwise spend its time in fsync.
+  static constexpr std::chrono::milliseconds kMinWriteInterval{1000};
 
-  // Replaces the save file atomically; false (and the file untouched) when the write failed.
-  static bool Save(const SaveData& data);
+  // Locks `data_dir` for this game. Nothing, with the reason in `error`, when another running
+  // copy of the game holds it or it cannot be created.
+  static std::unique_ptr<SaveSystem> Open(std::filesystem::path data_dir, std::string& error);
+  ~SaveSystem();  // finishes a write in flight, then unlocks
+  SaveSystem(const SaveSystem&) = delete;
+  SaveSystem& operator=(const SaveSystem&) = delete;
+
+  const std::filesystem::path& DataDir() const { return data_dir_; }
+  // The data directory followed by "saves/".
+  std::filesystem::path SavePath() const { return data_dir_ / "saves"; }
+  std::filesystem::path SaveFile() const { return SavePath() / "NoSaveFile.json"; }
+
   // Reads the save file. A file that cannot be read as a whole, well-formed record is renamed
-  // aside (with a timestamp) so that the next autosave cannot overwrite it.
-  static SaveLoad Load();
+  // aside (with a timestamp) so that the next autosave cannot overwrite it; members missing or
+  // malformed keep their value in `base`.
+  SaveLoad Load(const SaveData& base);
+
+  // The autosave hands over its record; it is written now, or when the minimum interval since
+  // the last write has passed (Pump), or by Flush. A newer record replaces one still waiting.
+  void Offer(SaveData record);
+  // Writes the waiting record once its time has come; the game calls it every frame.
+  void Pump();
+  // Writes the waiting record now, if there is one, and waits for every write to finish.
+  bool Flush(std::string* error = nullptr);
+  // Writes `record` now and waits for it; a record still waiting is superseded. False, with the
+  // reason in `error`, when it could not be written (the previous file is then intact).
+  bool Write(const SaveData& record, std::string* error = nullptr);
+
+  // Hears the outcome of every write on the game's loop: at once for a write on the loop, at
+  // the next Pump for one on the worker thread.
+  std::function<void(bool ok)> on_result;
+  // Files written so far, for the console and the tests.
+  int writes() const { return writes_; }
+
+  // Autosaves are written on a worker thread (the windowed game, so a slow disk never stalls a
+  // frame) or on the loop (headless runs and tests, so that scripts see the file at once).
+  bool background = false;
+  // The wall clock of the write interval; tests replace it.
+  std::function<Clock::time_point()> now = [] { return Clock::now(); };
+
+ private:
+  SaveSystem(std::filesystem::path data_dir, storage::DirectoryLock lock);
+  void Record(bool ok);
+  void Collect();  // takes the outcome of a finished background write
+
+  std::filesystem::path data_dir_;
+  storage::DirectoryLock lock_;
+  std::optional<SaveData> waiting_;
+  std::optional<Clock::time_point> last_write_;
+  storage::BackgroundWrite worker_;
+  int writes_ = 0;
 };
+
+// Captures the game now and writes it (the console, the exit button, quit): the one way to
+// save at once. Waits for any write in flight first, so nothing older lands after it.
+bool SaveGame(Script_manager& game, std::string* error = nullptr);
 
 class LoadData {
  public:
   // Applies a record to the managers; with no record nothing is touched.
-  static void Load(const std::optional<SaveData>& record);
+  static void Load(Script_manager& game, const std::optional<SaveData>& record);
   // Loads the save file at start-up and tells the player when it had to be set aside.
-  static void LoadAtStart();
+  static void LoadAtStart(Script_manager& game);
 };

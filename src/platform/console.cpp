@@ -43,7 +43,8 @@ std::string Console::Execute(std::string_view line, std::ostream& out) {
   auto it = commands_.find(words[0]);
   if (it == commands_.end()) return "unknown command '" + words[0] + "'";
   std::string error = it->second.handler(Args(words).subspan(1), out);
-  if (!error.empty() && error.find("usage") == std::string::npos) {
+  bool about_words = error.find("usage") == std::string::npos && error.rfind(kFailed, 0) != 0;
+  if (!error.empty() && about_words) {
     error += " (usage: " + it->second.usage + ")";
   }
   return error;

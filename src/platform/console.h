@@ -13,7 +13,10 @@
 class Console {
  public:
   using Args = std::span<const std::string>;
-  // Writes its output to `out`; returns an error message, or an empty string on success.
+  // Writes its output to `out`; returns an error message, or an empty string on success. The
+  // command's usage is added to an error about its words; an error that starts with kFailed
+  // means the words were right but the action failed, and is shown as it is.
+  static constexpr std::string_view kFailed = "failed: ";
   using Handler = std::function<std::string(Args args, std::ostream& out)>;
 
   void Register(std::string name, std::string usage, Handler handler);

@@ -2,6 +2,9 @@
 // components need (headings on the ground plane, Euler angles in degrees).
 #pragma once
 
+#include <algorithm>
+#include <limits>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -51,5 +54,11 @@ inline Vec3 Lerp(Vec3 a, Vec3 b, float t) {
 inline Vec3 Forward(Quat q) { return q * Vec3(0, 0, 1); }
 inline Vec3 Right(Quat q) { return q * Vec3(1, 0, 0); }
 inline Vec3 Up(Quat q) { return q * Vec3(0, 1, 0); }
+
+// A sum held within int's range: a counter at its limit stays there instead of wrapping negative.
+inline int SaturateInt(long long v) {
+  return int(
+      std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 }  // namespace math

@@ -45,6 +45,14 @@ struct InputState {
   Vec2 screenSize{1080.f, 1920.f};  // pixels; the client reports its window's before each frame
 };
 
+// What a game keeps beside its scene: its managers, directories and settings. The game defines
+// it; the scene only carries it, so that each component reaches its own game's and two games in
+// one process never share anything.
+class SceneContext {
+ public:
+  virtual ~SceneContext() = default;
+};
+
 class Scene {
  public:
   Scene();
@@ -73,6 +81,10 @@ class Scene {
   InputState& input() { return input_; }
   AudioBackend& audio() { return *audio_; }
   void SetAudioBackend(std::unique_ptr<AudioBackend> backend) { audio_ = std::move(backend); }
+
+  // The game's own state, set before the scene is built.
+  SceneContext& context() const { return *context_; }
+  void SetContext(SceneContext* context) { context_ = context; }
 
   // Set by the host to quit the application (the exit button of the game).
   bool quitRequested() const { return quit_requested_; }
@@ -122,6 +134,7 @@ class Scene {
   double accumulator_ = 0.0;
   bool built_ = false;
   bool quit_requested_ = false;
+  SceneContext* context_ = nullptr;
   Physics physics_;
   EngineRandom random_;
   TextureRegistry textures_;

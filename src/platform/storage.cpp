@@ -1,6 +1,7 @@
 #include "platform/storage.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace storage {
 
@@ -87,6 +89,64 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, s
     ::close(dfd);
   }
   return true;
+}
+
+TempDirectory::TempDirectory() {
+  std::error_code ec;
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / "veinstrike-XXXXXX").string();
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (::mkdtemp(buf.data())) path_ = buf.data();
+}
+
+TempDirectory::~TempDirectory() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+DirectoryLock::~DirectoryLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the file releases its lock
+}
+
+DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+std::optional<DirectoryLock> DirectoryLock::Acquire(const std::filesystem::path& dir,
+                                                    std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot create " + dir.string() + ": " + ec.message();
+    return std::nullopt;
+  }
+  // The lock file is never removed: removing it could let two holders lock two different files.
+  std::filesystem::path file = dir / "lock";
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    Fail(&error, "cannot open " + file.string());
+    return std::nullopt;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    bool busy = errno == EWOULDBLOCK;
+    if (!busy) Fail(&error, "cannot lock " + file.string());
+    if (busy) {
+      // The holder wrote its process id when it took the lock.
+      std::string holder = ReadFile(file).value_or(std::string());
+      while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
+      error = dir.string() + " is in use by another running copy" +
+              (holder.empty() ? std::string() : " (process " + holder + ")");
+    }
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string pid = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) == 0) WriteAll(fd, pid);  // only informative: the lock is what counts
+  return DirectoryLock(fd);
 }
 
 void BackgroundWrite::Start(std::filesystem::path path, std::string data) {

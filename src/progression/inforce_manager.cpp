@@ -31,12 +31,12 @@ std::string Inforce_inform::ValueStr_return() const {
 }
 
 void Inforce_manager::Awake() {
-  Script_manager::inforce_m = this;
+  Registry(*this).inforce_m = this;
   Balance_reload();
 }
 
 void Inforce_manager::Start() {
-  gamemanager = Script_manager::gamemanager;
+  gamemanager = Registry(*this).gamemanager;
   Cards_FirstReload();
   Card_ValueReload_All();
 }
@@ -74,18 +74,18 @@ void Inforce_manager::Inforce_Upgrade(Inforce_Type type) {
   Inforce_inform& s = inforce_list[int(type)];
   if (!s.is_PhraseAble()) return;
   int price = Price_return(type);
-  Gamemanager& gm = *Script_manager::gamemanager;
+  Gamemanager& gm = *Registry(*this).gamemanager;
   if (gm.Dia < price) return;
   gm.Lose_Dia(price);
   s.Lv++;
   Card_ValueReload(int(type));
   Price_reload();
   Reload_Balance();
-  Script_manager::sfx->Play(SFX_type::Upgrade);
+  Registry(*this).sfx->Play(SFX_type::Upgrade);
 }
 
 void Inforce_manager::Price_reload() {
-  int dia = Script_manager::gamemanager->Dia;
+  int dia = Registry(*this).gamemanager->Dia;
   for (int j = 0; j < kInforceCount; j++) {
     if (Cards[size_t(j)]) Cards[size_t(j)]->Price_reload(dia >= Price_return(Inforce_Type(j)));
   }
@@ -110,12 +110,13 @@ void Inforce_manager::Card_ValueReload(int num) {
 }
 
 void Inforce_manager::Reload_Balance() {
-  if (Script_manager::player) Script_manager::player->Balance_reload();
-  if (Script_manager::drone_m) Script_manager::drone_m->Drone_reload();
+  Script_manager& game = Registry(*this);
+  if (game.player) game.player->Balance_reload();
+  if (game.drone_m) game.drone_m->Drone_reload();
 }
 
 void Inforce_Card::Value_reload() {
-  const Inforce_manager& m = *Script_manager::inforce_m;
+  const Inforce_manager& m = *Registry(*this).inforce_m;
   if (Value_txt) Value_txt->SetText(m.ValueStr_return(Card_type));
   if (Price_txt) Price_txt->SetText("<sprite=1>" + m.PriceStr_return(Card_type));
   if (Lv_txt) Lv_txt->SetText("Lv." + std::to_string(m.Lv_return(Card_type)));
@@ -125,4 +126,4 @@ void Inforce_Card::Price_reload(bool is_PhraseAble) {
   if (Price_txt) Price_txt->color = is_PhraseAble ? kWhite : kRed;
 }
 
-void Inforce_Card::Inforce_Upgrade() { Script_manager::inforce_m->Inforce_Upgrade(Card_type); }
+void Inforce_Card::Inforce_Upgrade() { Registry(*this).inforce_m->Inforce_Upgrade(Card_type); }

@@ -5,7 +5,7 @@
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
 
-void Power::Start() { gamemanager = Script_manager::gamemanager; }
+void Power::Start() { gamemanager = Registry(*this).gamemanager; }
 
 void Power::Update() {
   if (Cur_Power != gamemanager->Power)
@@ -13,7 +13,7 @@ void Power::Update() {
   Cur_Power = gamemanager->Power;
 }
 
-void Currency::Start() { gamemanager = Script_manager::gamemanager; }
+void Currency::Start() { gamemanager = Registry(*this).gamemanager; }
 
 void Currency::Update() {
   const Gamemanager& gm = *gamemanager;

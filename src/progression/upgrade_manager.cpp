@@ -10,7 +10,7 @@
 
 void Upgrade_manager::Awake() {
   Balance_reload();
-  Script_manager::upgrade_m = this;
+  Registry(*this).upgrade_m = this;
   for (int slot = 0; slot < 3; slot++) {
     if (Upgrade_ui[size_t(slot)])
       Upgrade_ui[size_t(slot)]->Reload(Upgrade_list[size_t(slot)].Lv, Price_return(slot));
@@ -18,9 +18,10 @@ void Upgrade_manager::Awake() {
 }
 
 void Upgrade_manager::Script_reload() {
-  gamemanager = Script_manager::gamemanager;
-  player = Script_manager::player;
-  sfx = Script_manager::sfx;
+  Script_manager& game = Registry(*this);
+  gamemanager = game.gamemanager;
+  player = game.player;
+  sfx = game.sfx;
 }
 
 void Upgrade_manager::Balance_reload() {
@@ -121,7 +122,7 @@ void Upgrade_manager::UpgradeUI_reload() {
     const Upgrade_inform& u = Upgrade_list[size_t(slot)];
     if (u.Lv != u.Max_lv) {
       card->Reload(u.Lv, Price_return(slot));
-      card->Price_reload((Script_manager::gamemanager->Gold / Price_return(slot)).ToFloat());
+      card->Price_reload((Registry(*this).gamemanager->Gold / Price_return(slot)).ToFloat());
     } else {
       card->Max_reload(u.Lv);
     }
@@ -160,8 +161,8 @@ void Ingame_Upgrade::Ingame_Upgrade_Btn_Down() { upgrade_m->Ingame_Upgrade_Btn_D
 void Ingame_Upgrade::Ingame_Upgrade_Btn_Up() { upgrade_m->Ingame_Upgrade_Btn_Up(Slot_num); }
 
 void IngameUpgrade_Panel::Start() {
-  gamemanager = Script_manager::gamemanager;
-  upgrade_m = Script_manager::upgrade_m;
+  gamemanager = Registry(*this).gamemanager;
+  upgrade_m = Registry(*this).upgrade_m;
 }
 
 void IngameUpgrade_Panel::Update() {

@@ -6,6 +6,7 @@
 #include "combat/player.h"
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
+#include "ui/popups.h"
 #include "ui/sfx_manager.h"
 #include "ui/ui_manager.h"
 
@@ -15,14 +16,14 @@ const Color kRed(1.f, 0.3f, 0.25f, 1.f);
 }  // namespace
 
 void Weapon_manager::Awake() {
-  Script_manager::weapon_m = this;
+  Registry(*this).weapon_m = this;
   Balance_reload();
   Card_First_reload();
   Card_reload_All();
   Reload_Prices();
 }
 
-void Weapon_manager::Start() { gamemanager = Script_manager::gamemanager; }
+void Weapon_manager::Start() { gamemanager = Registry(*this).gamemanager; }
 
 void Weapon_manager::Balance_reload() {
   size_t n = size_t(kMaxLevel) * weapons.size() + 1;
@@ -48,26 +49,29 @@ int Weapon_manager::Current_weapon() const {
 }
 
 void Weapon_manager::Weapon_Upgrade(int num) {
+  Script_manager& game = Registry(*this);
   BigNumber price = Price_return(num);
-  Gamemanager& gm = *Script_manager::gamemanager;
+  Gamemanager& gm = *game.gamemanager;
   if (gm.Ruby < price || weapons[size_t(num)].Lv >= kMaxLevel) return;
   gm.Lose_Ruby(price);
   weapons[size_t(num)].Lv++;
   Card_reload_All();
   Reload_Prices();
-  Script_manager::player->Balance_reload();
-  Script_manager::sfx->Play(SFX_type::Upgrade);
+  game.player->Balance_reload();
+  game.sfx->Play(SFX_type::Upgrade);
 }
 
 void Weapon_manager::Weapon_Select(int num) {
   if (weapons[size_t(num)].Lv <= 0) return;
   Selected_num = num;
   Card_reload_All();
-  Script_manager::player->Balance_reload();
-  Script_manager::sfx->Play(SFX_type::Select);
+  Registry(*this).player->Balance_reload();
+  Registry(*this).sfx->Play(SFX_type::Select);
 }
 
-void Weapon_manager::Panel_Open() { Script_manager::ui_m->ShowPopup(GameMode::Mine, 1); }
+void Weapon_manager::Panel_Open() {
+  Registry(*this).ui_m->ShowPopup(GameMode::Mine, popup::Weapons);
+}
 
 void Weapon_manager::First_reload() {
   Card_reload_All();
@@ -109,7 +113,7 @@ void Weapon_Card::First_reload(int Weaponnum, const std::string& sprite, float S
 }
 
 void Weapon_Card::Value_reload(int Lv, bool Is_Selected, bool is_PhraseAble) {
-  const Weapon_manager& m = *Script_manager::weapon_m;
+  const Weapon_manager& m = *Registry(*this).weapon_m;
   if (Lv_txt) Lv_txt->SetText("Lv." + std::to_string(Lv));
   if (Damage_txt) Damage_txt->SetText(Gamemanager::BigNumber_change(m.Damage_return(num)));
   Locked_obj->SetActive(Lv == 0);
@@ -134,16 +138,16 @@ void Weapon_Card::Price_Color_reload(int Lv, bool is_PhraseAble) {
 void Weapon_Card::Weapon_upgrade() {
   // Buying follows the ladder: only a purchasable card's buy control works.
   if (!Phrase_obj->activeSelf()) return;
-  Script_manager::weapon_m->Weapon_Upgrade(num);
+  Registry(*this).weapon_m->Weapon_Upgrade(num);
 }
 
-void Weapon_Card::Weapon_select() { Script_manager::weapon_m->Weapon_Select(num); }
+void Weapon_Card::Weapon_select() { Registry(*this).weapon_m->Weapon_Select(num); }
 
 // --- Weapon_Panel ------------------------------------------------------------------------------
 
 void Weapon_Panel::Start() {
-  gamemanager = Script_manager::gamemanager;
-  weapon_m = Script_manager::weapon_m;
+  gamemanager = Registry(*this).gamemanager;
+  weapon_m = Registry(*this).weapon_m;
   Reload_Prices();
 }
 

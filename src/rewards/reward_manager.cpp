@@ -5,10 +5,11 @@
 #include "modes/ticket.h"
 #include "platform/scene.h"
 #include "progression/rebirth.h"
+#include "ui/popups.h"
 #include "ui/sfx_manager.h"
 #include "ui/ui_manager.h"
 
-void Reward_manager::Awake() { Script_manager::reward_m = this; }
+void Reward_manager::Awake() { Registry(*this).reward_m = this; }
 
 void Reward_manager::Start() {
   // Both buffs are permanent; their indicators always show.
@@ -26,12 +27,13 @@ void Reward_manager::ShowRewardAd(AD_Type type) {
 }
 
 void Reward_manager::Reward_Get(AD_Type type) {
+  Script_manager& game = Registry(*this);
   switch (type) {
     case AD_Type::Rebirth:
-      Script_manager::rebirth->AD_Rebirth_Start();
+      game.rebirth->AD_Rebirth_Start();
       break;
     case AD_Type::Ticket:
-      Script_manager::ticket_m->Ticket_Ad_Get();
+      game.ticket_m->Ticket_Ad_Get();
       break;
     case AD_Type::Bonus:
       Bonus_Get();
@@ -39,13 +41,15 @@ void Reward_manager::Reward_Get(AD_Type type) {
     default:  // the buffs are permanent; each challenge mode grants its own bonus kind
       break;
   }
-  Script_manager::sfx->Play(SFX_type::Bonus);
+  game.sfx->Play(SFX_type::Bonus);
 }
 
-void Reward_manager::BuffPanel_Open() { Script_manager::ui_m->ShowPopup(GameMode::Mine, 6); }
+void Reward_manager::BuffPanel_Open() {
+  Registry(*this).ui_m->ShowPopup(GameMode::Mine, popup::Buffs);
+}
 
 void Reward_manager::LateUpdate() {
-  if (Script_manager::gamemanager->gameMode != GameMode::Mine) return;
+  if (Registry(*this).gamemanager->gameMode != GameMode::Mine) return;
   Bonus_Cool_now += scene().time().deltaTime;
   if (Bonus_Cool_max <= Bonus_Cool_now) {
     Bonus_Cool_now = 0.f;  // excess time is dropped
@@ -54,7 +58,7 @@ void Reward_manager::LateUpdate() {
 }
 
 void Reward_manager::Bonus_Start() {
-  Gamemanager& gm = *Script_manager::gamemanager;
+  Gamemanager& gm = *Registry(*this).gamemanager;
   BigNumber v = gm.Power * BigNumber(1200);
   v = Gamemanager::CalculateGold(v);
   v = v.ToPrecision(2);
@@ -65,8 +69,8 @@ void Reward_manager::Bonus_Start() {
 }
 
 void Reward_manager::Bonus_Get() {
-  Script_manager::gamemanager->Get_RealGold(Bonus_value);
-  Script_manager::ui_m->Alert("<sprite=0>" + Gamemanager::BigNumber_change(Bonus_value) +
+  Registry(*this).gamemanager->Get_RealGold(Bonus_value);
+  Registry(*this).ui_m->Alert("<sprite=0>" + Gamemanager::BigNumber_change(Bonus_value) +
                               "를 획득하였습니다.");
   if (Bonus_panel_obj) Bonus_panel_obj->SetActive(false);
 }

@@ -5,6 +5,7 @@
 #include "progression/rebirth.h"
 #include "progression/weapon_manager.h"
 #include "scene/builder.h"
+#include "ui/popups.h"
 #include "ui/sfx_manager.h"
 #include "ui/ui_manager.h"
 #include "world/mine_manager.h"
@@ -15,9 +16,6 @@ namespace scene_build {
 using namespace ui_kit;
 
 namespace {
-
-constexpr int kMinePopupSelect = 0;
-constexpr int kMinePopupCollection = 6;
 
 TextLabel& Amount(Builder& b, GameObject& parent, const char* name, const char* icon, Vec2 at,
                   float width) {
@@ -202,15 +200,15 @@ void BuildMineHud(Builder& b) {
   MenuButton(b, menu, "Mines", "광산", "ore:3", 0, [mine] { mine->MinePanel_Open(); });
   Weapon_manager* weapon = b.g.weapon;
   MenuButton(b, menu, "Weapons", "무기", "weapon:0", 1, [weapon] { weapon->Panel_Open(); });
-  MenuButton(b, menu, "Inforce", "강화", "gear", 2, [ui] { ui->MinePopup_Open(4); });
+  MenuButton(b, menu, "Inforce", "강화", "gear", 2, [ui] { ui->MinePopup_Open(popup::Inforce); });
   Rebirth* rebirth = b.g.rebirth;
   MenuButton(b, menu, "Rebirth", "환생", "rebirth", 3, [rebirth] { rebirth->RebirthPanel_Open(); });
   MenuButton(b, menu, "Collection", "도감", "ore:9", 4, [mine] { mine->SamplePanel_Open(); });
 }
 
 void BuildMinePopups(Builder& b) {
-  BuildMineCards(b, *b.popup_frames[0][kMinePopupSelect]);
-  BuildCollection(b, *b.popup_frames[0][kMinePopupCollection]);
+  BuildMineCards(b, *b.popup_frames[0][popup::MineSelect]);
+  BuildCollection(b, *b.popup_frames[0][popup::Collection]);
 }
 
 }  // namespace scene_build

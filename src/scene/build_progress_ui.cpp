@@ -6,6 +6,7 @@
 #include "progression/weapon_manager.h"
 #include "scene/builder.h"
 #include "ui/motion.h"
+#include "ui/popups.h"
 #include "ui/sfx_manager.h"
 
 namespace scene_build {
@@ -13,10 +14,6 @@ namespace scene_build {
 using namespace ui_kit;
 
 namespace {
-
-constexpr int kWeaponPopup = 1;
-constexpr int kInforcePopup = 4;
-constexpr int kRebirthPopup = 5;
 
 const Color kSelectedCard{0.42f, 0.34f, 0.12f, 1.f};
 const Color kLockedShade{0.02f, 0.03f, 0.05f, 0.6f};
@@ -140,7 +137,7 @@ void BuildWeaponCard(Builder& b, GameObject& frame, int num) {
 }
 
 void BuildWeaponPopup(Builder& b) {
-  GameObject& frame = *b.popup_frames[0][kWeaponPopup];
+  GameObject& frame = *b.popup_frames[0][popup::Weapons];
   for (int n = 0; n < int(b.g.weapon->weapons.size()); n++) BuildWeaponCard(b, frame, n);
   auto& panel = frame.AddComponent<Weapon_Panel>();
   panel.cards = b.g.weapon->Weapon_cards;
@@ -149,7 +146,7 @@ void BuildWeaponPopup(Builder& b) {
 void BuildInforcePopup(Builder& b) {
   static constexpr const char* kIcons[] = {"icon:power", "buff", "coin_stack",
                                            "star",       "ring", "arrow"};
-  GameObject& frame = *b.popup_frames[0][kInforcePopup];
+  GameObject& frame = *b.popup_frames[0][popup::Inforce];
   Inforce_manager& m = *b.g.inforce;
   for (int j = 0; j < kInforceCount; j++) {
     GameObject& o = Panel(b.s, frame, "Stat" + std::to_string(j),
@@ -184,7 +181,7 @@ void BuildInforcePopup(Builder& b) {
 }
 
 void BuildRebirthPopup(Builder& b) {
-  GameObject& frame = *b.popup_frames[0][kRebirthPopup];
+  GameObject& frame = *b.popup_frames[0][popup::Rebirth];
   Rebirth& r = *b.g.rebirth;
   Icon(b.s, frame, "Icon", Box{Vec2(0.5f, 1.f), Vec2(0.f, -250.f), Vec2(200.f)}, "rebirth");
   Label(b.s, frame, "About", Box{Vec2(0.5f, 1.f), Vec2(0.f, -420.f), Vec2(800.f, 110.f)},

@@ -6,6 +6,7 @@
 #include "core/script_manager.h"
 #include "scene/builder.h"
 #include "ui/motion.h"
+#include "ui/popups.h"
 #include "ui/sfx_manager.h"
 #include "ui/ui_manager.h"
 
@@ -22,7 +23,7 @@ struct PopupDef {
   bool dont_escape = false;
 };
 
-// The popups of each mode, by index.
+// The popups of each mode, in the order of their names (ui/popups.h).
 const std::vector<PopupDef> kMinePopups = {
     {"MinePopup", "광산 선택", {980.f, 1500.f}},
     {"WeaponPopup", "무기", {1000.f, 1560.f}},
@@ -33,6 +34,8 @@ const std::vector<PopupDef> kMinePopups = {
     {"CollectionPopup", "광물 도감", {1000.f, 1600.f}},
     {"SettingsPopup", "설정", {860.f, 900.f}},
     {"ShopPopup", "상점", {980.f, 1400.f}},
+    {"RankingPopup", "랭킹", {980.f, 1500.f}},
+    {"BuffPopup", "버프", {900.f, 900.f}},
 };
 const std::vector<PopupDef> kResultPopup = {{"ResultPopup", "결과", {900.f, 1000.f}, true}};
 const std::vector<PopupDef> kBossPopups = {{"DefeatPopup", "패배", {900.f, 900.f}, true},

@@ -94,10 +94,10 @@ std::optional<Content> ParseContent(const std::string& json_text, std::string& e
   }
 }
 
-std::optional<Content> LoadContent(std::string& error) {
-  std::optional<std::string> text = resources::LoadFile("content.json");
+std::optional<Content> LoadContent(const std::filesystem::path& asset_dir, std::string& error) {
+  std::optional<std::string> text = resources::LoadFile(asset_dir, "content.json");
   if (!text) {
-    error = "content: cannot read " + (resources::AssetDir() / "content.json").string();
+    error = "content: cannot read " + (asset_dir / "content.json").string();
     return std::nullopt;
   }
   return ParseContent(*text, error);

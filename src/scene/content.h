@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,5 +71,5 @@ struct Content {
 
 // Parses content JSON text; on failure returns nothing and says why in `error`.
 std::optional<Content> ParseContent(const std::string& json_text, std::string& error);
-// Reads assets/content.json.
-std::optional<Content> LoadContent(std::string& error);
+// Reads content.json from the assets directory.
+std::optional<Content> LoadContent(const std::filesystem::path& asset_dir, std::string& error);

@@ -29,11 +29,11 @@ namespace {
 class Startup : public Component {
  public:
   void Start() {
-    LoadData::LoadAtStart();
+    LoadData::LoadAtStart(Registry(*this));
     // Reinforcement cards were drawn before the saved levels arrived.
-    Script_manager::inforce_m->Card_ValueReload_All();
-    Script_manager::mine_m->Game_Enter(0);
-    Script_manager::gamemanager->Save_Start();
+    Registry(*this).inforce_m->Card_ValueReload_All();
+    Registry(*this).mine_m->Game_Enter(0);
+    Registry(*this).gamemanager->Save_Start();
   }
 };
 
@@ -134,11 +134,15 @@ void BuildManagers(Builder& b) {
 
 }  // namespace scene_build
 
-std::unique_ptr<GameScene> BuildGameScene(const Content& content) {
+std::unique_ptr<GameScene> BuildGameScene(const Content& content, std::unique_ptr<SaveSystem> saves,
+                                          std::filesystem::path asset_dir) {
   using namespace scene_build;
-  Script_manager::Clear();
   auto game = std::make_unique<GameScene>();
   game->content = content;
+  game->saves = std::move(saves);
+  game->registry.saves = game->saves.get();
+  game->registry.asset_dir = std::move(asset_dir);
+  game->scene.SetContext(&game->registry);
   Builder b(*game);
   BuildManagers(b);
   BuildWorld(b);
@@ -148,3 +152,7 @@ std::unique_ptr<GameScene> BuildGameScene(const Content& content) {
   b.s.FinishBuild();
   return game;
 }
+
+void GameScene::Step(float dt) { scene.Frame(dt); }
+
+bool GameScene::Save(std::string* error) { return SaveGame(registry, error); }

@@ -3,8 +3,12 @@
 // creates objects and wires fields.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
+#include "core/script_manager.h"
+#include "persistence/save_system.h"
 #include "platform/scene.h"
 #include "scene/content.h"
 
@@ -22,7 +26,12 @@ class Drone_manager;
 class Rebirth;
 class VirtualJoystick;
 
+// One game: its registry, its save system, the scene built from the content, and the managers
+// the hosts (the window, the headless runner, the tests, the bots) reach directly.
 struct GameScene {
+  // Declared before the scene, which refers to them to its end.
+  Script_manager registry;
+  std::unique_ptr<SaveSystem> saves;
   Scene scene;
   Content content;
   Gamemanager* gamemanager = nullptr;
@@ -39,7 +48,14 @@ struct GameScene {
   Rebirth* rebirth = nullptr;
   VirtualJoystick* left_stick = nullptr;
   VirtualJoystick* right_stick = nullptr;
+
+  // One frame of play of `dt` seconds: every host steps the game this way.
+  void Step(float dt);
+  // Captures the game now and writes it; false, with the reason, when the write failed.
+  bool Save(std::string* error = nullptr);
 };
 
-// The scene is built and its creation hooks have run; the first frame starts the game.
-std::unique_ptr<GameScene> BuildGameScene(const Content& content);
+// The scene is built and its creation hooks have run; the first frame starts the game. It saves
+// through `saves` and reads its text resources from `asset_dir`.
+std::unique_ptr<GameScene> BuildGameScene(const Content& content, std::unique_ptr<SaveSystem> saves,
+                                          std::filesystem::path asset_dir);

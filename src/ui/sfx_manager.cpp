@@ -9,13 +9,13 @@
 #include "ui/sound_bank.h"
 
 void SFX_manager::Awake() {
-  Script_manager::sfx = this;
+  Registry(*this).sfx = this;
   for (int i = 0; i < kSfxTypeCount; i++) Clips[i] = i;
 }
 
 void SFX_manager::Start() {
-  polling_m = Script_manager::polling_m;
-  gamemanager = Script_manager::gamemanager;
+  polling_m = Registry(*this).polling_m;
+  gamemanager = Registry(*this).gamemanager;
   const auto kind = static_cast<size_t>(Objects_Type::SFX);
   if (polling_m && kind < polling_m->Polling_List.size()) {
     voices_.reserve(polling_m->Polling_List[kind].Objects.size());
@@ -31,7 +31,7 @@ size_t SFX_manager::VoiceOf(GameObject* o) {
 }
 
 void SFX_manager::Play(SFX_type type) {
-  if (!polling_m) polling_m = Script_manager::polling_m;
+  if (!polling_m) polling_m = Registry(*this).polling_m;
   GameObject* o = polling_m ? polling_m->Object_Polling(Objects_Type::SFX) : nullptr;
   AudioSource* source = o ? o->GetComponent<AudioSource>() : nullptr;
   if (!source) return;
@@ -54,7 +54,7 @@ void SFX_manager::Play(SFX_type type) {
 
 void SFX_manager::BGM_Change() {
   if (!BGM_Source) return;
-  bool mine = Script_manager::gamemanager->gameMode == GameMode::Mine;
+  bool mine = Registry(*this).gamemanager->gameMode == GameMode::Mine;
   BGM_Source->clip = mine ? Main_BGM : Contents_BGM;
   BGM_Source->loop = true;
   BGM_Source->Play();
@@ -70,6 +70,7 @@ void SFX_manager::BGM_Volume_Setting(float value) {
 
 void SFX_BtnScript::Start() {
   if (auto* button = gameObject()->GetComponent<Button>()) {
-    button->AddOnClick([] { Script_manager::sfx->Play(SFX_type::Button); });
+    SFX_manager* sfx = Registry(*this).sfx;
+    button->AddOnClick([sfx] { sfx->Play(SFX_type::Button); });
   }
 }

@@ -7,9 +7,9 @@
 #include "platform/scene.h"
 #include "ui/sfx_manager.h"
 
-void UI_manager::Awake() { Script_manager::ui_m = this; }
+void UI_manager::Awake() { Registry(*this).ui_m = this; }
 
-void UI_manager::Start() { gamemanager = Script_manager::gamemanager; }
+void UI_manager::Start() { gamemanager = Registry(*this).gamemanager; }
 
 UIElement* UI_manager::Element(GameMode mode) {
   for (UIElement& e : uiElements) {
@@ -83,15 +83,18 @@ void UI_manager::Update() {
 }
 
 void UI_manager::Alert(std::string_view str) {
-  GameObject* o = Script_manager::polling_m->Object_Polling(Objects_Type::Alert);
+  GameObject* o = Registry(*this).polling_m->Object_Polling(Objects_Type::Alert);
   if (!o) return;
   if (auto* alert = o->GetComponent<::Alert>()) alert->Reload(str);
 }
 
 void UI_manager::GameExit() {
-  // An autosave still on its way to disk must not land after the final save.
-  Script_manager::gamemanager->Finish_Saves();
-  SaveSystem::Save(SaveData::Capture());
+  // A failed write leaves the previous save intact; the player is told rather than losing the
+  // last minutes of play without a word, and stays in the game to try again.
+  if (!SaveGame(Registry(*this))) {
+    Alert("저장하지 못했습니다. 저장 공간을 확인해 주세요.");
+    return;
+  }
   scene().RequestQuit();
 }
 
@@ -144,7 +147,7 @@ void Menu_Btn::Reload(bool is_on) {
 
 void Menu_Btn::Touch() {
   menu->Menu_reload(Btn_num);
-  Script_manager::sfx->Play(SFX_type::Button);
+  Registry(*this).sfx->Play(SFX_type::Button);
 }
 
 void TabController::SetTabFront(GameObject* tab) { tab->transform().SetSiblingIndex(tabCount); }

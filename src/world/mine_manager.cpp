@@ -11,6 +11,7 @@
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
+#include "ui/popups.h"
 #include "ui/sfx_manager.h"
 #include "ui/ui_manager.h"
 #include "world/ore.h"
@@ -47,12 +48,12 @@ int Split(std::string_view s, char sep, std::array<std::string_view, N>& out) {
 // --- life cycle ----------------------------------------------------------------------------------
 
 void Mine_manager::Awake() {
-  Script_manager::mine_m = this;
+  Registry(*this).mine_m = this;
   GenerateOreGrid();
 }
 
 void Mine_manager::Start() {
-  gamemanager = Script_manager::gamemanager;
+  gamemanager = Registry(*this).gamemanager;
   for (int n = 0; n < int(OreSample_list.size()); n++) {
     OreSample_list[n]->First_reload(n);
     OreSample_list[n]->Value_Reload(Ore_Accum[n], OreAccumBonus_Get[n]);
@@ -85,7 +86,7 @@ bool Mine_manager::ParseNumfield(const std::string& text,
 
 void Mine_manager::Google_Sheet() {
   // The table ships with the game; a damaged copy still gives a playable (if plainer) field.
-  std::optional<std::string> text = resources::LoadText("Grid_Numfield");
+  std::optional<std::string> text = resources::LoadText(Registry(*this).asset_dir, "Grid_Numfield");
   ParseNumfield(text.value_or(std::string()), grid_inform_Numfield);
   First_reload();
 }
@@ -186,7 +187,7 @@ void Mine_manager::GenerateCubesAroundPlayer() {
   int a = rng.Range(-5, 5);
   int b = rng.Range(-5, 5);
   Vec3 start = Spawn_trans->position() + Vec3(10.f * a, 0.f, 10.f * b);
-  Script_manager::player->Warp(start);
+  Registry(*this).player->Warp(start);
   Origin_PlayerGrid = ChunkOf(start);
   for (int i = -2; i <= 2; i++) {
     for (int j = -2; j <= 2; j++) {
@@ -212,7 +213,7 @@ void Mine_manager::SamplePanel_Open() {
   for (int n = 0; n < int(OreSample_list.size()); n++) {
     OreSample_list[n]->Value_Reload(Ore_Accum[n], OreAccumBonus_Get[n]);
   }
-  Script_manager::ui_m->ShowPopup(GameMode::Mine, 6);
+  Registry(*this).ui_m->ShowPopup(GameMode::Mine, popup::Collection);
 }
 
 void Mine_manager::SamplePanel_reload(int num) {
@@ -230,7 +231,7 @@ void Mine_manager::Bonus_Get(int num) {
   OreAccumBonus_Get[num] = true;
   OreSample_list[num]->Value_Reload(Ore_Accum[num], true);
   gamemanager->Get_Dia(kCollectionBonus);
-  Script_manager::ui_m->Alert("<sprite=1>" + std::to_string(kCollectionBonus) +
+  Registry(*this).ui_m->Alert("<sprite=1>" + std::to_string(kCollectionBonus) +
                               "개 획득하였습니다.");
 }
 
@@ -249,25 +250,29 @@ void Mine_manager::Game_Enter(int StageNum) {
   Grid_Destroy();
   Seed_index = scene().random().Range(0, int(Map_Seeds.size()));
   Stage_num = StageNum;
-  gamemanager = Script_manager::gamemanager;
+  gamemanager = Registry(*this).gamemanager;
   gamemanager->is_gaming = true;
   gamemanager->GameMode_Change(GameMode::Mine);
   GenerateCubesAroundPlayer();
   if (MineName_txt) MineName_txt->SetText(Mine_name[StageNum]);
-  Script_manager::ui_m->Popup_Close();
+  Registry(*this).ui_m->Popup_Close();
   Card_reload();
 }
 
 bool Mine_manager::Is_EnterAble(int num) const {
-  return Script_manager::gamemanager->Power >= Mine_Balance[num];
+  return Registry(*this).gamemanager->Power >= Mine_Balance[num];
 }
 
 void Mine_manager::Card_reload() {
   for (Mine_Card* card : Mine_cards) card->Value_reload();
 }
 
-void Mine_manager::MinePanel_Open() { Script_manager::ui_m->ShowPopup(GameMode::Mine, 0); }
-void Mine_manager::MinePanel_Close() { Script_manager::ui_m->ClosePopup(GameMode::Mine, 0); }
+void Mine_manager::MinePanel_Open() {
+  Registry(*this).ui_m->ShowPopup(GameMode::Mine, popup::MineSelect);
+}
+void Mine_manager::MinePanel_Close() {
+  Registry(*this).ui_m->ClosePopup(GameMode::Mine, popup::MineSelect);
+}
 
 void Mine_manager::Balance_reload(int kinds, std::vector<BigNumber>& health,
                                   std::vector<BigNumber>& gold) {
@@ -305,7 +310,7 @@ void Ore_Grid::PlaceAt(Vec2Int Grid_Pos) {
 }
 
 void Ore_Grid::Grid_reload(int StartOreNum, Vec2Int Grid_Pos, const Grid_Inform& Noiseinform) {
-  mine_m = Script_manager::mine_m;
+  mine_m = Registry(*this).mine_m;
   GenerateOreGrid(StartOreNum, Noiseinform, XFlip(Grid_Pos), YFlip(Grid_Pos));
   PlaceAt(Grid_Pos);
 }

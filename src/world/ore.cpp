@@ -37,11 +37,13 @@ void Ore::Damaged(const BigNumber& dmg) {
 }
 
 void Ore::Die() {
+  Script_manager& game = Registry(*this);
   if (is_Die) return;
   Vec3 pos = transform().position();
-  Script_manager::gamemanager->Get_Gold(Gold, pos);
-  Script_manager::polling_m->Object_Spawn_Pos(Objects_Type::Dust_FX, pos);
-  Script_manager::mine_m->Ore_Accum[size_t(Ore_num)] += 1;
+  game.gamemanager->Get_Gold(Gold, pos);
+  game.polling_m->Object_Spawn_Pos(Objects_Type::Dust_FX, pos);
+  int& count = game.mine_m->Ore_Accum[size_t(Ore_num)];
+  count = math::SaturateInt((long long)count + 1);
   is_Die = true;
   gameObject()->SetActive(false);
 }
@@ -49,7 +51,7 @@ void Ore::Die() {
 // --- Ore_Sample --------------------------------------------------------------------------------
 
 void Ore_Sample::First_reload(int n) {
-  mine_m = Script_manager::mine_m;
+  mine_m = Registry(*this).mine_m;
   Ore_num = n;
   if (OreNum_txt) OreNum_txt->SetText(std::to_string(n));
   if (ore_img) ore_img->sprite = mine_m->Ore_sprites[size_t(n)];
@@ -74,17 +76,17 @@ void Ore_Sample::Touch() {
                    !mine_m->OreAccumBonus_Get[size_t(Ore_num)];
   if (!claimable) {
     mine_m->SamplePanel_reload(Ore_num);
-    Script_manager::sfx->Play(SFX_type::Button);
+    Registry(*this).sfx->Play(SFX_type::Button);
   } else {
     mine_m->Bonus_Get(Ore_num);
-    Script_manager::sfx->Play(SFX_type::Bonus);
+    Registry(*this).sfx->Play(SFX_type::Bonus);
   }
 }
 
 // --- Mine_Card ---------------------------------------------------------------------------------
 
 void Mine_Card::First_reload(int MineNum) {
-  mine_m = Script_manager::mine_m;
+  mine_m = Registry(*this).mine_m;
   num = MineNum;
   if (Name_txt) Name_txt->SetText(mine_m->Mine_name[size_t(num)]);
   if (Power_txt)

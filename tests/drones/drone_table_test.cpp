@@ -153,7 +153,7 @@ TEST(DroneTableTest, MissingRowsKeepTheirCells) {
 // The shipped table: 15 rows of 12 values, every one read, and within the lengths of the panel
 // bars (damage 507, interval 0.06, radius 8 fill them).
 TEST(DroneTableTest, ShippedTableIsWholeAndInRange) {
-  std::optional<std::string> text = resources::LoadText("Drone");
+  std::optional<std::string> text = resources::LoadText(resources::DefaultAssetDir(), "Drone");
   ASSERT_TRUE(text);
   int rows = 0;
   size_t start = 0;

@@ -109,14 +109,12 @@ TEST_F(ConsoleTest, EveryCommandReportsItsErrorsAndTheRunGoesOn) {
   }
 }
 
-TEST_F(ConsoleTest, SaveReportsAFailedWrite) {
-  test_support::WriteText(dir.path() / "blocked" / "saves", "a file, not a directory");
-  SaveSystem::SetDataDir(dir.path() / "blocked");
+TEST_F(ConsoleTest, SaveReportsAFailedWriteWithItsReason) {
+  test_support::BlockedSaves blocked(dir.path());
   test_support::RunResult r = test_support::Run(*session, "save\nget dia\n");
   EXPECT_EQ(r.failures, 1);
-  EXPECT_EQ(r.err, "error: line 1: cannot write " +
-                       (dir.path() / "blocked/saves/NoSaveFile.json").string() +
-                       " (usage: save)\n");
+  EXPECT_EQ(r.err, "error: line 1: failed: cannot save: cannot create " + dir.saves().string() +
+                       ": Not a directory\n");
   EXPECT_EQ(r.out, "dia = 0\n");
 }
 
@@ -154,7 +152,7 @@ TEST_F(ConsoleTest, DumpIsTheSaveRecord) {
   test_support::RunResult r = test_support::Run(
       *session, "give gold 98765\ngive dia 4\npopup Mine 2 open\nrun 0.5\ndump\nsave\n");
   ASSERT_EQ(r.failures, 0) << r.err;
-  EXPECT_EQ(r.out, SaveData::Capture().ToText() + "\n");
+  EXPECT_EQ(r.out, SaveData::Capture(session->game().registry).ToText() + "\n");
   EXPECT_EQ(ReadText(dir.save_file()) + "\n", r.out);
   std::vector<std::string> problems;
   std::optional<SaveData> d = SaveData::FromText(r.out, SaveData{}, &problems);

@@ -17,6 +17,7 @@
 #include "core/gamemanager.h"
 #include "headless/session.h"
 #include "persistence/save_system.h"
+#include "platform/resources.h"
 #include "platform/storage.h"
 #include "ui/sfx_manager.h"
 #include "ui/ui_manager.h"
@@ -26,9 +27,27 @@ namespace test_support {
 inline std::unique_ptr<Session> StartGame(const std::filesystem::path& data_dir,
                                           uint64_t seed = 7) {
   std::string error;
-  std::unique_ptr<Session> s = Session::Create(SessionOptions{data_dir, seed}, error);
+  std::unique_ptr<Session> s =
+      Session::Create(SessionOptions{.data_dir = data_dir, .seed = seed}, error);
   EXPECT_TRUE(s) << error;
   return s;
+}
+
+// The shipped content, for tests that change it before building a game.
+inline std::optional<Content> ShippedContent() {
+  std::string error;
+  std::optional<Content> content = LoadContent(resources::DefaultAssetDir(), error);
+  EXPECT_TRUE(content) << error;
+  return content;
+}
+
+// A game built from `content` that saves into `data_dir`; not started (its first frame starts it).
+inline std::unique_ptr<GameScene> BuildGame(const Content& content,
+                                            const std::filesystem::path& data_dir) {
+  std::string error;
+  std::unique_ptr<SaveSystem> saves = SaveSystem::Open(data_dir, error);
+  EXPECT_TRUE(saves) << error;
+  return BuildGameScene(content, std::move(saves), resources::DefaultAssetDir());
 }
 
 inline void WriteText(const std::filesystem::path& path, const std::string& text) {
@@ -76,6 +95,28 @@ inline RunResult Run(Session& s, const std::string& script) {
   return r;
 }
 
+// Makes every write into the save folder of `data_dir` fail while it lives, as a full or broken
+// disk would: the folder is moved aside and a regular file takes its name.
+class BlockedSaves {
+ public:
+  explicit BlockedSaves(const std::filesystem::path& data_dir)
+      : saves_(data_dir / "saves"), aside_(data_dir / "saves.aside") {
+    std::error_code ec;
+    std::filesystem::rename(saves_, aside_, ec);
+    moved_ = !ec;
+    WriteText(saves_, "not a directory");
+  }
+  ~BlockedSaves() {
+    std::error_code ec;
+    std::filesystem::remove(saves_, ec);
+    if (moved_) std::filesystem::rename(aside_, saves_, ec);
+  }
+
+ private:
+  std::filesystem::path saves_, aside_;
+  bool moved_ = false;
+};
+
 // An amount written as decimal text; the text must be a number.
 inline BigNumber N(std::string_view text) { return BigNumber::Parse(text).value(); }
 
@@ -90,7 +131,7 @@ class GameTest : public ::testing::Test {
   }
 
   void Frames(int n) {
-    for (int i = 0; i < n; i++) g->scene.Frame(1.f / 60.f);
+    for (int i = 0; i < n; i++) g->Step(1.f / 60.f);
   }
   // How many times the effect `type` has started playing.
   int Plays(SFX_type type) const {

@@ -23,7 +23,7 @@ class MineGame : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    session_ = Session::Create(SessionOptions{dir_.path(), seed()}, error);
+    session_ = Session::Create(SessionOptions{.data_dir = dir_.path(), .seed = seed()}, error);
     ASSERT_TRUE(session_) << error;
   }
 
@@ -37,7 +37,7 @@ class MineGame : public ::testing::Test {
 
   // Advances game time by whole fixed steps (frames of exactly one step each).
   void Steps(int n) {
-    for (int i = 0; i < n; i++) scene().Frame(Time::kFixedDeltaTime);
+    for (int i = 0; i < n; i++) game().Step(Time::kFixedDeltaTime);
   }
 
   std::vector<Ore*> ActiveOres() {

@@ -5,7 +5,7 @@
 
 #include "../headless/test_session.h"
 #include "core/script_manager.h"
-#include "headless/scene_commands.h"
+#include "headless/game_commands.h"
 #include "modes/challenge_records.h"
 #include "modes/ticket.h"
 #include "platform/scene.h"
@@ -85,15 +85,15 @@ TEST(TicketRefillTest, PanelRefillsTheCounterThatOpenedIt) {
   test_support::TempDir dir;
   auto s = test_support::StartGame(dir.path());
   ASSERT_TRUE(s);
-  Ticket* inf = Script_manager::inf_m->ticket;
-  Ticket* boss = Script_manager::monster_m->ticket;
+  Ticket* inf = s->game().registry.inf_m->ticket;
+  Ticket* boss = s->game().registry.monster_m->ticket;
   inf->First_reload(0);
   boss->First_reload(1);
   inf->Ticket_Ad_PanelOpen();
   boss->Ticket_Ad_PanelOpen();
-  EXPECT_EQ(Script_manager::ticket_m->ViewTicket, boss);
-  Script_manager::ticket_m->Ad_View();
-  headless::RunSeconds(s->scene(), 0.1);
+  EXPECT_EQ(s->game().registry.ticket_m->ViewTicket, boss);
+  s->game().registry.ticket_m->Ad_View();
+  headless::RunSeconds(s->game(), 0.1);
   EXPECT_EQ(boss->Ticket_now, boss->Ticket_max);
   EXPECT_EQ(inf->Ticket_now, 0);
   EXPECT_EQ(test_support::ShownAlerts(s->game()),

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "../headless/test_session.h"
+#include "combat/player.h"
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
-#include "headless/scene_commands.h"
+#include "headless/game_commands.h"
 #include "modes/challenge_records.h"
 #include "modes/ticket.h"
 #include "persistence/login.h"
@@ -41,9 +42,9 @@ void MakeProgress(GameScene& g) {
   gm.Get_Ruby(77);
   gm.Get_Dia(321);
   gm.Lose_Gold(1000);
-  Script_manager::login->My_nickname = "광부";
-  Script_manager::login->My_Email = "guest@example.com";
-  Script_manager::login->My_passward = "secret";
+  g.registry.login->My_nickname = "광부";
+  g.registry.login->My_Email = "guest@example.com";
+  g.registry.login->My_passward = "secret";
   g.mine->Ore_Accum[1] = 55;
   g.mine->OreAccumBonus_Get[0] = true;
   g.weapon->weapons[0].Lv = 10;
@@ -55,10 +56,10 @@ void MakeProgress(GameScene& g) {
   g.drone->Drone_s[1].degree_inform[2].Drone_inform[3].Item_Gasu = 6;
   g.drone->Selected_Item[0] = {Drone_type::Cannon, 2, 3};
   g.drone->Slot_Unlock[1] = true;
-  Script_manager::inf_m->MaxScore = 4321;
-  Script_manager::inf_m->ticket->Ticket_now = 2;
-  Script_manager::monster_m->Max_Clear_Lv = 8;
-  Script_manager::monster_m->ticket->Ticket_now = 1;
+  g.registry.inf_m->MaxScore = 4321;
+  g.registry.inf_m->ticket->Ticket_now = 2;
+  g.registry.monster_m->Max_Clear_Lv = 8;
+  g.registry.monster_m->ticket->Ticket_now = 1;
 }
 
 TEST(SaveFileTest, AutosaveWritesTheFileEveryFiveSeconds) {
@@ -66,23 +67,53 @@ TEST(SaveFileTest, AutosaveWritesTheFileEveryFiveSeconds) {
   auto s = StartGame(dir.path());
   ASSERT_TRUE(s);
   EXPECT_TRUE(ShownAlerts(s->game()).empty());  // a first run is not an error
-  headless::RunSeconds(s->scene(), 4.9);
+  headless::RunSeconds(s->game(), 4.9);
   EXPECT_FALSE(std::filesystem::exists(dir.saves()));
 
-  headless::RunSeconds(s->scene(), 0.2);
+  headless::RunSeconds(s->game(), 0.2);
   ASSERT_TRUE(std::filesystem::exists(dir.save_file()));
-  EXPECT_EQ(ReadText(dir.save_file()), SaveData::Capture().ToText());
+  EXPECT_EQ(ReadText(dir.save_file()), SaveData::Capture(s->game().registry).ToText());
   std::optional<SaveData> first = ReadSave(dir.save_file());
   ASSERT_TRUE(first);
   EXPECT_EQ(first->Upgrade_Lv.size(), 3u);
   EXPECT_EQ(first->Drone_s.size(), 3u);
 
   s->game().gamemanager->Get_RealGold(1234);
-  headless::RunSeconds(s->scene(), 4.8);  // 9.9 s: not yet written again
+  headless::RunSeconds(s->game(), 4.8);  // 9.9 s: not yet written again
   EXPECT_EQ(ReadSave(dir.save_file())->Gold, 0);
-  headless::RunSeconds(s->scene(), 0.2);
+  headless::RunSeconds(s->game(), 0.2);
   EXPECT_EQ(ReadSave(dir.save_file())->Gold, 1234);
   EXPECT_TRUE(FilesStartingWith(dir.saves(), "NoSaveFile.json.tmp").empty());
+}
+
+// A game stepped far faster than the clock (bots, scripts) still saves every 5 s of play, but
+// writes the file at most once per wall-clock second; the newest record always lands, at the
+// latest when a run ends.
+TEST(SaveFileTest, AutosavesAreWrittenAtMostOncePerSecondOfTheClock) {
+  TempDir dir;
+  auto s = StartGame(dir.path());
+  ASSERT_TRUE(s);
+  GameScene& g = s->game();
+  SaveSystem::Clock::time_point clock{};
+  g.saves->now = [&clock] { return clock; };
+  auto play = [&g](double seconds) {
+    for (int i = 0; i < int(seconds * 60.0 + 0.5); i++) g.Step(1.f / 60.f);
+  };
+  play(20.05);  // four autosaves while the clock stands still
+  EXPECT_EQ(g.saves->writes(), 1);
+  EXPECT_EQ(ReadSave(dir.save_file())->Gold, 0);
+
+  g.gamemanager->Get_RealGold(100);
+  clock += SaveSystem::kMinWriteInterval;
+  play(0.05);  // the record of the 20 s autosave, taken before the gold, is written now
+  EXPECT_EQ(g.saves->writes(), 2);
+  EXPECT_EQ(ReadSave(dir.save_file())->Gold, 0);
+
+  play(10.0);  // two more autosaves wait
+  EXPECT_EQ(g.saves->writes(), 2);
+  headless::RunSeconds(g, 0.0);  // the end of a run writes the newest
+  EXPECT_EQ(g.saves->writes(), 3);
+  EXPECT_EQ(ReadSave(dir.save_file())->Gold, 100);
 }
 
 TEST(SaveFileTest, ProgressComesBackAtTheNextStart) {
@@ -92,15 +123,15 @@ TEST(SaveFileTest, ProgressComesBackAtTheNextStart) {
     auto s = StartGame(dir.path());
     ASSERT_TRUE(s);
     MakeProgress(s->game());
-    ASSERT_TRUE(SaveSystem::Save(SaveData::Capture()));
+    ASSERT_TRUE(s->game().Save());
     saved = ReadText(dir.save_file());
   }
   auto s = StartGame(dir.path());
   ASSERT_TRUE(s);
-  EXPECT_EQ(SaveData::Capture().ToText(), saved);
+  EXPECT_EQ(SaveData::Capture(s->game().registry).ToText(), saved);
   EXPECT_TRUE(ShownAlerts(s->game()).empty());
-  EXPECT_EQ(Script_manager::inf_m->ticket->Ticket_now, 2);
-  EXPECT_EQ(Script_manager::login->My_Email, "guest@example.com");
+  EXPECT_EQ(s->game().registry.inf_m->ticket->Ticket_now, 2);
+  EXPECT_EQ(s->game().registry.login->My_Email, "guest@example.com");
   EXPECT_TRUE(FilesStartingWith(dir.saves(), "NoSaveFile.json.damaged").empty());
 }
 
@@ -110,7 +141,7 @@ std::string RecordText(const std::function<void(OrderedJson&)>& change) {
     TempDir scratch;
     auto s = StartGame(scratch.path());
     s->game().gamemanager->Get_RealGold(777);
-    return SaveData::Capture().ToText();
+    return SaveData::Capture(s->game().registry).ToText();
   }();
   OrderedJson j = OrderedJson::parse(base);
   change(j);
@@ -152,7 +183,7 @@ TEST(SaveFileTest, DamagedFileIsSetAsideAndTheGameStarts) {
     EXPECT_EQ(ReadText(aside[0]), c.text);
 
     // The next autosave writes a whole record beside the damaged copy.
-    headless::RunSeconds(s->scene(), 5.1);
+    headless::RunSeconds(s->game(), 5.1);
     std::optional<SaveData> now = ReadSave(dir.save_file());
     ASSERT_TRUE(now);
     EXPECT_EQ(now->Gold, c.keeps_gold ? 777 : 0);
@@ -194,7 +225,7 @@ TEST(SaveFileTest, RecordsOfOtherSizesAreFittedToTheTables) {
   EXPECT_EQ(g.weapon->weapons[0].Lv, 10);
   EXPECT_EQ(g.weapon->weapons[1].Lv, 5);
   for (int i = 2; i < weapons; i++) EXPECT_EQ(g.weapon->weapons[size_t(i)].Lv, 0) << i;
-  EXPECT_EQ(g.weapon->Selected_num, weapons - 1);
+  EXPECT_EQ(g.weapon->Selected_num, 1);  // the highest owned weapon, not one past the table
   EXPECT_EQ(g.upgrade->Upgrade_list[0].Lv, g.upgrade->Upgrade_list[0].Max_lv);
   EXPECT_EQ(g.upgrade->Upgrade_list[1].Lv, g.upgrade->Upgrade_list[1].Max_lv);
   EXPECT_EQ(g.upgrade->Upgrade_list[2].Lv, 0);
@@ -209,24 +240,57 @@ TEST(SaveFileTest, RecordsOfOtherSizesAreFittedToTheTables) {
   EXPECT_EQ(g.drone->Selected_Item[4].type, Drone_type::Null);
   EXPECT_EQ(g.drone->Slot_Unlock, (std::vector<bool>{true, true, false, false, false}));
   // The game plays on with the fitted tables.
-  headless::RunSeconds(s->scene(), 1.0);
-  EXPECT_EQ(SaveData::Capture().Weapon_Lv.size(), size_t(weapons));
+  headless::RunSeconds(s->game(), 1.0);
+  EXPECT_EQ(SaveData::Capture(s->game().registry).Weapon_Lv.size(), size_t(weapons));
+}
+
+// A selected weapon the player does not own would fire at its full damage, and the next save
+// would keep it: the selection falls back to the highest owned weapon.
+TEST(SaveFileTest, SelectedWeaponFallsBackToAnOwnedOne) {
+  const struct {
+    int selected;
+    std::vector<int> levels;
+    int expected;
+  } cases[] = {
+      {99, {10, 5}, 1},   // beyond the table
+      {-1, {10, 5}, 1},   // below it
+      {3, {10, 5}, 1},    // in the table, not owned
+      {0, {10, 5}, 0},    // owned: kept
+      {1, {10, 5}, 1},    // owned: kept
+      {2, {0, 0, 0}, 0},  // nothing owned: the first weapon
+      {4, {10, 10, 10, 0, 2}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selected);
+    TempDir dir;
+    WriteText(dir.save_file(), RecordText([&](OrderedJson& j) {
+                std::vector<int> levels = c.levels;
+                j["Weapon_Lv"] = levels;
+                j["Selected_num"] = c.selected;
+              }));
+    auto s = StartGame(dir.path());
+    ASSERT_TRUE(s);
+    GameScene& g = s->game();
+    EXPECT_EQ(g.weapon->Selected_num, c.expected);
+    EXPECT_EQ(g.player->Weapon_num, c.expected);
+    EXPECT_EQ(SaveData::Capture(g.registry).Selected_num, c.expected);
+  }
 }
 
 TEST(SaveFileTest, LoadRestartsTicketRegeneration) {
   TempDir dir;
   auto s = StartGame(dir.path());
   ASSERT_TRUE(s);
-  Ticket* tickets[] = {Script_manager::inf_m->ticket, Script_manager::goldbox_m->ticket,
-                       Script_manager::monster_m->ticket};
+  const Script_manager& game = s->game().registry;
+  Ticket* tickets[] = {game.inf_m->ticket, game.goldbox_m->ticket, game.monster_m->ticket};
   for (Ticket* t : tickets) t->Ticket_now = 1;
-  headless::RunSeconds(s->scene(), 3.0);
+  headless::RunSeconds(s->game(), 3.0);
   ASSERT_GT(tickets[0]->Ticket_cool_now, 2.f);
-  SaveData d = SaveData::Capture();
+  SaveData d = SaveData::Capture(s->game().registry);
   d.Inf_Ticket = 4;
   d.GoldBox_Ticket = 0;
   d.Monster_Ticket = 2;
-  LoadData::Load(d);
+  LoadData::Load(s->game().registry, d);
   const int expected[] = {4, 0, 2};
   for (int i = 0; i < 3; i++) {
     EXPECT_EQ(tickets[i]->Ticket_now, expected[i]) << i;
@@ -241,65 +305,56 @@ TEST(SaveFileTest, RecordWithoutADroneTableKeepsTheTableInPlay) {
   ASSERT_TRUE(s);
   GameScene& g = s->game();
   const std::vector<Drone_Inform> before = g.drone->Drone_s;
-  SaveData d = SaveData::Capture();
+  SaveData d = SaveData::Capture(s->game().registry);
   d.Drone_s.clear();
   d.DroneSelected_Item = {{Drone_type::Cannon, 2, 3}};
-  LoadData::Load(d);
+  LoadData::Load(s->game().registry, d);
   EXPECT_EQ(g.drone->Drone_s, before);
   EXPECT_EQ(g.drone->Selected_Gasu_return(), 1);
-  headless::RunSeconds(s->scene(), 0.1);
+  headless::RunSeconds(s->game(), 0.1);
 }
 
 TEST(SaveFileTest, FailedWritesKeepThePreviousFileAndAlertOnce) {
   TempDir dir;
   auto s = StartGame(dir.path());
   ASSERT_TRUE(s);
-  headless::RunSeconds(s->scene(), 5.1);
+  headless::RunSeconds(s->game(), 5.1);
   const std::string before = ReadText(dir.save_file());
   ASSERT_FALSE(before.empty());
-  // Make the save directory unwritable by replacing it with a file of the same name elsewhere:
-  // point the game at a data directory whose "saves" is a regular file.
-  WriteText(dir.path() / "blocked" / "saves", "not a directory");
-  SaveSystem::SetDataDir(dir.path() / "blocked");
-  s->game().gamemanager->Get_RealGold(5);
-  headless::RunSeconds(s->scene(), 5.0);
-  EXPECT_EQ(ShownAlerts(s->game()).size(), 1u);
-  headless::RunSeconds(s->scene(), 5.0);  // failing again: no second message
-  EXPECT_TRUE(ShownAlerts(s->game()).empty());
+  {
+    test_support::BlockedSaves blocked(dir.path());
+    s->game().gamemanager->Get_RealGold(5);
+    headless::RunSeconds(s->game(), 5.0);
+    EXPECT_EQ(ShownAlerts(s->game()).size(), 1u);
+    headless::RunSeconds(s->game(), 5.0);  // failing again: no second message
+    EXPECT_TRUE(ShownAlerts(s->game()).empty());
+  }
   EXPECT_EQ(ReadText(dir.save_file()), before);
-
-  SaveSystem::SetDataDir(dir.path());  // storage is back: saving resumes
-  headless::RunSeconds(s->scene(), 5.0);
+  headless::RunSeconds(s->game(), 5.0);  // storage is back: saving resumes
   EXPECT_EQ(ReadSave(dir.save_file())->Gold, 5);
 }
 
 // The windowed game writes its autosaves on a worker thread: the file still lands every 5 s, a
 // failure still alerts once, and a quit waits for the write in flight.
 TEST(SaveFileTest, BackgroundAutosavesLandAndReportFailures) {
-  struct Background {
-    Background() { Gamemanager::background_saves = true; }
-    ~Background() { Gamemanager::background_saves = false; }
-  } background;
   TempDir dir;
   auto s = StartGame(dir.path());
   ASSERT_TRUE(s);
+  s->game().saves->background = true;
   Gamemanager& gm = *s->game().gamemanager;
   gm.Get_RealGold(7);
-  headless::RunSeconds(s->scene(), 5.1);
-  gm.Finish_Saves();
+  headless::RunSeconds(s->game(), 5.1);
   ASSERT_TRUE(ReadSave(dir.save_file()));
   EXPECT_EQ(ReadSave(dir.save_file())->Gold, 7);
 
-  WriteText(dir.path() / "blocked" / "saves", "not a directory");
-  SaveSystem::SetDataDir(dir.path() / "blocked");
-  headless::RunSeconds(s->scene(), 5.0);
-  gm.Finish_Saves();
-  headless::RunSeconds(s->scene(), 0.1);
-  EXPECT_EQ(ShownAlerts(s->game()).size(), 1u);
-
-  SaveSystem::SetDataDir(dir.path());
+  {
+    test_support::BlockedSaves blocked(dir.path());
+    headless::RunSeconds(s->game(), 5.0);
+    headless::RunSeconds(s->game(), 0.1);
+    EXPECT_EQ(ShownAlerts(s->game()).size(), 1u);
+  }
   gm.Get_RealGold(1);
-  headless::RunSeconds(s->scene(), 5.0);
+  headless::RunSeconds(s->game(), 5.0);
   s->game().ui->GameExit();  // waits for the autosave, then writes the final record
   EXPECT_EQ(ReadSave(dir.save_file())->Gold, 8);
 }

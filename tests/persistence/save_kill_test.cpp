@@ -42,27 +42,34 @@ SaveData Generation(int k) {
 }
 
 // Tells the parent through `ready` that it is saving, then saves as fast as it can.
-[[noreturn]] void SaveLoop(int first, int ready) {
+[[noreturn]] void SaveLoop(const std::filesystem::path& data_dir, int first, int ready) {
+  // The killed child before this one has released the directory's lock with its death.
+  std::string error;
+  std::unique_ptr<SaveSystem> saves = SaveSystem::Open(data_dir, error);
+  if (!saves) _exit(1);
   // Bounded, so that a parent that failed to kill never leaves it running.
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   char byte = 1;
   if (write(ready, &byte, 1) != 1) _exit(1);
-  for (int k = first; std::chrono::steady_clock::now() < until; k++)
-    SaveSystem::Save(Generation(k));
+  for (int k = first; std::chrono::steady_clock::now() < until; k++) saves->Write(Generation(k));
   _exit(0);
 }
 
 TEST(SaveKillTest, KilledMidSaveLeavesAWholeRecord) {
   TempDir dir;
-  SaveSystem::SetDataDir(dir.path());
   // Kills fall within the first few saves of each child: 0 to 5 ms, or two saves when one
   // save takes longer (a sanitizer build).
   auto one_save = std::chrono::microseconds::max();
-  for (int i = 0; i < 3; i++) {
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(SaveSystem::Save(Generation(0)));
-    one_save = std::min(one_save, std::chrono::duration_cast<std::chrono::microseconds>(
-                                      std::chrono::steady_clock::now() - started));
+  {
+    std::string error;
+    std::unique_ptr<SaveSystem> saves = SaveSystem::Open(dir.path(), error);
+    ASSERT_TRUE(saves) << error;
+    for (int i = 0; i < 3; i++) {
+      const auto started = std::chrono::steady_clock::now();
+      ASSERT_TRUE(saves->Write(Generation(0)));
+      one_save = std::min(one_save, std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now() - started));
+    }
   }
   std::mt19937 rng(20240611);
   // Saves slow down when the machine is busy (a parallel sanitizer run): a kill that found no
@@ -75,7 +82,7 @@ TEST(SaveKillTest, KilledMidSaveLeavesAWholeRecord) {
     ASSERT_EQ(pipe(ready), 0);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) SaveLoop(last + 1, ready[1]);
+    if (pid == 0) SaveLoop(dir.path(), last + 1, ready[1]);
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);
@@ -89,7 +96,7 @@ TEST(SaveKillTest, KilledMidSaveLeavesAWholeRecord) {
 
     std::vector<std::string> problems;
     std::optional<SaveData> d =
-        SaveData::FromText(ReadText(SaveSystem::SaveFile()), SaveData{}, &problems);
+        SaveData::FromText(ReadText(dir.save_file()), SaveData{}, &problems);
     ASSERT_TRUE(d) << "round " << round << ": not a record";
     ASSERT_TRUE(problems.empty()) << "round " << round << ": damaged " << problems.front();
     const int k = d->Dia;

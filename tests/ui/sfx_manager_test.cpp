@@ -10,7 +10,7 @@
 
 #include "../headless/test_session.h"
 #include "core/gamemanager.h"
-#include "headless/scene_commands.h"
+#include "headless/game_commands.h"
 #include "scene/game_scene.h"
 #include "ui/sound_bank.h"
 
@@ -110,19 +110,19 @@ TEST_F(SfxTest, TakenOverObjectIsNotStoppedByTheEarlierRelease) {
 }
 
 TEST(SfxPoolTest, EveryObjectOfALargePoolReturnsAfterItsClip) {
-  std::string error;
-  std::optional<Content> content = LoadContent(error);
-  ASSERT_TRUE(content) << error;
+  std::optional<Content> content = test_support::ShippedContent();
+  ASSERT_TRUE(content);
   const int count = 70;  // more sound objects than a fixed-size voice table would track
   content->pools[size_t(Objects_Type::SFX)] = count;
-  std::unique_ptr<GameScene> g = BuildGameScene(*content);
-  g->scene.Frame(1.f / 60.f);
+  test_support::TempDir dir;
+  std::unique_ptr<GameScene> g = test_support::BuildGame(*content, dir.path());
+  g->Step(1.f / 60.f);
   const auto& pool = g->polling->Polling_List[size_t(Objects_Type::SFX)].Objects;
   ASSERT_EQ(int(pool.size()), count);
 
   for (int i = 0; i < count; i++) g->sfx->Play(SFX_type::Gun);
   EXPECT_EQ(g->sfx->Now_SFX, count);
-  headless::RunSeconds(g->scene, sound_bank::ClipLength(int(SFX_type::Gun)) + 0.1);
+  headless::RunSeconds(*g, sound_bank::ClipLength(int(SFX_type::Gun)) + 0.1);
   EXPECT_EQ(g->sfx->Now_SFX, 0);
   for (int i = 0; i < count; i++) EXPECT_FALSE(pool[size_t(i)]->activeSelf()) << i;
 }

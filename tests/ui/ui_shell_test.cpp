@@ -6,7 +6,10 @@
 
 #include "../headless/test_session.h"
 #include "core/gamemanager.h"
-#include "headless/scene_commands.h"
+#include "headless/game_commands.h"
+#include "rewards/reward_manager.h"
+#include "ui/popups.h"
+#include "world/mine_manager.h"
 
 namespace {
 
@@ -38,10 +41,50 @@ class UiShellTest : public test_support::GameTest {
     session->scene().Frame(1.f / 60.f);
   }
 
-  void RunFor(double seconds) { headless::RunSeconds(session->scene(), seconds); }
+  void RunFor(double seconds) { headless::RunSeconds(session->game(), seconds); }
 
   UI_manager* ui = nullptr;
 };
+
+// The builder and the managers share the popups' names: each name finds the panel built for it,
+// and no two names share one (the buffs once opened the ore collection, the ranking the rebirth).
+TEST_F(UiShellTest, EveryNamedPopupIsItsOwnPanel) {
+  const struct {
+    GameMode mode;
+    int index;
+    const char* name;
+  } cases[] = {
+      {GameMode::Mine, popup::MineSelect, "MinePopup"},
+      {GameMode::Mine, popup::Weapons, "WeaponPopup"},
+      {GameMode::Mine, popup::Drones, "DronePopup"},
+      {GameMode::Mine, popup::BossStages, "BossPopup"},
+      {GameMode::Mine, popup::Inforce, "InforcePopup"},
+      {GameMode::Mine, popup::Rebirth, "RebirthPopup"},
+      {GameMode::Mine, popup::Collection, "CollectionPopup"},
+      {GameMode::Mine, popup::Settings, "SettingsPopup"},
+      {GameMode::Mine, popup::Shop, "ShopPopup"},
+      {GameMode::Mine, popup::Ranking, "RankingPopup"},
+      {GameMode::Mine, popup::Buffs, "BuffPopup"},
+      {GameMode::Infinite, popup::Result, "ResultPopup"},
+      {GameMode::GoldBox, popup::Result, "ResultPopup"},
+      {GameMode::Boss, popup::Defeat, "DefeatPopup"},
+      {GameMode::Boss, popup::Victory, "VictoryPopup"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const UIElement& e = ui->uiElements[size_t(c.mode)];
+    ASSERT_LT(c.index, int(e.popups.size()));
+    EXPECT_EQ(e.popups[size_t(c.index)].name, c.name);
+    EXPECT_EQ(e.popups[size_t(c.index)].PopupObject->name, c.name);
+  }
+  EXPECT_EQ(int(ui->uiElements[0].popups.size()), int(popup::kMineCount));
+
+  g->reward->BuffPanel_Open();
+  EXPECT_EQ(OpenPopups(), std::vector<std::string>{"Mine/10"});
+  ui->Popup_Close();
+  g->mine->SamplePanel_Open();
+  EXPECT_EQ(OpenPopups(), std::vector<std::string>{"Mine/6"});
+}
 
 TEST_F(UiShellTest, PopupsOpenAndCloseByModeAndIndex) {
   const struct {
@@ -49,11 +92,17 @@ TEST_F(UiShellTest, PopupsOpenAndCloseByModeAndIndex) {
     int index;
     const char* opens;  // nullptr: the address holds no popup
   } cases[] = {
-      {GameMode::Mine, 0, "Mine/0"},         {GameMode::Mine, 8, "Mine/8"},
-      {GameMode::Infinite, 0, "Infinite/0"}, {GameMode::Boss, 1, "Boss/1"},
-      {GameMode::Mine, 9, nullptr},          {GameMode::Mine, 99, nullptr},
-      {GameMode::Mine, -1, nullptr},         {GameMode::GoldBox, 1, nullptr},
-      {GameMode::Login, 0, nullptr},         {GameMode(17), 0, nullptr},
+      {GameMode::Mine, 0, "Mine/0"},
+      {GameMode::Mine, 8, "Mine/8"},
+      {GameMode::Infinite, 0, "Infinite/0"},
+      {GameMode::Boss, 1, "Boss/1"},
+      {GameMode::Mine, 10, "Mine/10"},
+      {GameMode::Mine, 11, nullptr},
+      {GameMode::Mine, 99, nullptr},
+      {GameMode::Mine, -1, nullptr},
+      {GameMode::GoldBox, 1, nullptr},
+      {GameMode::Login, 0, nullptr},
+      {GameMode(17), 0, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(int(c.mode)) + "/" + std::to_string(c.index));
@@ -191,7 +240,7 @@ TEST_F(UiShellTest, QuitButtonWritesTheSaveAndQuits) {
   ASSERT_TRUE(ExitPanelShown());
   EXPECT_EQ(test_support::Run(*session, "click UI/ExitPanel/Frame/Quit\n").failures, 0);
   EXPECT_TRUE(session->quit());
-  EXPECT_EQ(ReadText(dir.save_file()), SaveData::Capture().ToText());
+  EXPECT_EQ(ReadText(dir.save_file()), SaveData::Capture(g->registry).ToText());
   std::optional<SaveData> saved = SaveData::FromText(ReadText(dir.save_file()), SaveData{});
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->Gold, 4321);

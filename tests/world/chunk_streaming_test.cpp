@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/script_manager.h"
+#include "platform/resources.h"
 #include "platform/scene.h"
 #include "world/mine_manager.h"
 #include "world/ore.h"
@@ -20,7 +21,8 @@ namespace {
 class ChunkPoolTest : public ::testing::Test {
  protected:
   void Build(int chunks) {
-    Script_manager::Clear();
+    registry_.asset_dir = resources::DefaultAssetDir();
+    scene_.SetContext(&registry_);
     mine_ = &scene_.CreateObject("Mine").AddComponent<Mine_manager>();
     for (int k = 0; k < 8; k++) {
       mine_->Health_Balance.push_back(BigNumber(100 << k));
@@ -55,8 +57,6 @@ class ChunkPoolTest : public ::testing::Test {
       for (int l = 0; l < 16; l++) mine_->grid_inform_Numfield[size_t(f)][size_t(l)] = Layout(f, l);
     }
   }
-  void TearDown() override { Script_manager::Clear(); }
-
   static int Layout(int f, int l) { return (f + 16 * l) % 64; }
   // Not symmetric in a or b, so a mirror in either direction changes what a chunk shows.
   static int Offset(int j, int a, int b) { return (a * a + 3 * b + j) % 5; }
@@ -105,6 +105,7 @@ class ChunkPoolTest : public ::testing::Test {
   // Fills the square around `centre` from an empty neighbourhood far away.
   void FillAround(Vec2Int centre) { mine_->Grid_Move(centre + Vec2Int{1000, 1000}, centre); }
 
+  Script_manager registry_;
   Scene scene_;
   Mine_manager* mine_ = nullptr;
 };

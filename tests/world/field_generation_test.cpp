@@ -12,6 +12,7 @@
 #include "core/script_manager.h"
 #include "platform/noise.h"
 #include "platform/random.h"
+#include "platform/resources.h"
 #include "platform/scene.h"
 #include "scene/content.h"
 #include "world/mine_manager.h"
@@ -22,15 +23,15 @@ namespace {
 class FieldTest : public ::testing::Test {
  protected:
   Mine_manager& Generate(const std::vector<std::vector<int>>& seeds, std::vector<float> percent) {
-    Script_manager::Clear();
+    registry_.asset_dir = resources::DefaultAssetDir();
     scene_ = std::make_unique<Scene>();
+    scene_->SetContext(&registry_);
     Mine_manager& m = scene_->CreateObject("Mine").AddComponent<Mine_manager>();
     for (const std::vector<int>& s : seeds) m.Map_Seeds.push_back(Map_Seed{s, {}, false});
     m.Percent = std::move(percent);
     scene_->FinishBuild();
     return m;
   }
-  void TearDown() override { Script_manager::Clear(); }
 
   static std::array<int, 5> Shares(const Map_Seed& variant) {
     std::array<int, 5> counts{};
@@ -43,7 +44,7 @@ class FieldTest : public ::testing::Test {
   static const Content& Shipped() {
     static const Content content = [] {
       std::string error;
-      std::optional<Content> c = LoadContent(error);
+      std::optional<Content> c = LoadContent(resources::DefaultAssetDir(), error);
       EXPECT_TRUE(c) << error;
       return c.value_or(Content{});
     }();
@@ -51,6 +52,7 @@ class FieldTest : public ::testing::Test {
   }
 
  private:
+  Script_manager registry_;
   std::unique_ptr<Scene> scene_;
 };
 

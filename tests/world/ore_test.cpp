@@ -9,6 +9,7 @@
 
 #include "../integration/mining_game.h"
 #include "core/gamemanager.h"
+#include "platform/resources.h"
 #include "progression/inforce_manager.h"
 #include "progression/upgrade_manager.h"
 #include "rewards/reward_manager.h"
@@ -264,7 +265,7 @@ TEST(OreBalanceTest, RuleBuildsTheStoredTables) {
 
   // The shipped tables are what the rule gives, digit for digit.
   std::string error;
-  std::optional<Content> content = LoadContent(error);
+  std::optional<Content> content = LoadContent(resources::DefaultAssetDir(), error);
   ASSERT_TRUE(content) << error;
   Mine_manager::Balance_reload(int(content->ores.size()), health, gold);
   for (size_t k = 0; k < content->ores.size(); k++) {

@@ -3,20 +3,23 @@
 //
 //   veinstrike [--headless] [--script FILE] [--data-dir DIR] [--seed N]
 //              [--frames N --screenshot FILE.png] [--width W --height H]
+#include <unistd.h>
+
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 
-#include "core/gamemanager.h"
 #include "headless/session.h"
-#include "persistence/save_system.h"
+#include "platform/quit_signal.h"
+#include "platform/storage.h"
 
 #ifdef VS_WITH_CLIENT
 #include "app/client.h"
-#include "combat/player.h"
 #endif
 
 namespace {
@@ -29,6 +32,10 @@ struct Args {
   std::string screenshot;
   int width = 540, height = 960;
 };
+
+constexpr const char* kUsage =
+    "usage: veinstrike [--headless] [--script FILE] [--data-dir DIR] [--seed N]\n"
+    "                  [--frames N --screenshot FILE.png] [--width W --height H]\n";
 
 template <class T>
 bool Number(const char* text, T& out) {
@@ -68,22 +75,24 @@ std::optional<Args> Parse(int argc, char** argv) {
   return a;
 }
 
-// Runs the script (if any); returns false when it could not be opened.
-bool RunScript(Session& s, const Args& a, int& failures) {
-  if (!a.script) return true;
-  std::ifstream in(*a.script);
-  if (!in) {
-    std::cerr << "veinstrike: cannot open script " << *a.script << "\n";
-    return false;
+// The script's lines, read before the game starts so that a bad path costs nothing.
+std::optional<std::string> ReadScript(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    std::cerr << "veinstrike: cannot read script " << path << ": it is a directory\n";
+    return std::nullopt;
   }
-  failures = s.RunLines(in, std::cout, std::cerr);
-  return true;
+  std::optional<std::string> text = storage::ReadFile(path);
+  if (!text) std::cerr << "veinstrike: cannot read script " << path << "\n";
+  return text;
 }
 
 // The last moments of play since the previous autosave are kept when the game ends.
-void SaveOnExit(Session& s) {
-  s.game().gamemanager->Finish_Saves();
-  if (!SaveSystem::Save(SaveData::Capture())) std::cerr << "veinstrike: could not save the game\n";
+bool SaveOnExit(Session& s) {
+  std::string error;
+  if (s.game().Save(&error)) return true;
+  std::cerr << "veinstrike: could not save the game: " << error << "\n";
+  return false;
 }
 
 }  // namespace
@@ -91,10 +100,10 @@ void SaveOnExit(Session& s) {
 int main(int argc, char** argv) {
   std::optional<Args> args = Parse(argc, argv);
   if (!args) {
-    std::cerr << "usage: veinstrike [--headless] [--script FILE] [--data-dir DIR] [--seed N]\n"
-                 "                  [--frames N --screenshot FILE.png] [--width W --height H]\n";
+    std::cerr << kUsage;
     return 2;
   }
+  quit_signal::Install();
 #ifndef VS_WITH_CLIENT
   args->headless = true;  // this build has no window
 #else
@@ -105,6 +114,19 @@ int main(int argc, char** argv) {
     return 1;
   }
 #endif
+  std::optional<std::string> script;
+  if (args->script && !(script = ReadScript(*args->script))) return 2;
+  // A script plays in a directory of its own unless one is named: it must never write over the
+  // player's real save.
+  std::optional<storage::TempDirectory> scratch;
+  if (script && args->session.data_dir.empty()) {
+    scratch.emplace();
+    if (scratch->path().empty()) {
+      std::cerr << "veinstrike: cannot make a temporary data directory\n";
+      return 1;
+    }
+    args->session.data_dir = scratch->path();
+  }
   std::string error;
   std::unique_ptr<Session> session = Session::Create(args->session, error);
   if (!session) {
@@ -112,25 +134,33 @@ int main(int argc, char** argv) {
     return 1;
   }
   int failures = 0;
-  if (!RunScript(*session, *args, failures)) return 1;
+  if (script) {
+    std::istringstream lines(*script);
+    failures = session->RunLines(lines, std::cout, std::cerr);
+  }
+  bool saved = true;
   if (args->headless) {
-    if (!args->script) failures = session->RunLines(std::cin, std::cout, std::cerr);
-    SaveOnExit(*session);
-    return args->script && failures > 0 ? 2 : 0;
+    if (!script) {
+      if (::isatty(STDIN_FILENO))
+        std::cout << "Veinstrike headless: type commands (help lists them); quit or Ctrl-D ends.\n";
+      failures = session->RunLines(std::cin, std::cout, std::cerr);
+    }
+    saved = SaveOnExit(*session);
+    return script && failures > 0 ? 2 : (saved ? 0 : 1);
   }
 #ifdef VS_WITH_CLIENT
-  if (session->quit()) return failures > 0 ? 2 : 0;
+  if (session->quit()) return failures > 0 ? 2 : (SaveOnExit(*session) ? 0 : 1);
   GameScene& g = session->game();
-  Gamemanager::background_saves = true;  // a frame never waits for the disk
+  g.saves->background = true;  // a frame never waits for the disk
   ClientOptions options;
   options.width = args->width;
   options.height = args->height;
   options.frames = args->frames;
   options.screenshot = args->screenshot;
-  int rc = RunClient(g.scene, ClientBindings{g.left_stick, g.right_stick, &g.player->transform()},
-                     options);
-  SaveOnExit(*session);
-  return rc != 0 ? rc : (failures > 0 ? 2 : 0);
+  int rc = RunClient(g, options);
+  saved = SaveOnExit(*session);
+  if (rc != 0) return rc;
+  return failures > 0 ? 2 : (saved ? 0 : 1);
 #else
   return 0;
 #endif
