@@ -10,6 +10,7 @@
 
 #include "combat/player.h"
 #include "core/gamemanager.h"
+#include "headless/game_values.h"
 #include "persistence/save_system.h"
 #include "platform/quit_signal.h"
 #include "progression/inforce_manager.h"
@@ -22,76 +23,6 @@
 namespace headless {
 
 namespace {
-
-std::string Show(const BigNumber& v) {
-  return v.MantissaText() + "e" + std::to_string(v.Exponent()) + " (" +
-         Gamemanager::BigNumber_change(v) + ")";
-}
-
-std::string Show(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof(buf), "%.3f", v);
-  return buf;
-}
-
-int ActiveOres(const Mine_manager& mine) {
-  int n = 0;
-  for (const Ore_Grid* chunk : mine.Spawned_Grid) {
-    for (const Ore* ore : chunk->Ores) n += ore->gameObject()->activeInHierarchy();
-  }
-  return n;
-}
-
-// Values by name. Indexed families are written name.N (upgrade.0, weapon.3, inforce.5, ore.0).
-using Getter = std::function<std::string()>;
-
-std::map<std::string, Getter, std::less<>> Getters(GameScene& g) {
-  Gamemanager& gm = *g.gamemanager;
-  std::map<std::string, Getter, std::less<>> m = {
-      {"gold", [&gm] { return Show(gm.Gold); }},
-      {"accum_gold", [&gm] { return Show(gm.Accum_Gold); }},
-      {"all_gold", [&gm] { return Show(gm.ALL_Accum_Gold); }},
-      {"ruby", [&gm] { return Show(gm.Ruby); }},
-      {"all_ruby", [&gm] { return Show(gm.ALL_Accum_Ruby); }},
-      {"dia", [&gm] { return std::to_string(gm.Dia); }},
-      {"power", [&gm] { return Show(gm.Power); }},
-      {"mode", [&gm] { return std::string(GameModeName(gm.gameMode)); }},
-      {"is_gaming", [&gm] { return std::string(gm.is_gaming ? "true" : "false"); }},
-      {"stage", [&g] { return std::to_string(g.mine->Stage_num); }},
-      {"active_ores", [&g] { return std::to_string(ActiveOres(*g.mine)); }},
-      {"chunks", [&g] { return std::to_string(g.mine->Spawned_Grid.size()); }},
-      {"player_pos",
-       [&g] {
-         Vec3 p = g.player->transform().position();
-         return Show(p.x) + " " + Show(p.z);
-       }},
-      {"shots", [&g] { return std::to_string(g.player->shotsFired()); }},
-      {"damage", [&g] { return Show(g.player->Damage); }},
-      {"attack_cool", [&g] { return Show(g.player->Max_Attack_cool); }},
-      {"selected_weapon", [&g] { return std::to_string(g.weapon->Selected_num); }},
-  };
-  for (int i = 0; i < 3; i++) {
-    m["upgrade." + std::to_string(i)] = [&g, i] {
-      return std::to_string(g.upgrade->Upgrade_list[size_t(i)].Lv);
-    };
-  }
-  for (int i = 0; i < int(g.weapon->weapons.size()); i++) {
-    m["weapon." + std::to_string(i)] = [&g, i] {
-      return std::to_string(g.weapon->weapons[size_t(i)].Lv);
-    };
-  }
-  for (int i = 0; i < kInforceCount; i++) {
-    m["inforce." + std::to_string(i)] = [&g, i] {
-      return std::to_string(g.inforce->inforce_list[size_t(i)].Lv);
-    };
-  }
-  for (int i = 0; i < int(g.mine->Ore_Accum.size()); i++) {
-    m["ore." + std::to_string(i)] = [&g, i] {
-      return std::to_string(g.mine->Ore_Accum[size_t(i)]);
-    };
-  }
-  return m;
-}
 
 std::string Give(GameScene& g, Console::Args args) {
   if (args.size() != 2) return "usage: give gold|ruby|dia AMOUNT";
@@ -149,14 +80,10 @@ void RegisterGameCommands(Console& console, GameScene& g) {
     RunSeconds(g, s);
     return std::string();
   });
-  auto getters = std::make_shared<std::map<std::string, Getter, std::less<>>>(Getters(g));
-  console.Register("get", "get NAME", [getters](Console::Args args, std::ostream& out) {
-    if (args.size() != 1) return std::string("usage: get NAME");
-    auto it = getters->find(args[0]);
-    if (it == getters->end()) return "unknown value '" + args[0] + "'";
-    out << args[0] << " = " << it->second() << "\n";
-    return std::string();
-  });
+  auto values = std::make_shared<GameValues>(g);
+  console.Register(
+      "get", "get NAME | get ore X Z | get names",
+      [values](Console::Args args, std::ostream& out) { return values->Get(args, out); });
   console.Register("give", "give gold|ruby|dia AMOUNT",
                    [&g](Console::Args args, std::ostream&) { return Give(g, args); });
   console.Register("stick", "stick left|right X Y",
@@ -190,6 +117,11 @@ void RegisterGameCommands(Console& console, GameScene& g) {
     // Checked before narrowing, so that a huge index cannot wrap onto a real popup.
     if (index < std::numeric_limits<int>::min() || index > std::numeric_limits<int>::max()) {
       return "bad popup index '" + args[1] + "'";
+    }
+    // The game ignores such an address without a word; the console says so.
+    int count = g.ui->PopupCount(*mode);
+    if (index < 0 || index >= count) {
+      return "no popup " + args[1] + " in " + args[0] + " (it has " + std::to_string(count) + ")";
     }
     if (args[2] == "open") {
       g.ui->ShowPopup(*mode, int(index));

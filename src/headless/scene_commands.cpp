@@ -1,5 +1,6 @@
 #include "headless/scene_commands.h"
 
+#include "headless/describe.h"
 #include "platform/widgets.h"
 
 namespace headless {
@@ -59,6 +60,13 @@ void RegisterSceneCommands(Console& console, Scene& scene) {
     std::string error;
     GameObject* o = Lookup(scene, args[0], error);
     if (o) PrintTree(out, *o);
+    return error;
+  });
+  console.Register("inspect", "inspect PATH", [&scene](Console::Args args, std::ostream& out) {
+    if (auto e = NeedArgs(args, 1, "inspect PATH"); !e.empty()) return e;
+    std::string error;
+    GameObject* o = Lookup(scene, args[0], error);
+    if (o) out << DescribeObject(*o);
     return error;
   });
   console.Register("text", "text PATH", [&scene](Console::Args args, std::ostream& out) {

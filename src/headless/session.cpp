@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "headless/game_commands.h"
+#include "headless/number_commands.h"
 #include "headless/scene_commands.h"
 #include "platform/quit_signal.h"
 #include "platform/resources.h"
@@ -28,6 +29,7 @@ std::unique_ptr<Session> Session::Create(const SessionOptions& options, std::str
   s->game_->Step(0.f);  // the first frame starts the game: save applied, first mine entered
   headless::RegisterSceneCommands(s->console_, s->scene());
   headless::RegisterGameCommands(s->console_, s->game());
+  headless::RegisterNumberCommands(s->console_);
   Session* self = s.get();
   s->console_.Register("quit", "quit", [self](Console::Args args, std::ostream&) {
     if (!args.empty()) return std::string("usage: quit");

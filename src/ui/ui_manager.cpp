@@ -59,6 +59,11 @@ bool UI_manager::IsPopupOpen(GameMode mode, int popupIndex) const {
   return p.PopupObject && p.PopupObject->activeSelf();
 }
 
+int UI_manager::PopupCount(GameMode mode) const {
+  const UIElement* e = Element(mode);
+  return e ? int(e->popups.size()) : 0;
+}
+
 void UI_manager::Popup_Close() {
   UIElement* e = Element(currentMode);
   if (!e) return;

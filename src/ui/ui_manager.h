@@ -47,6 +47,8 @@ class UI_manager : public Component {
   void GameExit();
 
   bool IsPopupOpen(GameMode mode, int popupIndex) const;
+  // How many popups `mode` has; 0 for a mode without popups or without a screen.
+  int PopupCount(GameMode mode) const;
 
  private:
   UIElement* Element(GameMode mode);

@@ -7,8 +7,11 @@
 #include <random>
 #include <regex>
 
+#include "combat/player.h"
 #include "core/gamemanager.h"
 #include "test_session.h"
+#include "world/mine_manager.h"
+#include "world/ore.h"
 
 namespace {
 
@@ -68,10 +71,15 @@ TEST_F(ConsoleTest, EveryCommandReportsItsErrorsAndTheRunGoesOn) {
       {"give dia 1.5", "bad dia amount '1.5' (usage: give gold|ruby|dia AMOUNT)"},
       {"give dia 3000000000", "bad dia amount '3000000000' (usage: give gold|ruby|dia AMOUNT)"},
       {"give coins 5", "unknown currency 'coins' (usage: give gold|ruby|dia AMOUNT)"},
-      {"get", "usage: get NAME"},
-      {"get gold ruby", "usage: get NAME"},
-      {"get wealth", "unknown value 'wealth' (usage: get NAME)"},
-      {"get upgrade.3", "unknown value 'upgrade.3' (usage: get NAME)"},
+      {"get", "usage: get NAME | get ore X Z | get names"},
+      {"get gold ruby", "usage: get NAME | get ore X Z | get names"},
+      {"get wealth",
+       "unknown value 'wealth'; get names lists them (usage: get NAME | get ore X Z | get names)"},
+      {"get upgrade.3",
+       "unknown value 'upgrade.3'; get names lists them (usage: get NAME | get ore X Z | get "
+       "names)"},
+      {"get ore 1", "usage: get NAME | get ore X Z | get names"},
+      {"get ore a 2", "bad position 'a 2' (usage: get NAME | get ore X Z | get names)"},
       {"stick left 0", "usage: stick left|right X Y"},
       {"stick middle 0 0", "unknown stick 'middle' (usage: stick left|right X Y)"},
       {"stick left a 0", "bad stick reading 'a 0' (usage: stick left|right X Y)"},
@@ -87,11 +95,26 @@ TEST_F(ConsoleTest, EveryCommandReportsItsErrorsAndTheRunGoesOn) {
       {"popup Nowhere 1 open", "usage: popup MODE INDEX open|close"},
       {"popup Mine 4294967297 open",
        "bad popup index '4294967297' (usage: popup MODE INDEX open|close)"},
+      {"popup Mine 999 open",
+       "no popup 999 in Mine (it has 11) (usage: popup MODE INDEX open|close)"},
+      {"popup Boss -1 close",
+       "no popup -1 in Boss (it has 2) (usage: popup MODE INDEX open|close)"},
+      {"popup Login 0 open", "no popup 0 in Login (it has 0) (usage: popup MODE INDEX open|close)"},
       {"alert", "usage: alert TEXT"},
       {"back now", "usage: back"},
       {"quit now", "usage: quit"},
       {"ore_balance", "usage: ore_balance KINDS"},
       {"ore_balance 0", "usage: ore_balance KINDS"},
+      {"inspect", "usage: inspect PATH"},
+      {"inspect Nowhere", "no object at 'Nowhere' (usage: inspect PATH)"},
+      {"display", "usage: display AMOUNT"},
+      {"display 1e", "bad amount '1e' (usage: display AMOUNT)"},
+      {"encode 1 2", "usage: encode AMOUNT"},
+      {"decode 1.5", "bad score '1.5' (usage: decode SCORE)"},
+      {"decode 3000000000", "bad score '3000000000' (usage: decode SCORE)"},
+      {"time", "usage: time SECONDS"},
+      {"time soon", "bad duration 'soon' (usage: time SECONDS)"},
+      {"help me", "usage: help"},
   };
   // Each bad line is followed by a good one that must still run.
   std::string script = "# a comment line\n\n";
@@ -146,6 +169,92 @@ TEST_F(ConsoleTest, GetPrintsNameDigitsExponentAndDisplay) {
     EXPECT_EQ(r.failures, 0) << r.err;
     EXPECT_EQ(r.out, std::string(c.out) + "\n") << c.line;
   }
+}
+
+TEST_F(ConsoleTest, NumberRulesAreCommandsOfTheirOwn) {
+  const struct {
+    const char* line;
+    const char* out;
+  } cases[] = {
+      {"display 123456", "display 123456e0 = 123.45k (floating: 12DO5k)"},
+      {"display 0.125", "display 125e-3 = 0.125 (floating: AL25)"},
+      {"display 1e30", "display 1e30 = 1e+30 (floating: 1e+30)"},
+      {"encode 99999", "encode 99999e0 = 99999"},
+      {"encode 100000", "encode 100000e0 = 110000"},
+      {"encode 123456789", "encode 123456789e0 = 412345"},
+      {"decode 412345", "decode 412345 = 12345e4 (123.45M)"},
+      {"decode 99999", "decode 99999 = 99999e0 (99.99k)"},
+      {"time 599.7", "time 599.7 = \"9 : 59\""},
+      {"time 65", "time 65 = \"1 : 05\""},
+      {"time 0", "time 0 = \"\""},
+  };
+  for (const auto& c : cases) {
+    test_support::RunResult r = test_support::Run(*session, std::string(c.line) + "\n");
+    EXPECT_EQ(r.failures, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(c.out) + "\n") << c.line;
+  }
+}
+
+// QA reads what the player sees: the ore under a point, gauges, price colours, floating numbers,
+// the aim, the camera and the sounds of the last moments.
+TEST_F(ConsoleTest, GetShowsWhatThePlayerSees) {
+  GameScene& g = session->game();
+  auto get = [&](const std::string& line) {
+    test_support::RunResult r = test_support::Run(*session, line + "\n");
+    EXPECT_EQ(r.failures, 0) << r.err;
+    return r.out;
+  };
+  Ore* ore = g.mine->Spawned_Grid[1]->Ores[0];
+  Vec3 at = ore->transform().position();
+  std::string where = std::to_string(at.x) + " " + std::to_string(at.z);
+  EXPECT_NE(get("get ore " + where).find("kind " + std::to_string(ore->Ore_num) + " ("),
+            std::string::npos);
+  Vec3 p = g.player->transform().position();
+  EXPECT_EQ(get("get ore " + std::to_string(p.x) + " " + std::to_string(p.z)),
+            "ore " + std::to_string(p.x) + " " + std::to_string(p.z) + " = none\n");
+
+  get("give gold 100\nrun 0.05");
+  std::string fills = get("get fills");
+  EXPECT_EQ(fills.rfind("fills = 3\n", 0), 0u) << fills;
+  EXPECT_NE(fills.find("Upgrade0/Fill 0.500"), std::string::npos) << fills;  // 100 of 200
+  std::string prices = get("get prices");
+  EXPECT_NE(prices.find("Upgrade0/Price \"<sprite=0>200\" rgba"), std::string::npos) << prices;
+
+  get("get sounds");  // forget the music of the start
+  get("stick right 1 0");
+  get("run 2");
+  std::string sounds = get("get sounds");
+  EXPECT_NE(sounds.find("Gun volume"), std::string::npos) << sounds;
+  EXPECT_EQ(get("get sounds"), "sounds = 0\n");       // only what is new since the last call
+  EXPECT_EQ(get("get facing"), "facing = 90.000\n");  // the stick held to the right
+  EXPECT_EQ(get("stick right 0 -1\nrun 0.1\nget facing"), "facing = -180.000\n");
+  EXPECT_EQ(get("get spread"), "spread = 15.000\n");
+  EXPECT_EQ(get("get camera").rfind("camera = rig ", 0), 0u);
+
+  // The floating numbers of the shots that hit.
+  get("stick right 1 0\nrun 0.5");
+  std::string floating = get("get floating");
+  EXPECT_NE(floating.rfind("floating = 0\n", 0), 0u) << floating;
+  EXPECT_NE(floating.find("damage \""), std::string::npos) << floating;
+}
+
+TEST_F(ConsoleTest, InspectShowsAnObjectsComponentsAndState) {
+  test_support::RunResult r =
+      test_support::Run(*session, "give gold 1234\nrun 0.1\ninspect UI/Mine/Hud/Top/Gold\n");
+  ASSERT_EQ(r.failures, 0) << r.err;
+  EXPECT_NE(r.out.find("UI/Mine/Hud/Top/Gold active layer 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  RectTransform: anchors"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  TextLabel: text \"1.23k\" color rgba(1.000, 1.000, 1.000, 1.000)"),
+            std::string::npos)
+      << r.out;
+  Ore* ore = session->game().mine->Spawned_Grid[1]->Ores[0];
+  r = test_support::Run(*session, "inspect " + ore->gameObject()->Path() + "\n");
+  ASSERT_EQ(r.failures, 0) << r.err;
+  EXPECT_NE(r.out.find(" tag Ore layer "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  Collider: box bounds "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  Ore: kind " + std::to_string(ore->Ore_num) + " health "),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(ConsoleTest, DumpIsTheSaveRecord) {

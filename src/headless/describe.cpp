@@ -1,0 +1,110 @@
+#include "headless/describe.h"
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <typeinfo>
+
+#include "platform/audio.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/widgets.h"
+#include "world/ore.h"
+
+namespace headless {
+
+namespace {
+
+std::string ClassName(const Component& c) {
+  const char* mangled = typeid(c).name();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(
+      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? name.get() : mangled;
+}
+
+std::string F(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof(buf), "%.3f", v);
+  return buf;
+}
+std::string V(Vec2 v) { return "(" + F(v.x) + ", " + F(v.y) + ")"; }
+std::string V(Vec3 v) { return "(" + F(v.x) + ", " + F(v.y) + ", " + F(v.z) + ")"; }
+std::string V(Vec4 v) { return "(" + F(v.x) + ", " + F(v.y) + ", " + F(v.z) + ", " + F(v.w) + ")"; }
+std::string Rgba(Color c) { return "rgba" + V(Vec4(c)); }
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string Amount(const BigNumber& v) {
+  return v.MantissaText() + "e" + std::to_string(v.Exponent());
+}
+
+const char* MeshName(Mesh m) {
+  static constexpr const char* kNames[] = {"cube", "sphere", "cylinder", "capsule", "quad", "cone"};
+  return kNames[int(m)];
+}
+
+// The state worth seeing of each kind the engine provides, and of the ore.
+std::string State(const Component& c) {
+  if (auto* t = dynamic_cast<const TextLabel*>(&c))
+    return "text " + Quoted(t->text) + " color " + Rgba(t->color) + " size " + F(t->fontSize);
+  if (auto* i = dynamic_cast<const Image*>(&c))
+    return "sprite " + Quoted(i->sprite) + " color " + Rgba(i->color) +
+           (i->raycastTarget ? " takes touches" : "");
+  if (auto* f = dynamic_cast<const FillBar*>(&c))
+    return "fill " + F(f->fill()) + " color " + Rgba(f->color);
+  if (auto* b = dynamic_cast<const Button*>(&c))
+    return std::string(b->interactable ? "interactable" : "not interactable") +
+           (b->pressed() ? " pressed" : "");
+  if (auto* j = dynamic_cast<const VirtualJoystick*>(&c))
+    return "value " + V(j->value()) + (j->held() ? " held" : "");
+  if (auto* r = dynamic_cast<const RectTransform*>(&c))
+    return "anchors " + V(r->anchorMin) + "-" + V(r->anchorMax) + " position " +
+           V(r->anchoredPosition) + " size " + V(r->sizeDelta);
+  if (auto* m = dynamic_cast<const MeshRenderer*>(&c))
+    return std::string("mesh ") + MeshName(m->mesh) + " color " + Rgba(m->color) + " tiling " +
+           V(m->baseMapST);
+  if (auto* col = dynamic_cast<const Collider*>(&c)) {
+    const Bounds& b = col->bounds();
+    return std::string(col->shape == ColliderShape::Box ? "box" : "sphere") +
+           (col->isTrigger ? " trigger" : "") + (col->enabled() ? "" : " disabled") + " bounds " +
+           V(b.min) + "-" + V(b.max);
+  }
+  if (auto* rb = dynamic_cast<const Rigidbody*>(&c))
+    return "velocity " + V(rb->velocity) + (rb->isKinematic ? " kinematic" : "");
+  if (auto* a = dynamic_cast<const AudioSource*>(&c))
+    return "clip " + std::to_string(a->clip) + " volume " + F(a->volume) +
+           (a->isPlaying() ? " playing" : "") + (a->loop ? " loop" : "");
+  if (auto* ft = dynamic_cast<const FloatingText*>(&c))
+    return "showing " + std::to_string(ft->liveCount());
+  if (auto* line = dynamic_cast<const AimLine*>(&c)) return "end " + V(line->endPoint);
+  if (auto* cone = dynamic_cast<const SightCone*>(&c))
+    return "angle " + F(cone->angle) + " distance " + F(cone->distance);
+  if (auto* ore = dynamic_cast<const Ore*>(&c))
+    return "kind " + std::to_string(ore->Ore_num) + " health " + Amount(ore->Health_now) + " of " +
+           Amount(ore->Health_max) + " gold " + Amount(ore->Gold);
+  return {};
+}
+
+}  // namespace
+
+std::string DescribeComponent(const Component& component) {
+  std::string state = State(component);
+  return ClassName(component) + (state.empty() ? "" : ": " + state);
+}
+
+std::string DescribeObject(const GameObject& o) {
+  std::ostringstream out;
+  const Transform& t = o.transform();
+  out << o.Path() << (o.activeSelf() ? " active" : " inactive")
+      << (o.activeInHierarchy() ? "" : " (hidden by a parent)");
+  if (!o.tag.empty()) out << " tag " << o.tag;
+  out << " layer " << o.layer << "\n";
+  out << "  transform: position " << V(t.localPosition()) << " rotation " << V(t.localEulerAngles())
+      << " scale " << V(t.localScale()) << " world " << V(t.position()) << "\n";
+  for (const auto& c : o.components()) out << "  " << DescribeComponent(*c) << "\n";
+  return out.str();
+}
+
+}  // namespace headless

@@ -1,0 +1,242 @@
+#include "headless/game_values.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "combat/player.h"
+#include "core/gamemanager.h"
+#include "platform/audio.h"
+#include "platform/render.h"
+#include "platform/widgets.h"
+#include "progression/inforce_manager.h"
+#include "progression/upgrade_manager.h"
+#include "progression/weapon_manager.h"
+#include "ui/sfx_manager.h"
+#include "world/mine_manager.h"
+#include "world/ore.h"
+
+namespace headless {
+
+namespace {
+
+std::string Show(const BigNumber& v) {
+  return v.MantissaText() + "e" + std::to_string(v.Exponent()) + " (" +
+         Gamemanager::BigNumber_change(v) + ")";
+}
+
+std::string Show(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof(buf), "%.3f", v == 0.f ? 0.f : v);  // no "-0.000"
+  return buf;
+}
+
+std::string Show(Vec3 v) { return Show(v.x) + " " + Show(v.y) + " " + Show(v.z); }
+
+std::string Show(Color c) {
+  return "rgba " + Show(c.r) + " " + Show(c.g) + " " + Show(c.b) + " " + Show(c.a);
+}
+
+int ActiveOres(const Mine_manager& mine) {
+  int n = 0;
+  for (const Ore_Grid* chunk : mine.Spawned_Grid) {
+    for (const Ore* ore : chunk->Ores) n += ore->gameObject()->activeInHierarchy();
+  }
+  return n;
+}
+
+// Entries as "COUNT" and then one indented line each.
+std::string List(const std::vector<std::string>& lines) {
+  std::string s = std::to_string(lines.size());
+  for (const std::string& l : lines) s += "\n  " + l;
+  return s;
+}
+
+// Every active component of kind T under the interface, with its object.
+template <class T, class F>
+void ForEachShown(Scene& scene, F&& f) {
+  for (const auto& o : scene.objects()) {
+    if (!o->activeInHierarchy()) continue;
+    if (const T* c = o->GetComponent<T>()) f(*o, *c);
+  }
+}
+
+const char* ClipName(int clip) {
+  static constexpr const char* kNames[] = {
+      "Gun",    "Drone_Normal", "Drone_Cannon", "Gun_Fx",  "Drone_Normal_Fx", "Drone_Cannon_Fx",
+      "Button", "Upgrade",      "Draw",         "Select",  "UnSelect",        "S_Upgrade",
+      "Tik",    "Rebirth",      "Bonus",        "MainBGM", "ContentsBGM",     "LoginBGM"};
+  return clip >= 0 && clip < int(std::size(kNames)) ? kNames[clip] : "?";
+}
+
+}  // namespace
+
+std::string OreAt(GameScene& g, float x, float z) {
+  Collider* hits[4];
+  // A thin probe on the ground: ore blocks stand on it, nothing else of the ore layer does.
+  int n = g.scene.physics().OverlapSphere(Vec3(x, 0.25f, z), 0.01f, hits,
+                                          LayerBit(g.content.layers.ore));
+  for (int i = 0; i < n; i++) {
+    const Ore* ore = hits[i]->gameObject()->GetComponent<Ore>();
+    if (!ore) continue;
+    const std::string& name = g.mine->Ore_name[size_t(ore->Ore_num)];
+    return "kind " + std::to_string(ore->Ore_num) + " (" + name + ") health " +
+           Show(ore->Health_now) + " of " + Show(ore->Health_max);
+  }
+  return "none";
+}
+
+GameValues::GameValues(GameScene& g) : g_(g) {
+  Gamemanager& gm = *g.gamemanager;
+  getters_ = {
+      {"gold", [&gm] { return Show(gm.Gold); }},
+      {"accum_gold", [&gm] { return Show(gm.Accum_Gold); }},
+      {"all_gold", [&gm] { return Show(gm.ALL_Accum_Gold); }},
+      {"ruby", [&gm] { return Show(gm.Ruby); }},
+      {"all_ruby", [&gm] { return Show(gm.ALL_Accum_Ruby); }},
+      {"dia", [&gm] { return std::to_string(gm.Dia); }},
+      {"power", [&gm] { return Show(gm.Power); }},
+      {"mode", [&gm] { return std::string(GameModeName(gm.gameMode)); }},
+      {"is_gaming", [&gm] { return std::string(gm.is_gaming ? "true" : "false"); }},
+      {"stage", [&g] { return std::to_string(g.mine->Stage_num); }},
+      {"active_ores", [&g] { return std::to_string(ActiveOres(*g.mine)); }},
+      {"chunks", [&g] { return std::to_string(g.mine->Spawned_Grid.size()); }},
+      {"save_writes", [&g] { return std::to_string(g.saves->writes()); }},
+  };
+  for (int i = 0; i < 3; i++) {
+    getters_["upgrade." + std::to_string(i)] = [&g, i] {
+      return std::to_string(g.upgrade->Upgrade_list[size_t(i)].Lv);
+    };
+  }
+  for (int i = 0; i < int(g.weapon->weapons.size()); i++) {
+    getters_["weapon." + std::to_string(i)] = [&g, i] {
+      return std::to_string(g.weapon->weapons[size_t(i)].Lv);
+    };
+  }
+  for (int i = 0; i < kInforceCount; i++) {
+    getters_["inforce." + std::to_string(i)] = [&g, i] {
+      return std::to_string(g.inforce->inforce_list[size_t(i)].Lv);
+    };
+  }
+  for (int i = 0; i < int(g.mine->Ore_Accum.size()); i++) {
+    getters_["ore." + std::to_string(i)] = [&g, i] {
+      return std::to_string(g.mine->Ore_Accum[size_t(i)]);
+    };
+  }
+  AddPlayerValues();
+  AddInterfaceValues();
+}
+
+void GameValues::AddPlayerValues() {
+  GameScene& g = g_;
+  Player& p = *g.player;
+  getters_["player_pos"] = [&p] {
+    Vec3 at = p.transform().position();
+    return Show(at.x) + " " + Show(at.z);
+  };
+  getters_["shots"] = [&p] { return std::to_string(p.shotsFired()); };
+  getters_["damage"] = [&p] { return Show(p.Damage); };
+  getters_["attack_cool"] = [&p] { return Show(p.Max_Attack_cool); };
+  getters_["selected_weapon"] = [&g] { return std::to_string(g.weapon->Selected_num); };
+  // Degrees on the ground, 0 along +z and growing clockwise seen from above, as the headings of
+  // the world.
+  getters_["facing"] = [&p] { return Show(math::HeadingOf(p.Skin_trans->forward())); };
+  getters_["spread"] = [&p] { return Show(p.Accuracy); };
+  Camera* camera = nullptr;
+  for (const auto& o : g.scene.objects()) {
+    if ((camera = o->GetComponent<Camera>())) break;
+  }
+  getters_["camera"] = [&p, camera] {
+    return "rig " + Show(p.Camera_trans->position()) +
+           (camera ? " eye " + Show(camera->transform().position()) : std::string());
+  };
+}
+
+void GameValues::AddInterfaceValues() {
+  Scene& scene = g_.scene;
+  getters_["fills"] = [&scene] {
+    std::vector<std::string> lines;
+    ForEachShown<FillBar>(scene, [&](const GameObject& o, const FillBar& f) {
+      lines.push_back(o.Path() + " " + Show(f.fill()));
+    });
+    return List(lines);
+  };
+  getters_["prices"] = [&scene] {
+    std::vector<std::string> lines;
+    ForEachShown<TextLabel>(scene, [&](const GameObject& o, const TextLabel& t) {
+      if (o.name == "Price") lines.push_back(o.Path() + " \"" + t.text + "\" " + Show(t.color));
+    });
+    return List(lines);
+  };
+  Gamemanager& gm = *g_.gamemanager;
+  getters_["floating"] = [&gm] {
+    std::vector<std::string> lines;
+    for (const FloatingText* system : {gm.text_system, gm.gold_system}) {
+      if (!system) continue;
+      const char* kind = system == gm.text_system ? "damage" : "gold";
+      for (const FloatingText::Entry& e : system->entries()) {
+        if (!e.live) continue;
+        lines.push_back(std::string(kind) + " \"" + e.text.data() + "\" at " + Show(e.position) +
+                        " age " + Show(e.age));
+      }
+    }
+    return List(lines);
+  };
+  getters_["sounds"] = [this] { return SoundsSinceLastCall(); };
+}
+
+std::string GameValues::SoundsSinceLastCall() {
+  auto* recording = dynamic_cast<RecordingAudio*>(&g_.scene.audio());
+  if (!recording) return "not recorded by this sound device";
+  std::vector<RecordingAudio::Event> recent = recording->Recent();
+  int fresh = std::min(recording->totalPlays() - sounds_seen_, int(recent.size()));
+  sounds_seen_ = recording->totalPlays();
+  std::vector<std::string> lines;
+  for (size_t i = recent.size() - size_t(fresh); i < recent.size(); i++) {
+    lines.push_back(std::string(ClipName(recent[i].clip)) + " volume " + Show(recent[i].volume) +
+                    " frame " + std::to_string(recent[i].frame));
+  }
+  return List(lines);
+}
+
+std::string GameValues::Names() const {
+  // Indexed families (ore.0 .. ore.34) come as one line each.
+  std::string out;
+  std::map<std::string, std::pair<int, int>> families;  // name: lowest and highest index
+  for (const auto& entry : getters_) {
+    const std::string& name = entry.first;
+    size_t dot = name.find('.');
+    if (dot == std::string::npos) {
+      out += name + "\n";
+      continue;
+    }
+    int n = std::stoi(name.substr(dot + 1));
+    auto [it, fresh] = families.try_emplace(name.substr(0, dot), n, n);
+    it->second = {std::min(it->second.first, n), std::max(it->second.second, n)};
+  }
+  for (const auto& [family, range] : families) {
+    out += family + "." + std::to_string(range.first) + " .. " + family + "." +
+           std::to_string(range.second) + "\n";
+  }
+  return out + "ore X Z\n";
+}
+
+std::string GameValues::Get(Console::Args args, std::ostream& out) {
+  if (args.size() == 3 && args[0] == "ore") {
+    float x, z;
+    if (!console_args::ParseFloat(args[1], x) || !console_args::ParseFloat(args[2], z))
+      return "bad position '" + args[1] + " " + args[2] + "'";
+    out << "ore " << args[1] << " " << args[2] << " = " << OreAt(g_, x, z) << "\n";
+    return {};
+  }
+  if (args.size() != 1) return "usage: get NAME | get ore X Z | get names";
+  if (args[0] == "names") {
+    out << Names();
+    return {};
+  }
+  auto it = getters_.find(args[0]);
+  if (it == getters_.end()) return "unknown value '" + args[0] + "'; get names lists them";
+  out << args[0] << " = " << it->second() << "\n";
+  return {};
+}
+
+}  // namespace headless
