@@ -60,7 +60,7 @@ class FiringMine {
 
   void Step() {
     TopUp();
-    s_.scene().Frame(Time::kFixedDeltaTime);
+    g_.Step(Time::kFixedDeltaTime);
     steps_++;
   }
 

@@ -38,7 +38,7 @@ class UiShellTest : public test_support::GameTest {
 
   void Back() {
     session->scene().input().backPressed = true;
-    session->scene().Frame(1.f / 60.f);
+    g->Step(1.f / 60.f);
   }
 
   void RunFor(double seconds) { headless::RunSeconds(session->game(), seconds); }
