@@ -121,6 +121,13 @@ std::string Give(GameScene& g, Console::Args args) {
         n > std::numeric_limits<int>::max()) {
       return "bad dia amount '" + args[1] + "'";
     }
+    // The count is an int: a gift that would carry it past its range is refused, not wrapped.
+    const long long total = g.gamemanager->Dia + n;
+    if (total < std::numeric_limits<int>::min() || total > std::numeric_limits<int>::max()) {
+      return "bad dia amount '" + args[1] + "': dia would pass " +
+             std::to_string(total < 0 ? std::numeric_limits<int>::min()
+                                      : std::numeric_limits<int>::max());
+    }
     g.gamemanager->Get_Dia(int(n));
     return {};
   }

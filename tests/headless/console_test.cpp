@@ -172,13 +172,18 @@ TEST_F(ConsoleTest, GiveRefusesAmountsBeyondTheBounds) {
       {"give gold 0e-2000",
        "bad amount '0e-2000': amount is held at too many digits (precision 2001, max 2000)"},
       {"give gold 1e-2147483648", "bad amount '1e-2147483648': too small to hold at 17 digits"},
+      {"give dia 2147483647", ""},
+      {"give dia 1", "bad dia amount '1': dia would pass 2147483647"},
+      {"give dia -2147483648", ""},
+      {"give dia -2147483648", "bad dia amount '-2147483648': dia would pass -2147483648"},
   };
   for (const auto& c : cases) {
     test_support::RunResult r = test_support::Run(*session, c.line + "\n");
-    EXPECT_EQ(r.err, "error: line 1: " + c.why + usage + "\n") << c.line.substr(0, 40);
+    EXPECT_EQ(r.err, c.why.empty() ? "" : "error: line 1: " + c.why + usage + "\n")
+        << c.line.substr(0, 40);
   }
-  test_support::RunResult r = test_support::Run(*session, "get gold\nget ruby\n");
-  EXPECT_EQ(r.out, "gold = 0e0 (0)\nruby = 0e0 (0)\n");
+  test_support::RunResult r = test_support::Run(*session, "get gold\nget ruby\nget dia\n");
+  EXPECT_EQ(r.out, "gold = 0e0 (0)\nruby = 0e0 (0)\ndia = -1\n");
 }
 
 // An amount typed with one digit ("1e15") must not hold the gold at one digit: every later sum
