@@ -62,9 +62,9 @@ std::string FormatWithDigitLimit(const BigNumber& value, int digit_limit,
     value.AbsDigits(heap.data(), count);
     digits = heap;
   }
-  const int m = digit_limit;
+  const int m = digit_limit > 0 ? digit_limit : kMaxPlainDigits;
   int64_t e = value.Exponent();
-  if (m > 0 && static_cast<int64_t>(digits.size()) > m) {
+  if (static_cast<int64_t>(digits.size()) > m) {
     e += static_cast<int64_t>(digits.size()) - m;
     digits = digits.substr(0, static_cast<size_t>(m));
   }
@@ -75,7 +75,7 @@ std::string FormatWithDigitLimit(const BigNumber& value, int digit_limit,
   const auto n = static_cast<int64_t>(digits.size());
   std::string out;
   if (value.Sign() < 0) out.append(1, '-');
-  if (m > 0 && ((e > 0 && n + e > m) || (e <= -n && m < 1 - e))) {
+  if ((e > 0 && n + e > m) || (e <= -n && m < 1 - e)) {
     AppendUnit(out, digits, e, display);
   } else {
     AppendPlain(out, digits, e, display.point);

@@ -25,14 +25,18 @@ struct NumberDisplay {
   std::string_view exponent_marker = "e";
 };
 
-// At most digit_limit significant digits (truncated; 0 or less means no limit), trailing zeros of
-// the fraction dropped, in unit form ("1.23k") or scientific notation ("1.2e+30") once the plain
-// form would need more digits.
+// A limit of 0 or less still keeps a text within this many digits: far more than the 17 to 19 of
+// any amount in play, while an amount such as 1e-2000000000 would otherwise be gigabytes of zeros.
+inline constexpr int kMaxPlainDigits = 64;
+
+// At most digit_limit significant digits (truncated; 0 or less means kMaxPlainDigits), trailing
+// zeros of the fraction dropped, in unit form ("1.23k") or scientific notation ("1.2e+30") once
+// the plain form would need more digits.
 std::string FormatWithDigitLimit(const BigNumber& value, int digit_limit,
                                  const NumberDisplay& display = {});
 
 // The amount text: the leading group of one to three digits plus two more ("12.34k"); below 1000
-// the whole part, below 1 the full fraction.
+// the whole part, below 1 the full fraction (up to kMaxPlainDigits digits).
 std::string BigNumber_change(const BigNumber& value);
 
 // Folds the digits around the first point into the font's letters: "12.34k" becomes "1CN4k".

@@ -1,5 +1,6 @@
 #include "headless/game_commands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "core/gamemanager.h"
 #include "headless/game_values.h"
 #include "persistence/save_system.h"
+#include "platform/amount_reader.h"
 #include "platform/quit_signal.h"
 #include "progression/inforce_manager.h"
 #include "progression/upgrade_manager.h"
@@ -24,19 +26,46 @@ namespace headless {
 
 namespace {
 
+// An amount typed in is credited at a double's 17 significant digits (or the more digits it was
+// typed with), as the game's own amounts are held: "1e15" read as written would be a one-digit
+// amount, and every sum with it would keep only that one digit.
+std::optional<BigNumber> GiftAmount(const std::string& text, std::string& error) {
+  constexpr int kDoubleDigits = 17;
+  std::string why;
+  std::optional<BigNumber> amount = amount_reader::FromText(text, why);
+  std::optional<BigNumber> held;
+  if (amount) held = amount->ToPrecision(std::max(kDoubleDigits, amount->Precision()));
+  // Padding moves the exponent down, which saturates at its limit and would change the value.
+  if (held && *held != *amount) why = "too small to hold at 17 digits";
+  if (!why.empty()) {
+    // Only the start of an over-long text is echoed.
+    error = "bad amount '" + text.substr(0, 40) + (text.size() > 40 ? "...': " : "': ") + why;
+    return std::nullopt;
+  }
+  return held;
+}
+
 std::string Give(GameScene& g, Console::Args args) {
   if (args.size() != 2) return "usage: give gold|ruby|dia AMOUNT";
+  std::string error;
   if (args[0] == "dia") {
     long long n;
     if (!console_args::ParseInt(args[1], n) || n < std::numeric_limits<int>::min() ||
         n > std::numeric_limits<int>::max()) {
       return "bad dia amount '" + args[1] + "'";
     }
+    // The count is an int: a gift that would carry it past its range is refused, not wrapped.
+    const long long total = g.gamemanager->Dia + n;
+    if (total < std::numeric_limits<int>::min() || total > std::numeric_limits<int>::max()) {
+      return "bad dia amount '" + args[1] + "': dia would pass " +
+             std::to_string(total < 0 ? std::numeric_limits<int>::min()
+                                      : std::numeric_limits<int>::max());
+    }
     g.gamemanager->Get_Dia(int(n));
     return {};
   }
-  std::optional<BigNumber> amount = BigNumber::Parse(args[1]);
-  if (!amount) return "bad amount '" + args[1] + "'";
+  std::optional<BigNumber> amount = GiftAmount(args[1], error);
+  if (!amount) return error;
   if (args[0] == "gold") {
     g.gamemanager->Get_RealGold(*amount);
   } else if (args[0] == "ruby") {

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "core/number_format.h"
+#include "platform/amount_reader.h"
 #include "platform/big_number.h"
 
 namespace headless {
@@ -15,13 +16,15 @@ std::string Exact(const BigNumber& v) {
   return v.MantissaText() + "e" + std::to_string(v.Exponent());
 }
 
-// AMOUNT as decimal text, digit for digit ("1.50" keeps its three digits).
+// AMOUNT as decimal text, digit for digit ("1.50" keeps its three digits), within the bounds
+// of every amount from outside.
 template <class F>
 Console::Handler WithAmount(const char* usage, F f) {
   return [usage, f](Console::Args args, std::ostream& out) -> std::string {
     if (args.size() != 1) return std::string("usage: ") + usage;
-    std::optional<BigNumber> v = BigNumber::Parse(args[0]);
-    if (!v) return "bad amount '" + args[0] + "'";
+    std::string why;
+    std::optional<BigNumber> v = amount_reader::FromText(args[0], why);
+    if (!v) return "bad amount '" + args[0].substr(0, 40) + "': " + why;
     out << f(*v) << "\n";
     return {};
   };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <limits>
 
@@ -12,6 +13,7 @@
 #include "modes/challenge_records.h"
 #include "modes/ticket.h"
 #include "persistence/login.h"
+#include "platform/amount_reader.h"
 #include "platform/storage.h"
 #include "progression/inforce_manager.h"
 #include "progression/upgrade_manager.h"
@@ -112,20 +114,33 @@ OrderedJson DroneTable(const std::vector<Drone_Inform>& table) {
 // Typed readers: each returns false when the JSON value does not have the member's form.
 bool ReadInt(const Json& j, int& out) {
   if (!j.is_number_integer()) return false;
+  // Numbers past INT64_MAX are held unsigned and would wrap if read signed.
+  if (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())) {
+    return false;
+  }
   int64_t v = j.get<int64_t>();
   if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
   out = int(v);
   return true;
 }
 
+// Only values that stay what they are as a float: a number past the float range would become
+// infinity (written back as null, which refuses the whole drone table at the next start), and a
+// tiny one would become zero, an interval that divides the power by zero.
 bool ReadFloat(const Json& j, float& out) {
   if (!j.is_number()) return false;
-  out = j.get<float>();
+  const double v = j.get<double>();
+  if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max())) return false;
+  const float f = static_cast<float>(v);
+  if ((f == 0.f) != (v == 0.0)) return false;
+  out = f;
   return true;
 }
 
 bool ReadString(const Json& j, std::string& out) {
-  if (!j.is_string()) return false;
+  if (!j.is_string() || j.get_ref<const std::string&>().size() > SaveData::kMaxTextBytes) {
+    return false;
+  }
   out = j.get<std::string>();
   return true;
 }
@@ -153,25 +168,27 @@ const Json* FixedArray(const Json& j, const char* key, size_t n) {
 }
 
 bool ReadAmount(const Json& j, BigNumber& out) {
-  // Bounds keep a hostile or corrupt file from making arithmetic build enormous numbers.
-  constexpr int kMaxExponent = 100000;
-  constexpr size_t kMaxDigits = 2000;
   int exponent = 0;
   if (!ReadMember(j, "s_exponent", exponent, ReadInt)) return false;
-  if (exponent > kMaxExponent || exponent < -kMaxExponent) return false;
-  std::string digits;
-  if (j.contains("s_digits") && j["s_digits"].is_string())
-    digits = j["s_digits"].get<std::string>();
-  if (digits.size() > kMaxDigits) return false;
+  std::string_view digits;
+  if (j.contains("s_digits") && j["s_digits"].is_string()) {
+    digits = j["s_digits"].get_ref<const std::string&>();
+  }
   // A missing or unparsable mantissa text reads as zero with the stored exponent.
-  std::optional<BigNumber> v = BigNumber::FromParts(digits, exponent);
-  out = v ? *v : BigNumber::FromParts(int64_t(0), exponent);
+  const size_t sign = !digits.empty() && (digits[0] == '-' || digits[0] == '+');
+  if (digits.size() == sign || digits.find_first_not_of("0123456789", sign) != digits.npos) {
+    digits = "0";
+  }
+  std::string error;
+  std::optional<BigNumber> v = amount_reader::FromParts(digits, exponent, error);
+  if (!v) return false;
+  out = std::move(*v);
   return true;
 }
 
 template <class T, class F>
 bool ReadArray(const Json& j, std::vector<T>& out, F&& read) {
-  if (!j.is_array()) return false;
+  if (!j.is_array() || j.size() > SaveData::kMaxListEntries) return false;
   std::vector<T> values(j.size());
   for (size_t i = 0; i < j.size(); i++) {
     T v{};
@@ -264,6 +281,7 @@ OrderedJson SaveData::ToJson() const {
 
 std::optional<SaveData> SaveData::FromText(std::string_view text, const SaveData& base,
                                            std::vector<std::string>* problems) {
+  if (text.size() > kMaxSaveBytes) return std::nullopt;
   Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!j.is_object()) return std::nullopt;
   SaveData d = base;
@@ -401,14 +419,17 @@ SaveLoad SaveSystem::Load(const SaveData& base) {
   std::error_code ec;
   RemoveUnfinishedSaves(file);
   if (!std::filesystem::exists(file, ec)) return result;
-  std::optional<std::string> text = storage::ReadFile(file);
+  // A file far larger than any real save is not even read: it would cost seconds and gigabytes.
+  uintmax_t size = std::filesystem::file_size(file, ec);
+  bool oversized = !ec && size > kMaxSaveBytes;
+  std::optional<std::string> text = oversized ? std::nullopt : storage::ReadFile(file);
   std::vector<std::string> problems;
   if (text) result.record = SaveData::FromText(*text, base, &problems);
   if (result.record && problems.empty()) return result;
 
   result.damaged = true;
   if (!result.record) {
-    result.problem = text ? "not a save record" : "unreadable";
+    result.problem = oversized ? "larger than any save" : text ? "not a save record" : "unreadable";
   } else {
     result.problem = "damaged members:";
     for (const std::string& p : problems) result.problem += " " + p;

@@ -19,7 +19,19 @@
 
 class Script_manager;
 
+// The largest record text the reader parses. A real save is about 7 KB, and one that fills every
+// bound below stays under half of this; a larger text is refused before it is parsed, so that a
+// huge file costs neither the seconds nor the gigabytes of reading it. The file loader checks a
+// file's size against it before reading the file.
+inline constexpr size_t kMaxSaveBytes = size_t(1) << 20;
+
 struct SaveData {
+  // Texts (nickname, e-mail, password, drone table labels) and lists longer than these are
+  // damaged members: a nickname or an e-mail is a few dozen bytes, and the longest list (one
+  // entry per ore kind) has a few dozen entries where content allows at most this many.
+  static constexpr size_t kMaxTextBytes = 1024;
+  static constexpr size_t kMaxListEntries = 1000;
+
   std::string My_nickname;
   std::string My_Email;
   std::string My_passward;
@@ -52,8 +64,9 @@ struct SaveData {
   OrderedJson ToJson() const;
   std::string ToText() const { return ToJson().dump(); }
 
-  // Reads a record's JSON text. Members that are missing or malformed keep the value they have in
-  // `base`; their names are listed in `problems`. Nothing when the text is not a JSON object.
+  // Reads a record's JSON text. Members that are missing, malformed or out of bounds keep the
+  // value they have in `base`; their names are listed in `problems`. Nothing when the text is not
+  // a JSON object or is longer than kMaxSaveBytes.
   static std::optional<SaveData> FromText(std::string_view text, const SaveData& base,
                                           std::vector<std::string>* problems = nullptr);
 

@@ -7,11 +7,16 @@
 #include <limits>
 #include <vector>
 
-// GCC 12 misreads cpp_int's inline limb storage as uninitialized once it is inlined.
+// GCC 12 misreads cpp_int's inline limb storage as uninitialized once it is inlined; clang has
+// no such warning.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <boost/multiprecision/cpp_int.hpp>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #include "platform/assert.h"
 

@@ -1,85 +1,204 @@
 #include "scene/content.h"
 
+#include <cstdio>
+#include <stdexcept>
+
+#include "persistence/save_system.h"
+#include "platform/amount_reader.h"
 #include "platform/json.h"
 #include "platform/resources.h"
+#include "progression/upgrade_manager.h"
+#include "progression/weapon_manager.h"
 
 namespace {
 
-BigNumber Amount(const Json& j, const char* what) {
-  std::optional<BigNumber> v = BigNumber::Parse(j.get<std::string>());
-  if (!v) throw std::runtime_error(std::string("bad amount for ") + what + ": " + j.dump());
-  return *v;
+// Every value is checked for its type and range where it is read, and a bad one is named by its
+// place in the file ("weapons[2].attack_cool: must be ..."). The ranges hold the shipped values
+// with room to tune, and stop where the game code would overflow, divide by zero or stall.
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+  throw std::runtime_error(where + ": " + what);
 }
 
-template <size_t N, class T, class F>
-void FillArray(const Json& j, const char* what, std::array<T, N>& out, F&& each) {
-  if (!j.is_array() || j.size() != N) {
-    throw std::runtime_error(std::string(what) + " needs " + std::to_string(N) + " entries");
+std::string Shown(double limit) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", limit);
+  return text;
+}
+
+// A value and its place in the file.
+struct Field {
+  const Json& j;
+  std::string where;
+
+  Field operator[](const char* key) const {
+    if (!j.is_object()) Fail(where, "must be an object");
+    const std::string at = where.empty() ? key : where + "." + key;
+    auto it = j.find(key);
+    if (it == j.end()) Fail(at, "missing");
+    return {*it, at};
   }
-  for (size_t i = 0; i < N; i++) out[i] = each(j[i]);
+  Field operator[](size_t i) const { return {j[i], where + "[" + std::to_string(i) + "]"}; }
+
+  float Number(double lo, double hi) const {
+    // Also refuses what the parser read as infinity.
+    if (!j.is_number() || !(j.get<double>() >= lo && j.get<double>() <= hi)) {
+      Fail(where, "must be a finite number between " + Shown(lo) + " and " + Shown(hi));
+    }
+    return static_cast<float>(j.get<double>());
+  }
+
+  int Whole(int64_t lo, int64_t hi) const {
+    // Integers past INT64_MAX are held unsigned; the others compare as signed.
+    const bool fits =
+        j.is_number_unsigned()
+            ? hi >= 0 && j.get<uint64_t>() <= uint64_t(hi) && int64_t(j.get<uint64_t>()) >= lo
+            : j.is_number_integer() && j.get<int64_t>() >= lo && j.get<int64_t>() <= hi;
+    if (!fits) {
+      Fail(where,
+           "must be a whole number between " + std::to_string(lo) + " and " + std::to_string(hi));
+    }
+    return static_cast<int>(j.get<int64_t>());
+  }
+
+  std::string Text() const {
+    if (!j.is_string()) Fail(where, "must be a text");
+    return j.get<std::string>();
+  }
+
+  // An amount as decimal text, zero or more (or more than zero when `positive`).
+  BigNumber Amount(bool positive) const {
+    std::string error;
+    std::optional<BigNumber> v = amount_reader::FromText(Text(), error);
+    if (!v) Fail(where, error);
+    if (v->Sign() < 0 || (positive && v->IsZero())) {
+      Fail(where, positive ? "must be an amount above 0" : "must be an amount of 0 or more");
+    }
+    return *v;
+  }
+
+  // The entry count of a list.
+  size_t List(size_t lo, size_t hi) const {
+    if (!j.is_array() || j.size() < lo || j.size() > hi) {
+      Fail(where,
+           "must be a list of " + std::to_string(lo) + " to " + std::to_string(hi) + " entries");
+    }
+    return j.size();
+  }
+};
+
+void ReadLayers(const Field& f, Layers& out) {
+  // Layers are bits of a 32-bit mask, and each must be told from the others.
+  static constexpr const char* kNames[] = {"ground", "player", "ore", "bullet", "effect"};
+  int* const layers[] = {&out.ground, &out.player, &out.ore, &out.bullet, &out.effect};
+  uint32_t used = 0;
+  for (size_t i = 0; i < std::size(kNames); i++) {
+    *layers[i] = f[kNames[i]].Whole(0, 31);
+    if (used & (1u << *layers[i])) Fail(f[kNames[i]].where, "must differ from the other layers");
+    used |= 1u << *layers[i];
+  }
+}
+
+void ReadWorld(const Field& f, Content& c) {
+  ReadLayers(f["layers"], c.layers);
+  static constexpr const char* kPoolNames[] = {"Bullet",   "Bullet_FX", "Dust_FX", "Drone_Bullet",
+                                               "Drone_FX", "Alert",     "SFX"};
+  for (size_t i = 0; i < c.pools.size(); i++) c.pools[i] = f["pools"][kPoolNames[i]].Whole(1, 1000);
+  // The field streams a 5 x 5 window of chunks around the player.
+  c.chunk_pool = f["chunk_pool"].Whole(25, 100);
+  c.bullet_speed = f["bullet_speed"].Number(1, 1000);
+  c.attack_length = f["attack_length"].Number(0.5, 100);
+  c.player_radius = f["player_radius"].Number(0.05, 5);
+}
+
+void ReadOres(const Field& f, Content& c) {
+  // Each kind has an entry in the save's lists, which are read up to their bound.
+  const Field ores = f["ores"];
+  const size_t kinds = ores.List(5, SaveData::kMaxListEntries);
+  for (size_t i = 0; i < kinds; i++) {
+    c.ores.push_back(
+        {ores[i]["name"].Text(), ores[i]["health"].Amount(true), ores[i]["gold"].Amount(false)});
+  }
+  const Field field = f["field"];
+  const Field percent = field["percent"];
+  for (size_t i = 0, n = percent.List(5, 64); i < n; i++)
+    c.percent.push_back(percent[i].Number(0, 1));
+  // Every variant's field is generated at start-up.
+  const Field variants = field["variants"];
+  for (size_t i = 0, n = variants.List(1, 16); i < n; i++) {
+    const Field seeds = variants[i]["seeds"];
+    std::vector<int>& out = c.variants.emplace_back();
+    for (size_t k = 0, m = seeds.List(5, 64); k < m; k++) {
+      out.push_back(seeds[k].Whole(INT32_MIN, INT32_MAX));
+    }
+  }
+  // A chunk is 20 cells across; 15 clears all of the starting one.
+  c.start_clearing_radius = field["start_clearing_radius"].Number(0, 15);
+  c.mine0_requirement = f["mine0_requirement"].Amount(false);
+}
+
+void ReadWeapons(const Field& f, Content& c) {
+  const Field weapons = f["weapons"];
+  for (size_t i = 0, n = weapons.List(1, 100); i < n; i++) {
+    // An interval near zero fires every step; one far beyond the shipped 0.27 to 0.6 never does.
+    // The blast size sets the blast radius and enters the power rating.
+    c.weapons.push_back({weapons[i]["name"].Text(), weapons[i]["attack_cool"].Number(0.01, 100),
+                         weapons[i]["boom_range"].Whole(1, 100)});
+  }
+  const Field ng = f["new_game"];
+  const Field levels = ng["weapon_levels"];
+  for (size_t i = 0, n = levels.List(0, c.weapons.size()); i < n; i++) {
+    c.new_game_weapon_levels.push_back(levels[i].Whole(0, Weapon_manager::kMaxLevel));
+  }
+  c.new_game_selected_weapon = ng["selected_weapon"].Whole(0, int64_t(c.weapons.size()) - 1);
+}
+
+void ReadProgression(const Field& f, Content& c) {
+  // Upgrade levels index the upgrade tables; the attack speed table is the shorter one.
+  const Field upgrades = f["upgrades"];
+  upgrades.List(c.upgrades.size(), c.upgrades.size());
+  for (size_t i = 0; i < c.upgrades.size(); i++) {
+    const int table = i == 1 ? Upgrade_manager::kSpeedTableSize : Upgrade_manager::kTableSize;
+    c.upgrades[i] = {upgrades[i]["name"].Text(), upgrades[i]["max_lv"].Whole(0, table - 1)};
+  }
+  // Reinforcement values grow with the square of the level in an int.
+  const Field inforce = f["inforce"];
+  inforce.List(c.inforce.size(), c.inforce.size());
+  for (size_t i = 0; i < c.inforce.size(); i++) {
+    c.inforce[i] = {inforce[i]["name"].Text(), inforce[i]["max_lv"].Whole(0, 10000),
+                    inforce[i]["value_str"].Text()};
+  }
+  c.inforce_price_count = f["inforce_price_count"].Whole(1, 10001);
+  for (size_t i = 0; i < c.inforce.size(); i++) {
+    if (c.inforce[i].max_lv >= c.inforce_price_count) {
+      Fail("inforce_price_count", "must exceed every max_lv (inforce[" + std::to_string(i) +
+                                      "] has " + std::to_string(c.inforce[i].max_lv) + ")");
+    }
+  }
+  const Field slots = f["slot_prices"];
+  slots.List(c.slot_prices.size(), c.slot_prices.size());
+  for (size_t i = 0; i < c.slot_prices.size(); i++) c.slot_prices[i] = slots[i].Whole(0, INT32_MAX);
+}
+
+void ReadTimers(const Field& f, Content& c) {
+  constexpr double kDay = 86400;
+  const Field tickets = f["tickets"];
+  tickets.List(c.tickets.size(), c.tickets.size());
+  for (size_t i = 0; i < c.tickets.size(); i++) {
+    c.tickets[i] = {tickets[i]["max"].Whole(1, 1000), tickets[i]["cool_max"].Number(1, kDay)};
+  }
+  c.bonus_cool_max = f["bonus_cool_max"].Number(1, kDay);
+  c.sfx_volume = f["sfx_volume"].Number(0, 1);
 }
 
 Content Parse(const Json& j) {
+  const Field root{j, ""};
+  if (!j.is_object()) Fail("content", "must be an object");
   Content c;
-  const Json& layers = j.at("layers");
-  c.layers = {layers.at("ground"), layers.at("player"), layers.at("ore"), layers.at("bullet"),
-              layers.at("effect")};
-  const Json& pools = j.at("pools");
-  static constexpr const char* kPoolNames[] = {"Bullet",   "Bullet_FX", "Dust_FX", "Drone_Bullet",
-                                               "Drone_FX", "Alert",     "SFX"};
-  for (size_t i = 0; i < c.pools.size(); i++) c.pools[i] = pools.at(kPoolNames[i]).get<int>();
-  c.chunk_pool = j.at("chunk_pool");
-  c.bullet_speed = j.at("bullet_speed");
-  c.attack_length = j.at("attack_length");
-  c.player_radius = j.at("player_radius");
-
-  for (const Json& o : j.at("ores")) {
-    c.ores.push_back(
-        {o.at("name"), Amount(o.at("health"), "ore health"), Amount(o.at("gold"), "ore gold")});
-  }
-  if (c.ores.size() < 5) throw std::runtime_error("at least 5 ore kinds are needed");
-  const Json& field = j.at("field");
-  c.percent = field.at("percent").get<std::vector<float>>();
-  if (c.percent.size() < 5) throw std::runtime_error("field.percent needs 5 entries");
-  for (const Json& v : field.at("variants")) {
-    c.variants.push_back(v.at("seeds").get<std::vector<int>>());
-    if (c.variants.back().size() < 5) throw std::runtime_error("a variant needs 5 seeds");
-  }
-  if (c.variants.empty()) throw std::runtime_error("at least one field variant is needed");
-  c.start_clearing_radius = field.at("start_clearing_radius");
-  c.mine0_requirement = Amount(j.at("mine0_requirement"), "mine 0 requirement");
-
-  for (const Json& w : j.at("weapons")) {
-    c.weapons.push_back({w.at("name"), w.at("attack_cool"), w.at("boom_range")});
-  }
-  if (c.weapons.empty()) throw std::runtime_error("at least one weapon is needed");
-  const Json& ng = j.at("new_game");
-  c.new_game_weapon_levels = ng.at("weapon_levels").get<std::vector<int>>();
-  c.new_game_selected_weapon = ng.at("selected_weapon");
-  if (c.new_game_selected_weapon < 0 || c.new_game_selected_weapon >= int(c.weapons.size())) {
-    throw std::runtime_error("new_game.selected_weapon is not a weapon");
-  }
-
-  FillArray(j.at("upgrades"), "upgrades", c.upgrades, [](const Json& u) {
-    return UpgradeKind{u.at("name"), u.at("max_lv")};
-  });
-  if (c.upgrades[1].max_lv > 500) throw std::runtime_error("upgrade 1 max_lv exceeds 500");
-  FillArray(j.at("inforce"), "inforce", c.inforce, [](const Json& u) {
-    return InforceKind{u.at("name"), u.at("max_lv"), u.at("value_str")};
-  });
-  c.inforce_price_count = j.at("inforce_price_count");
-  for (const InforceKind& k : c.inforce) {
-    if (k.max_lv >= c.inforce_price_count) {
-      throw std::runtime_error("inforce_price_count must exceed every max_lv");
-    }
-  }
-  FillArray(j.at("slot_prices"), "slot_prices", c.slot_prices,
-            [](const Json& p) { return p.get<int>(); });
-  FillArray(j.at("tickets"), "tickets", c.tickets, [](const Json& t) {
-    return TicketKind{t.at("max"), t.at("cool_max")};
-  });
-  c.bonus_cool_max = j.at("bonus_cool_max");
-  c.sfx_volume = j.at("sfx_volume");
+  ReadWorld(root, c);
+  ReadOres(root, c);
+  ReadWeapons(root, c);
+  ReadProgression(root, c);
+  ReadTimers(root, c);
   return c;
 }
 

@@ -14,7 +14,7 @@ BigNumber N(std::string_view text) { return BigNumber::Parse(text).value_or(BigN
 TEST(NumberFormatTest, AmountText) {
   const struct {
     BigNumber value;
-    const char* text;
+    std::string text;
   } cases[] = {
       {0, "0"},
       {7, "7"},
@@ -47,6 +47,15 @@ TEST(NumberFormatTest, AmountText) {
       // The minus sign counts towards the digit limit, so negatives keep one more digit.
       {-1234, "-1234"},
       {-100000, "-100k"},
+      // Far exponents and long mantissas still give short texts: below 1 the fraction shows up
+      // to 64 digits, then scientific notation.
+      {N("1e-63"), "0.000000000000000000000000000000000000000000000000000000000000001"},
+      {N("1e-64"), "1e-64"},
+      {N("1e-2000000000"), "1e-2000000000"},
+      {N("-1e-2147483648"), "-1e-2147483648"},
+      {N("1e2147483647"), "1e+2147483647"},
+      {N("0." + std::string(2000, '3')), "3." + std::string(63, '3') + "e-1"},
+      {N(std::string(2000, '9')), "9.999e+1999"},
   };
   for (const auto& c : cases) EXPECT_EQ(BigNumber_change(c.value), c.text) << c.text;
 }
@@ -62,6 +71,9 @@ TEST(NumberFormatTest, DigitLimitAndDisplayConfiguration) {
   } cases[] = {
       {1234567, 0, {}, "1234567"},  // no limit: plain digits
       {N("1e30"), 0, {}, "1" + std::string(30, '0')},
+      {N("1e63"), 0, {}, "1" + std::string(63, '0')},  // the most digits without a limit
+      {N("1e64"), 0, {}, "1e+64"},
+      {N("1e-2000000000"), -5, {}, "1e-2000000000"},
       {N("1.5"), 3, {}, "1.5"},
       {N("0.005"), 2, {}, "5e-3"},
       {N("0.05"), 2, {}, "5e-2"},

@@ -65,9 +65,12 @@ TEST_F(ConsoleTest, EveryCommandReportsItsErrorsAndTheRunGoesOn) {
       {"active Nowhere", "no object at 'Nowhere' (usage: active PATH)"},
       {"give", "usage: give gold|ruby|dia AMOUNT"},
       {"give gold", "usage: give gold|ruby|dia AMOUNT"},
-      {"give gold abc", "bad amount 'abc' (usage: give gold|ruby|dia AMOUNT)"},
-      {"give gold 1e99999999999", "bad amount '1e99999999999' (usage: give gold|ruby|dia AMOUNT)"},
-      {"give ruby 1.2.3", "bad amount '1.2.3' (usage: give gold|ruby|dia AMOUNT)"},
+      {"give gold abc",
+       "bad amount 'abc': not a decimal amount with a 32-bit exponent (such as "
+       "1.5e30) (usage: give gold|ruby|dia AMOUNT)"},
+      {"give ruby 1.2.3",
+       "bad amount '1.2.3': not a decimal amount with a 32-bit exponent (such "
+       "as 1.5e30) (usage: give gold|ruby|dia AMOUNT)"},
       {"give dia 1.5", "bad dia amount '1.5' (usage: give gold|ruby|dia AMOUNT)"},
       {"give dia 3000000000", "bad dia amount '3000000000' (usage: give gold|ruby|dia AMOUNT)"},
       {"give coins 5", "unknown currency 'coins' (usage: give gold|ruby|dia AMOUNT)"},
@@ -108,7 +111,9 @@ TEST_F(ConsoleTest, EveryCommandReportsItsErrorsAndTheRunGoesOn) {
       {"inspect", "usage: inspect PATH"},
       {"inspect Nowhere", "no object at 'Nowhere' (usage: inspect PATH)"},
       {"display", "usage: display AMOUNT"},
-      {"display 1e", "bad amount '1e' (usage: display AMOUNT)"},
+      {"display 1e",
+       "bad amount '1e': not a decimal amount with a 32-bit exponent (such as 1.5e30) (usage: "
+       "display AMOUNT)"},
       {"encode 1 2", "usage: encode AMOUNT"},
       {"decode 1.5", "bad score '1.5' (usage: decode SCORE)"},
       {"decode 3000000000", "bad score '3000000000' (usage: decode SCORE)"},
@@ -148,12 +153,12 @@ TEST_F(ConsoleTest, GetPrintsNameDigitsExponentAndDisplay) {
     const char* out;
   } cases[] = {
       {"", "get gold", "gold = 0e0 (0)"},
-      {"give gold 1234", "get gold", "gold = 1234e0 (1.23k)"},
-      {"", "get accum_gold", "accum_gold = 1234e0 (1.23k)"},
-      {"give gold 1e30", "get all_gold", "all_gold = 1000e27 (1e+30)"},
-      {"give ruby 2.5", "get ruby", "ruby = 25e-1 (2)"},
-      // 2.5 - 10 at two digits: 2.5 loses its fraction below the larger operand's last digit.
-      {"give ruby -10", "get all_ruby", "all_ruby = -80e-1 (-8)"},
+      // Typed amounts are held at 17 digits, as a double is.
+      {"give gold 1234", "get gold", "gold = 12340000000000000e-13 (1.23k)"},
+      {"", "get accum_gold", "accum_gold = 12340000000000000e-13 (1.23k)"},
+      {"give gold 1e30", "get all_gold", "all_gold = 10000000000000000e14 (1e+30)"},
+      {"give ruby 2.5", "get ruby", "ruby = 25000000000000000e-16 (2)"},
+      {"give ruby -10", "get all_ruby", "all_ruby = -75000000000000000e-16 (-7.5)"},
       {"give dia -3", "get dia", "dia = -3"},
       {"mode Boss", "get mode", "mode = Boss"},
       {"mode Mine", "get is_gaming", "is_gaming = true"},
@@ -255,6 +260,56 @@ TEST_F(ConsoleTest, InspectShowsAnObjectsComponentsAndState) {
   EXPECT_NE(r.out.find("  Ore: kind " + std::to_string(ore->Ore_num) + " health "),
             std::string::npos)
       << r.out;
+}
+
+// Typed amounts pass the same bounds as saved ones, so that whatever the console credits the save
+// can hold and read back; the error names the bound and echoes only the start of a long text.
+TEST_F(ConsoleTest, GiveRefusesAmountsBeyondTheBounds) {
+  const std::string usage = " (usage: give gold|ruby|dia AMOUNT)";
+  const std::string long_zero = "0." + std::string(1999, '0') + "1";  // 2001 digits
+  const struct {
+    std::string line;
+    std::string why;
+  } cases[] = {
+      {"give gold 1e99999999999",
+       "bad amount '1e99999999999': not a decimal amount with a 32-bit exponent (such as 1.5e30)"},
+      {"give gold 1" + std::string(2000, '0'), "bad amount '1" + std::string(39, '0') +
+                                                   "...': amount has too many digits (2001, max "
+                                                   "2000)"},
+      {"give ruby " + long_zero, "bad amount '" + long_zero.substr(0, 40) +
+                                     "...': amount has too many digits (2001, max 2000)"},
+      {"give gold 0e-2000",
+       "bad amount '0e-2000': amount is held at too many digits (precision 2001, max 2000)"},
+      {"give gold 1e-2147483648", "bad amount '1e-2147483648': too small to hold at 17 digits"},
+      {"give dia 2147483647", ""},
+      {"give dia 1", "bad dia amount '1': dia would pass 2147483647"},
+      {"give dia -2147483648", ""},
+      {"give dia -2147483648", "bad dia amount '-2147483648': dia would pass -2147483648"},
+  };
+  for (const auto& c : cases) {
+    test_support::RunResult r = test_support::Run(*session, c.line + "\n");
+    EXPECT_EQ(r.err, c.why.empty() ? "" : "error: line 1: " + c.why + usage + "\n")
+        << c.line.substr(0, 40);
+  }
+  test_support::RunResult r = test_support::Run(*session, "get gold\nget ruby\nget dia\n");
+  EXPECT_EQ(r.out, "gold = 0e0 (0)\nruby = 0e0 (0)\ndia = -1\n");
+}
+
+// An amount typed with one digit ("1e15") must not hold the gold at one digit: every later sum
+// and price would keep only that digit.
+TEST_F(ConsoleTest, GivenAmountsKeepLaterSumsExact) {
+  test_support::RunResult r = test_support::Run(
+      *session, "give gold 1e15\ngive gold 1\nget gold\ngive gold -1e15\nget gold\n");
+  EXPECT_EQ(r.failures, 0) << r.err;
+  EXPECT_EQ(r.out, "gold = 10000000000000010e-1 (1P)\ngold = 10000000000000000e-16 (1)\n");
+  // The bounds are the save's, so a far exponent that the console takes is saved and read back.
+  r = test_support::Run(*session, "give ruby 5e100001\nsave\n");
+  EXPECT_EQ(r.failures, 0) << r.err;
+  std::vector<std::string> problems;
+  std::optional<SaveData> d = SaveData::FromText(ReadText(dir.save_file()), SaveData{}, &problems);
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_EQ(d->Ruby, test_support::N("5e100001"));
 }
 
 TEST_F(ConsoleTest, DumpIsTheSaveRecord) {
@@ -401,8 +456,8 @@ TEST_F(ConsoleTest, FoundationExampleScript) {
   EXPECT_EQ(failures, 0) << err.str();
   EXPECT_EQ(out.str(),
             "gold = 0e0 (0)\n"
-            "gold = 1234e0 (1.23k)\n"
-            "ruby = 5e0 (5)\n"
+            "gold = 12340000000000000e-13 (1.23k)\n"
+            "ruby = 50000000000000000e-16 (5)\n"
             "dia = 30\n"
             "mode = Infinite\n"
             "true\n"
@@ -413,7 +468,7 @@ TEST_F(ConsoleTest, FoundationExampleScript) {
             "true\n"
             "골드 1234를 받았습니다\n"
             "false\n"
-            "gold = 1234e0 (1.23k)\n");
+            "gold = 12340000000000000e-13 (1.23k)\n");
   std::optional<SaveData> saved = SaveData::FromText(ReadText(dir.save_file()), SaveData{});
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->Gold, 1234);

@@ -164,6 +164,21 @@ TEST(SaveFileTest, DamagedFileIsSetAsideAndTheGameStarts) {
       {"wrong drone table", RecordText([](OrderedJson& j) { j["Drone_s"].erase(0); }), true,
        kRepairedAlert},
       {"bad amount", RecordText([](OrderedJson& j) { j["Ruby"] = 3; }), true, kRepairedAlert},
+      // Out of bounds: each would slow or break every later start and save.
+      {"zero held at 100001 digits", RecordText([](OrderedJson& j) {
+         j["Ruby"] = {{"s_digits", "0"}, {"s_exponent", -100000}};
+       }),
+       true, kRepairedAlert},
+      {"drone interval past the float range", RecordText([](OrderedJson& j) {
+         j["Drone_s"][0]["degree_inform"][0]["Drone_inform"][0]["Attack_Cool"] = 1e39;
+       }),
+       true, kRepairedAlert},
+      {"nickname of 2 KB",
+       RecordText([](OrderedJson& j) { j["My_nickname"] = std::string(2048, 'n'); }), true,
+       kRepairedAlert},
+      {"record of 10 MB",
+       RecordText([](OrderedJson& j) { j["My_nickname"] = std::string(10 << 20, 'n'); }), false,
+       kFreshStartAlert},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

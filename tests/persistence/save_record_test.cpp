@@ -262,6 +262,119 @@ TEST(SaveRecordTest, DamagedMembersKeepTheBaseAndAreNamed) {
   }
 }
 
+// Members at and past their bounds: what a game can hold is read as stored (integers at their
+// limits, negative amounts, over-full tickets, far exponents); what would overflow or stall is
+// named and keeps the base value.
+TEST(SaveRecordTest, BoundsOfEachMember) {
+  const std::string cool = "/Drone_s/0/degree_inform/1/Drone_inform/2/Attack_Cool";
+  const size_t text = SaveData::kMaxTextBytes, list = SaveData::kMaxListEntries;
+  const auto amount = [](const std::string& digits, int exponent) {
+    return OrderedJson{{"s_digits", digits}, {"s_exponent", exponent}};
+  };
+  const struct {
+    std::string at;  // a JSON pointer into the record; its first part names the member
+    OrderedJson value;
+    bool damaged;
+  } cases[] = {
+      {"/Dia", INT_MAX, false},
+      {"/Dia", INT_MIN, false},
+      {"/Dia", 18446744073709551615ull, true},  // would wrap to -1
+      {"/Inf_MaxScore", INT_MAX, false},
+      {"/Inf_Ticket", 99, false},  // more than the ticket maximum
+      {"/Ore_Accum", {INT_MAX, INT_MIN, 0}, false},
+      {"/Gold", amount("-15", 3), false},
+      {"/Gold", amount("0", -1999), false},  // precision 2000
+      {"/Gold", amount("0", -2000), true},
+      {"/Gold", amount("0", -100000), true},
+      {"/Gold", amount("abc", -100000), true},  // reads as that zero
+      {"/Gold", amount(std::string(2000, '7'), 0), false},
+      {"/Gold", amount("-" + std::string(2000, '7'), 0), false},
+      {"/Gold", amount(std::string(2001, '7'), 0), true},
+      {"/Gold", amount("5", 100001), false},
+      {"/Gold", amount("1", INT_MIN), false},
+      {cool, 3.4028234663852886e38, false},  // the largest float
+      {cool, 1.401298464324817e-45, false},  // the smallest
+      {cool, -0.5, false},
+      {cool, 7, false},
+      {cool, 1e39, true},   // infinity as a float
+      {cool, 1e-50, true},  // zero as a float
+      {"/My_nickname", std::string(text, 'n'), false},
+      {"/My_nickname", std::string(text + 1, 'n'), true},
+      {"/My_Email", std::string(2 * text, 'e'), true},
+      {"/My_passward", std::string(text + 1, 'p'), true},
+      {"/Drone_s/2/Type", std::string(text + 1, 't'), true},
+      {"/Ore_Accum", std::vector<int>(list, 1), false},
+      {"/Ore_Accum", std::vector<int>(list + 1, 1), true},
+      {"/OreAccumBonus_Get", std::vector<bool>(list + 1, true), true},
+      {"/Inforce_lv", std::vector<int>(100000, 0), true},
+  };
+  const SaveData written = FullRecord();
+  SaveData base;
+  base.Drone_s = Drone_manager::EmptyTable();
+  const OrderedJson base_json = OrderedJson::parse(base.ToText());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at + " = " + c.value.dump().substr(0, 60));
+    const OrderedJson::json_pointer at(c.at), member(c.at.substr(0, c.at.find('/', 1)));
+    OrderedJson j = OrderedJson::parse(written.ToText());
+    j[at] = c.value;
+    std::vector<std::string> problems;
+    std::optional<SaveData> d = SaveData::FromText(j.dump(), base, &problems);
+    ASSERT_TRUE(d);
+    const OrderedJson read = OrderedJson::parse(d->ToText());
+    if (c.damaged) {
+      EXPECT_EQ(problems, std::vector<std::string>{member.to_string().substr(1)});
+      EXPECT_EQ(read[member], base_json[member]);
+    } else {
+      EXPECT_TRUE(problems.empty()) << problems.front();
+      EXPECT_EQ(read[at], c.value);
+    }
+  }
+}
+
+// Whatever the game can hold within the bounds, it writes in a text that the reader takes back
+// whole: the longest texts (escaped to six bytes a byte), the longest lists, the longest
+// amounts, and exponents and floats at their limits.
+TEST(SaveRecordTest, RecordAtEveryBoundIsWrittenAndReadBack) {
+  SaveData d = FullRecord();
+  const std::string control(SaveData::kMaxTextBytes, '\x01');  // written as \u0001
+  d.My_nickname = d.My_Email = d.My_passward = control;
+  for (Drone_Inform& t : d.Drone_s) {
+    t.Type = control;
+    for (Degree_List& g : t.degree_inform) {
+      g.Degree = control;
+      for (balance_inform& c : g.Drone_inform) {
+        c.Star = control;
+        c.Attack_Cool = std::numeric_limits<float>::denorm_min();
+      }
+    }
+  }
+  d.Drone_s[1].degree_inform[0].Drone_inform[0].Attack_Cool = std::numeric_limits<float>::max();
+  d.Gold = BigNumber::FromParts("-" + std::string(2000, '9'), INT_MIN).value();
+  d.Accum_Gold = BigNumber::FromParts(std::string(2000, '9'), INT_MAX).value();
+  d.Ruby = BigNumber::FromParts(0, -1999);
+  d.Ore_Accum.assign(SaveData::kMaxListEntries, INT_MIN);
+  d.OreAccumBonus_Get.assign(SaveData::kMaxListEntries, false);
+  d.Weapon_Lv = d.Upgrade_Lv = d.Inforce_lv = d.Ore_Accum;
+  d.DroneSelected_Item.assign(SaveData::kMaxListEntries, {Drone_type::Laser, 4, 3});
+  d.DroneSlot_Unlock = d.OreAccumBonus_Get;
+  const std::string written = d.ToText();
+  EXPECT_LE(written.size(), kMaxSaveBytes);
+  std::vector<std::string> problems;
+  std::optional<SaveData> back = SaveData::FromText(written, SaveData{}, &problems);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_EQ(back->ToText(), written);
+}
+
+TEST(SaveRecordTest, TextLongerThanTheLimitIsRefusedUnread) {
+  const std::string record = FullRecord().ToText();
+  std::string padded = record;
+  padded.resize(kMaxSaveBytes, ' ');  // white space after the object is valid JSON
+  EXPECT_TRUE(SaveData::FromText(padded, SaveData{}));
+  padded.push_back(' ');
+  EXPECT_FALSE(SaveData::FromText(padded, SaveData{}));
+}
+
 TEST(SaveRecordTest, TwentyFourMembersNamedWhenTheObjectIsEmpty) {
   std::vector<std::string> problems;
   SaveData base = FullRecord();

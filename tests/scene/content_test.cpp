@@ -1,0 +1,121 @@
+// The content file is checked for type and range where each value is read: the shipped file
+// passes, and each damaged value is refused with its place in the file named.
+#include "scene/content.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/json.h"
+#include "platform/resources.h"
+
+namespace {
+
+const OrderedJson& Shipped() {
+  static const OrderedJson j =
+      OrderedJson::parse(resources::LoadFile(resources::DefaultAssetDir(), "content.json").value());
+  return j;
+}
+
+TEST(ContentTest, ShippedContentIsValid) {
+  std::string error;
+  std::optional<Content> c = ParseContent(Shipped().dump(), error);
+  ASSERT_TRUE(c) << error;
+  EXPECT_EQ(c->weapons.size(), 12u);
+  EXPECT_FLOAT_EQ(c->weapons[11].attack_cool, 0.27f);
+  EXPECT_EQ(c->ores.size(), 35u);
+}
+
+TEST(ContentTest, DamagedValuesAreNamed) {
+  const std::string number = ": must be a finite number between ";
+  const std::string whole = ": must be a whole number between ";
+  const struct {
+    std::string at;  // a JSON pointer into the file
+    OrderedJson value;
+    std::string error;  // empty: accepted
+  } cases[] = {
+      {"/weapons/2/attack_cool", 1e39, "weapons[2].attack_cool" + number + "0.01 and 100"},
+      {"/weapons/2/attack_cool", 0.001, "weapons[2].attack_cool" + number + "0.01 and 100"},
+      {"/weapons/2/attack_cool", "0.5", "weapons[2].attack_cool" + number + "0.01 and 100"},
+      {"/weapons/2/attack_cool", 100, ""},
+      {"/weapons/0/boom_range", 1e308, "weapons[0].boom_range" + whole + "1 and 100"},
+      {"/weapons/0/boom_range", 2.5, "weapons[0].boom_range" + whole + "1 and 100"},
+      {"/weapons/0/boom_range", 0, "weapons[0].boom_range" + whole + "1 and 100"},
+      {"/weapons/0/boom_range", 18446744073709551615ull,
+       "weapons[0].boom_range" + whole + "1 and 100"},
+      {"/weapons/4/name", 4, "weapons[4].name: must be a text"},
+      {"/weapons", OrderedJson::array(), "weapons: must be a list of 1 to 100 entries"},
+      {"/layers/ore", 32, "layers.ore" + whole + "0 and 31"},
+      {"/layers/ore", 1, "layers.ore: must differ from the other layers"},
+      {"/pools/Drone_FX", 1000000000, "pools.Drone_FX" + whole + "1 and 1000"},
+      {"/chunk_pool", 24, "chunk_pool" + whole + "25 and 100"},
+      {"/bullet_speed", 0, "bullet_speed" + number + "1 and 1000"},
+      {"/player_radius", nullptr, "player_radius" + number + "0.05 and 5"},
+      {"/ores/3/health", "0", "ores[3].health: must be an amount above 0"},
+      {"/ores/3/gold", "-5", "ores[3].gold: must be an amount of 0 or more"},
+      {"/ores/3/gold", "0", ""},
+      {"/ores/3/gold", "1e-2147483648", ""},
+      {"/ores/3/gold", "0e-5000",
+       "ores[3].gold: amount is held at too many digits (precision 5001, max 2000)"},
+      {"/ores/3/gold", "five",
+       "ores[3].gold: not a decimal amount with a 32-bit exponent (such as 1.5e30)"},
+      {"/ores/3/gold", 5, "ores[3].gold: must be a text"},
+      {"/ores/3", OrderedJson::object(), "ores[3].name: missing"},
+      {"/ores", OrderedJson::array({Shipped()["ores"][0]}),
+       "ores: must be a list of 5 to 1000 entries"},
+      {"/field/percent/2", 1.5, "field.percent[2]" + number + "0 and 1"},
+      {"/field/variants/1/seeds/3", 2147483648ll,
+       "field.variants[1].seeds[3]" + whole + "-2147483648 and 2147483647"},
+      {"/field/variants/1/seeds/3", -2147483648ll, ""},
+      {"/field/start_clearing_radius", -1, "field.start_clearing_radius" + number + "0 and 15"},
+      {"/mine0_requirement", "-1", "mine0_requirement: must be an amount of 0 or more"},
+      {"/new_game/weapon_levels/0", 11, "new_game.weapon_levels[0]" + whole + "0 and 10"},
+      {"/new_game/selected_weapon", 12, "new_game.selected_weapon" + whole + "0 and 11"},
+      {"/upgrades/0/max_lv", 10001, "upgrades[0].max_lv" + whole + "0 and 10000"},
+      {"/upgrades/1/max_lv", 501, "upgrades[1].max_lv" + whole + "0 and 500"},
+      {"/upgrades/2", "speed", "upgrades[2]: must be an object"},
+      {"/inforce/3/max_lv", 101,
+       "inforce_price_count: must exceed every max_lv (inforce[3] has 101)"},
+      {"/inforce/3/max_lv", 10001, "inforce[3].max_lv" + whole + "0 and 10000"},
+      {"/inforce_price_count", 0, "inforce_price_count" + whole + "1 and 10001"},
+      {"/slot_prices/4", -1, "slot_prices[4]" + whole + "0 and 2147483647"},
+      {"/tickets/1/max", 0, "tickets[1].max" + whole + "1 and 1000"},
+      {"/tickets/1/cool_max", 1e39, "tickets[1].cool_max" + number + "1 and 86400"},
+      {"/bonus_cool_max", 0.5, "bonus_cool_max" + number + "1 and 86400"},
+      {"/sfx_volume", 1.01, "sfx_volume" + number + "0 and 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at + " = " + c.value.dump());
+    OrderedJson j = Shipped();
+    j[OrderedJson::json_pointer(c.at)] = c.value;
+    std::string error;
+    std::optional<Content> content = ParseContent(j.dump(), error);
+    if (c.error.empty()) {
+      EXPECT_TRUE(content) << error;
+    } else {
+      EXPECT_FALSE(content);
+      EXPECT_EQ(error, "content: " + c.error);
+    }
+  }
+}
+
+TEST(ContentTest, MissingMembersAndOtherShapesAreNamed) {
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"[]", "content: content: must be an object"},
+      {"{}", "content: layers: missing"},
+      {R"({"layers": 5})", "content: layers: must be an object"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseContent(c.text, error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+  std::string error;
+  EXPECT_FALSE(ParseContent("{", error));
+  EXPECT_EQ(error.rfind("content: [json.exception.parse_error", 0), 0u) << error;
+}
+
+}  // namespace
