@@ -78,6 +78,9 @@ class Physics {
   void SetLayerCollision(int a, int b, bool collide);
   bool LayersCollide(int a, int b) const { return (collide_[a] >> b) & 1u; }
 
+  // The nearest touch of a collider of `mask` within max_distance along dir (of any length); a
+  // ray starting inside a collider touches it at distance 0. Equal distances go to the collider
+  // registered first. `hit` is left alone on a miss.
   bool Raycast(Vec3 origin, Vec3 dir, float max_distance, LayerMask mask, RaycastHit& hit);
   // Fills `out` with the colliders of `mask` that touch the sphere; returns how many.
   int OverlapSphere(Vec3 center, float radius, std::span<Collider*> out, LayerMask mask);
@@ -117,6 +120,14 @@ class Physics {
   void Remove(Collider* c);
   uint32_t Bucket(int cx, int cz) const;
   bool Eligible(Collider* c) const;
+  // The collider at `index` the first time the current query meets it, else null.
+  Collider* FirstVisit(uint32_t index);
+  template <class F>
+  void ForEachInCell(int cx, int cz, F&& f);
+  template <class F>
+  void ForEachInGrid(F&& f);
+  template <class F>
+  void ForEachLarge(F&& f);
   template <class F>
   void ForEachInRegion(Vec3 min, Vec3 max, F&& f);
   void MoveSolid(Body& body, Collider& col, Vec3 delta);
