@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/physics.h"
@@ -186,6 +187,123 @@ TEST_F(PhysicsTest, SolidBodyIsBlockedAndSlidesAlongWall) {
   Vec3 p = player.transform().position();
   EXPECT_LE(p.z, 1.f - 0.25f - 0.3f + 1e-4f);  // never inside the wall
   EXPECT_GT(p.x, 1.5f);                        // kept moving along it
+}
+
+// A solid body (a ball on its own layer, standing on the ground like the player) among boxes,
+// moved at the fixed step.
+class Walker {
+ public:
+  Walker(Vec3 start, float radius) : start_(start), radius_(radius) {}
+
+  void AddBox(Vec3 center, Vec3 size) {
+    GameObject& o = scene_.CreateObject("box");
+    o.layer = kOre;
+    o.transform().SetLocalPosition(center);
+    o.AddComponent<Collider>().size = size;
+  }
+  // Ores of the given edge in a square of n x n cells around the cell [0, edge] x [0, edge].
+  void AddOres(float edge, int n, bool middle) {
+    for (int i = -n / 2; i <= n / 2; i++) {
+      for (int j = -n / 2; j <= n / 2; j++) {
+        if (middle || i != 0 || j != 0) {
+          AddBox({edge * (float(i) + 0.5f), 0.5f, edge * (float(j) + 0.5f)}, {edge, 1.f, edge});
+        }
+      }
+    }
+  }
+  // Steps with the velocity; returns the farthest the body got from where it started.
+  float Walk(Vec3 velocity, int steps) {
+    if (!rb_) Build();
+    rb_->velocity = velocity;
+    float farthest = 0.f;
+    for (int i = 0; i < steps; i++) {
+      scene_.physics().Step(0.02f);
+      farthest = std::max(farthest, glm::length(position() - start_));
+    }
+    return farthest;
+  }
+  Vec3 position() const { return rb_->transform().position(); }
+
+ private:
+  void Build() {
+    GameObject& o = scene_.CreateObject("player");
+    o.layer = kPlayer;
+    o.transform().SetLocalPosition(start_);
+    auto& c = o.AddComponent<Collider>();
+    c.shape = ColliderShape::Sphere;
+    c.radius = radius_;
+    c.center = {0.f, 0.5f, 0.f};
+    rb_ = &o.AddComponent<Rigidbody>();
+    scene_.FinishBuild();
+  }
+
+  Scene scene_;
+  Vec3 start_;
+  float radius_;
+  Rigidbody* rb_ = nullptr;
+};
+
+TEST(SolidBodyTest, WalksFreelyStopsAtWallsAndCorners) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Vec3, Vec3>> boxes;  // centre, size
+    Vec3 start, velocity, end;
+    float tolerance;
+  };
+  const std::pair<Vec3, Vec3> wall_z{{0, 0.5f, 1}, {10, 1, 0.5f}};  // near side at z = 0.75
+  const std::pair<Vec3, Vec3> wall_x{{1, 0.5f, 0}, {0.5f, 1, 10}};  // near side at x = 0.75
+  // A corridor from z = 1 on, between x = 0 and x = 0.62.
+  const std::pair<Vec3, Vec3> left{{-0.5f, 0.5f, 3}, {1, 1, 4}}, right{{1.12f, 0.5f, 3}, {1, 1, 4}};
+  const Case cases[] = {
+      {"nothing in the way", {}, {0, 0, 0}, {1, 0, 0.5f}, {2, 0, 1}, 1e-4f},
+      {"straight into a wall", {wall_z}, {0, 0, 0}, {0, 0, 1}, {0, 0, 0.45f}, 1e-4f},
+      {"along a wall", {wall_z}, {0, 0, 0}, {1, 0, 1}, {2, 0, 0.45f}, 1e-4f},
+      {"along the end of a box", {right}, {1, 0, 0}, {0.3f, 0, 1}, {1.6f, 0, 0.7f}, 1e-4f},
+      {"into an inside corner", {wall_z, wall_x}, {0, 0, 0}, {1, 0, 1}, {0.45f, 0, 0.45f}, 1e-4f},
+      // Round the corner at its mouth and down it against the far wall, slowed a little there.
+      {"into a corridor it just fits",
+       {left, right},
+       {1, 0, 0},
+       {-0.6f, 0, 1},
+       {0.3f, 0, 1.85f},
+       0.15f},
+  };
+  for (const Case& c : cases) {
+    Walker w(c.start, 0.3f);
+    for (const auto& [center, size] : c.boxes) w.AddBox(center, size);
+    w.Walk(c.velocity, 100);
+    Vec3 p = w.position();
+    EXPECT_NEAR(p.x, c.end.x, 1e-4f) << c.name;
+    EXPECT_NEAR(p.z, c.end.z, c.tolerance) << c.name;
+  }
+}
+
+TEST(SolidBodyTest, BodyOverlappingOneBoxIsPushedOutToTheNearSideAndStaysThere) {
+  const float r = 0.3f, d = r / std::sqrt(2.f);
+  struct Case {
+    const char* name;
+    Vec3 start, end;
+  };
+  const Case cases[] = {
+      {"centre outside", {-0.65f, 0, 0.1f}, {-0.8f, 0, 0.1f}},
+      {"centre just inside", {0.1f, 0, 0.45f}, {0.1f, 0, 0.8f}},
+      {"centre deeper inside", {-0.3f, 0, 0}, {-0.8f, 0, 0}},
+      {"over a corner", {0.6f, 0, -0.6f}, {0.5f + d, 0, -0.5f - d}},
+  };
+  for (const Case& c : cases) {
+    Walker w(c.start, r);
+    w.AddBox({0, 0.5f, 0}, {1, 1, 1});
+    w.Walk({0, 0, 0}, 1);
+    Vec3 out = w.position();
+    EXPECT_NEAR(out.x, c.end.x, 1e-5f) << c.name;
+    EXPECT_NEAR(out.z, c.end.z, 1e-5f) << c.name;
+    w.Walk({0, 0, 0}, 200);
+    EXPECT_EQ(w.position(), out) << c.name;
+    // Walking straight back into the box keeps it outside.
+    w.Walk(glm::normalize(c.start - c.end) * 2.f, 100);
+    EXPECT_NEAR(w.position().x, c.end.x, 1e-4f) << c.name;
+    EXPECT_NEAR(w.position().z, c.end.z, 1e-4f) << c.name;
+  }
 }
 
 // --- every ray against every collider ------------------------------------------------------
