@@ -91,6 +91,34 @@ float SqDistPointBox(Vec3 p, const Bounds& b) {
   return glm::dot(diff, diff);
 }
 
+// The shortest way out of box b on the ground plane for a circle of radius r at p; false when
+// they do not overlap.
+bool PushOutOfBox(Vec2 p, float r, const Bounds& b, Vec2& push) {
+  Vec2 q = glm::clamp(p, Vec2(b.min.x, b.min.z), Vec2(b.max.x, b.max.z));
+  Vec2 d = p - q;
+  float dist2 = glm::dot(d, d);
+  if (dist2 >= r * r) return false;
+  if (dist2 > 1e-12f) {
+    float dist = std::sqrt(dist2);
+    push = d / dist * (r - dist);
+    return true;
+  }
+  // Centre inside the box: leave through the nearest face.
+  float left = p.x - b.min.x, right = b.max.x - p.x;
+  float back = p.y - b.min.z, front = b.max.z - p.y;
+  float m = std::min({left, right, back, front});
+  if (m == left) {
+    push = {-(left + r), 0.f};
+  } else if (m == right) {
+    push = {right + r, 0.f};
+  } else if (m == back) {
+    push = {0.f, -(back + r)};
+  } else {
+    push = {0.f, front + r};
+  }
+  return true;
+}
+
 float Radius(const Collider& c) {
   return c.shape == ColliderShape::Sphere ? c.bounds().extents().x
                                           : glm::length(c.bounds().extents());
@@ -508,51 +536,63 @@ void Physics::MoveTrigger(Body& body, Collider& col, Vec3 delta) {
   tr.SetPosition(tr.position() + delta * stop);
 }
 
-void Physics::MoveSolid(Body& body, Collider& col, Vec3 delta) {
-  Transform& tr = body.rb->transform();
-  Vec3 offset = col.bounds_.center() - tr.position();
-  Vec3 c = col.bounds_.center() + delta;
-  float r = Radius(col);
-  if (col.shape == ColliderShape::Box)
-    r = std::max(col.bounds_.extents().x, col.bounds_.extents().z);
-  float y0 = col.bounds_.min.y + delta.y, y1 = col.bounds_.max.y + delta.y;
-  int layer = col.gameObject()->layer;
+template <class F>
+void Physics::ForEachSolidNear(const SolidProbe& probe, Vec3 c, F&& f) {
+  ForEachInRegion(c - Vec3(probe.r), c + Vec3(probe.r), [&](Collider* o) {
+    if (o == probe.self || o->isTrigger || !LayersCollide(probe.layer, o->gameObject()->layer)) {
+      return;
+    }
+    const Bounds& b = o->bounds_;
+    if (b.max.y > probe.y0 && b.min.y < probe.y1) f(b);
+  });
+}
+
+bool Physics::PushOutPass(const SolidProbe& probe, Vec3& c) {
+  bool moved = false;
+  ForEachSolidNear(probe, c, [&](const Bounds& b) {
+    Vec2 push;
+    if (!PushOutOfBox(Vec2(c.x, c.z), probe.r, b, push)) return;
+    c.x += push.x;
+    c.z += push.y;
+    moved = true;
+  });
+  return moved;
+}
+
+float Physics::PushOut(const SolidProbe& probe, Vec3& c) {
   // Push out of every overlapped solid along the shortest way on the ground plane; a few
   // passes settle corners, and moving into a wall this way slides along it.
-  for (int pass = 0; pass < 4; pass++) {
-    bool moved = false;
-    ForEachInRegion(c - Vec3(r), c + Vec3(r), [&](Collider* o) {
-      if (o == &col || o->isTrigger || !LayersCollide(layer, o->gameObject()->layer)) return;
-      const Bounds& b = o->bounds_;
-      if (b.max.y <= y0 || b.min.y >= y1) return;
-      Vec2 p(c.x, c.z);
-      Vec2 q = glm::clamp(p, Vec2(b.min.x, b.min.z), Vec2(b.max.x, b.max.z));
-      Vec2 d = p - q;
-      float dist2 = glm::dot(d, d);
-      if (dist2 >= r * r) return;
-      Vec2 push;
-      if (dist2 > 1e-12f) {
-        float dist = std::sqrt(dist2);
-        push = d / dist * (r - dist);
-      } else {
-        // Centre inside the box: leave through the nearest face.
-        float left = p.x - b.min.x, right = b.max.x - p.x;
-        float back = p.y - b.min.z, front = b.max.z - p.y;
-        float m = std::min({left, right, back, front});
-        if (m == left)
-          push = {-(left + r), 0.f};
-        else if (m == right)
-          push = {right + r, 0.f};
-        else if (m == back)
-          push = {0.f, -(back + r)};
-        else
-          push = {0.f, front + r};
-      }
-      c.x += push.x;
-      c.z += push.y;
-      moved = true;
-    });
-    if (!moved) break;
+  for (int pass = 0; pass < kPushPasses; pass++) {
+    if (!PushOutPass(probe, c)) return 0.f;
   }
-  tr.SetPosition(c - offset);
+  float deepest = 0.f;
+  ForEachSolidNear(probe, c, [&](const Bounds& b) {
+    Vec2 push;
+    if (PushOutOfBox(Vec2(c.x, c.z), probe.r, b, push)) {
+      deepest = std::max(deepest, glm::length(push));
+    }
+  });
+  return deepest;
+}
+
+void Physics::MoveSolid(Body& body, Collider& col, Vec3 delta) {
+  Transform& tr = body.rb->transform();
+  Vec3 start = col.bounds_.center();
+  float r = Radius(col);
+  if (col.shape == ColliderShape::Box) {
+    r = std::max(col.bounds_.extents().x, col.bounds_.extents().z);
+  }
+  SolidProbe probe{&col, col.gameObject()->layer, r, col.bounds_.min.y + delta.y,
+                   col.bounds_.max.y + delta.y};
+  Vec3 c = start + delta;
+  Vec3 wanted = c;
+  float left = PushOut(probe, c);
+  // A corner can take more passes than there are: the little overlap left is pushed out on the
+  // next step. Still deep in a solid after the passes, or pushed back farther than it is wide, the
+  // body was driven from one solid into the next (enclosed, it would be flung across the field):
+  // it stays where it stood instead, as does one deeper than that in a single solid.
+  if (left > kDeepOverlap * r || glm::length(Vec2(c.x - wanted.x, c.z - wanted.z)) > 2.f * r) {
+    return;
+  }
+  tr.SetPosition(c - (start - tr.position()));
 }

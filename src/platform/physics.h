@@ -1,9 +1,10 @@
 // Physics on the ground plane: answers a few questions fast rather than simulating.
 // Colliders (axis-aligned boxes and spheres) live in a uniform hashed grid over x/z; rigid bodies
 // move by their velocity each fixed step. A solid body is blocked by solid colliders and slides
-// along them; a trigger body is swept along its path so that a fast one cannot pass through a
-// collider between two steps, and its first touches are delivered as trigger contacts.
-// Queries never allocate: the grid uses intrusive lists and callers own their result buffers.
+// along them, and one wedged among them stays put rather than being pushed through; a trigger body
+// is swept along its path so that a fast one cannot pass through a collider between two steps, and
+// its first touches are delivered as trigger contacts. Queries never allocate: the grid uses
+// intrusive lists and callers own their result buffers.
 #pragma once
 
 #include <array>
@@ -114,6 +115,13 @@ class Physics {
     Collider* trigger;
     Collider* other;
   };
+  // A solid body on its way: what it is blocked by and how far it reaches.
+  struct SolidProbe {
+    const Collider* self;
+    int layer;
+    float r;       // on the ground plane
+    float y0, y1;  // its height span
+  };
 
   void UpdateBounds(Collider* c);
   void Insert(Collider* c);
@@ -130,9 +138,18 @@ class Physics {
   void ForEachLarge(F&& f);
   template <class F>
   void ForEachInRegion(Vec3 min, Vec3 max, F&& f);
+  template <class F>
+  void ForEachSolidNear(const SolidProbe& probe, Vec3 c, F&& f);
+  // One pass pushing c out of every solid it overlaps; false when it overlapped none.
+  bool PushOutPass(const SolidProbe& probe, Vec3& c);
+  // Passes until c is clear, at most kPushPasses; returns how deep it still is in a solid.
+  float PushOut(const SolidProbe& probe, Vec3& c);
   void MoveSolid(Body& body, Collider& col, Vec3 delta);
   void MoveTrigger(Body& body, Collider& col, Vec3 delta);
 
+  static constexpr int kPushPasses = 4;
+  // Overlap left after the passes, as a share of the radius, past which a solid body is stuck.
+  static constexpr float kDeepOverlap = 0.5f;
   static constexpr uint32_t kBuckets = 1u << 13;
   static constexpr uint32_t kNone = UINT32_MAX;
 

@@ -278,6 +278,34 @@ TEST(SolidBodyTest, WalksFreelyStopsAtWallsAndCorners) {
   }
 }
 
+TEST(SolidBodyTest, EnclosedBodyIsNotFlungAcrossTheField) {
+  // Ores refilled around a standing player: the hole left for it narrower than it is, or its own
+  // cell filled too.
+  struct Layout {
+    const char* name;
+    float edge, radius;
+    int n;
+    bool middle;
+    Vec2 start;  // in its cell, as a fraction of the edge
+  };
+  const Vec2 mid(0.51f, 0.52f);
+  const Layout layouts[] = {
+      {"ring of ores around a hole narrower than the body", 0.5f, 0.35f, 3, false, mid},
+      {"3 x 3 block of ores", 0.5f, 0.35f, 3, true, mid},
+      {"3 x 3 block of unit boxes", 1.f, 0.3f, 3, true, mid},
+      {"field of ores", 0.5f, 0.35f, 15, true, mid},
+      {"field of unit boxes, near a side of its cell", 1.f, 0.35f, 15, true, {0.2f, 0.52f}},
+  };
+  const Vec3 sticks[] = {{0, 0, 0}, {3, 0, 0}, {2, 0, -2}};
+  for (const Layout& l : layouts) {
+    for (Vec3 stick : sticks) {
+      Walker w({l.start.x * l.edge, 0, l.start.y * l.edge}, l.radius);
+      w.AddOres(l.edge, l.n, l.middle);
+      EXPECT_LE(w.Walk(stick, 300), l.radius) << l.name << ", stick " << stick.x << ", " << stick.z;
+    }
+  }
+}
+
 TEST(SolidBodyTest, BodyOverlappingOneBoxIsPushedOutToTheNearSideAndStaysThere) {
   const float r = 0.3f, d = r / std::sqrt(2.f);
   struct Case {
