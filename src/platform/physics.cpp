@@ -77,10 +77,46 @@ bool RaySphere(Vec3 o, Vec3 d, Vec3 c, float r, float max_t, float& t_out, Vec3&
   return true;
 }
 
+// Entry distance of a ray into a collider's world shape, with the surface normal.
+bool RayCollider(Vec3 o, Vec3 d, const Collider& c, const Bounds& b, float max_t, float& t_out,
+                 Vec3& n_out) {
+  return c.shape == ColliderShape::Sphere
+             ? RaySphere(o, d, b.center(), b.extents().x, max_t, t_out, n_out)
+             : RayBox(o, d, b, max_t, t_out, n_out);
+}
+
 float SqDistPointBox(Vec3 p, const Bounds& b) {
   Vec3 q = glm::clamp(p, b.min, b.max);
   Vec3 diff = p - q;
   return glm::dot(diff, diff);
+}
+
+// The shortest way out of box b on the ground plane for a circle of radius r at p; false when
+// they do not overlap.
+bool PushOutOfBox(Vec2 p, float r, const Bounds& b, Vec2& push) {
+  Vec2 q = glm::clamp(p, Vec2(b.min.x, b.min.z), Vec2(b.max.x, b.max.z));
+  Vec2 d = p - q;
+  float dist2 = glm::dot(d, d);
+  if (dist2 >= r * r) return false;
+  if (dist2 > 1e-12f) {
+    float dist = std::sqrt(dist2);
+    push = d / dist * (r - dist);
+    return true;
+  }
+  // Centre inside the box: leave through the nearest face.
+  float left = p.x - b.min.x, right = b.max.x - p.x;
+  float back = p.y - b.min.z, front = b.max.z - p.y;
+  float m = std::min({left, right, back, front});
+  if (m == left) {
+    push = {-(left + r), 0.f};
+  } else if (m == right) {
+    push = {right + r, 0.f};
+  } else if (m == back) {
+    push = {0.f, -(back + r)};
+  } else {
+    push = {0.f, front + r};
+  }
+  return true;
 }
 
 float Radius(const Collider& c) {
@@ -103,6 +139,92 @@ float SweepSphere(Vec3 p0, Vec3 delta, float r, const Collider& other) {
     if (!RayBox(p0, d, grown, len, t, n)) return -1.f;
   }
   return len > 1e-9f ? t / len : 0.f;
+}
+
+// A collider sits in the cells its bounds cover less 1e-4 on their far sides (see SyncTransforms),
+// so the cells a ray looks in are widened by this on every side; it also covers rounding.
+constexpr float kRayMargin = 1e-3f;
+
+// Cell(), for a coordinate that may lie absurdly far out, without a call to floor (the ray walk
+// takes two for every column).
+int ClampedCell(float v) {
+  float c = std::clamp(v / Physics::kCellSize, -1e9f, 1e9f);
+  int i = int(c);
+  return i - int(c < float(i));
+}
+
+// Calls visit(cx, cz) for cells lo..hi of column k along axis a, in the order `step` gives.
+template <class Visit>
+void VisitColumn(int a, int k, int lo, int hi, int step, Visit& visit) {
+  for (int j = step > 0 ? lo : hi;; j += step) {
+    visit(a == 0 ? k : j, a == 0 ? j : k);
+    if (j == (step > 0 ? hi : lo)) return;
+  }
+}
+
+// The columns of cells a ray crosses along its longer horizontal axis `a`, each widened by the
+// margin on both axes.
+class RayColumns {
+ public:
+  struct Column {
+    int k, lo, hi;  // the column on axis a and its run of cells on the other axis
+    float t0;       // where the ray comes within the margin of it
+    float safe;     // every touch nearer than this lies in this column or the ones before
+  };
+
+  RayColumns(Vec3 o, Vec3 d, float max_t, int a)
+      : step_(d[a] > 0.f ? 1 : -1), oa_(o[a]), ob_(o[2 - a]), db_(d[2 - a]), max_t_(max_t) {
+    m_ = kRayMargin * float(step_);
+    inv_ = 1.f / d[a];
+  }
+  int MinorStep() const { return db_ >= 0.f ? 1 : -1; }
+  Column First() const { return At(ClampedCell(oa_ - m_), 0.f); }
+  Column After(const Column& c) const { return At(c.k + step_, std::max(0.f, c.safe)); }
+  bool Past(const Column& c) const { return c.t0 > max_t_; }
+
+ private:
+  Column At(int k, float t0) const {
+    float exit = float(step_ > 0 ? k + 1 : k);
+    float t1 = std::min(max_t_, (exit + m_ - oa_) * inv_);
+    float b0 = ob_ + db_ * t0, b1 = ob_ + db_ * t1;
+    return {k, ClampedCell(std::min(b0, b1) - kRayMargin),
+            ClampedCell(std::max(b0, b1) + kRayMargin), t0, (exit - m_ - oa_) * inv_};
+  }
+
+  int step_;
+  float oa_, ob_, db_, max_t_, m_, inv_;
+};
+
+// Calls visit(cx, cz) for every cell that can hold a collider the ray from o along unit d touches
+// within max_t, column by column along the ray's longer horizontal axis, nearer columns first.
+// After each column it stops once done(t) says that the nearest touch so far is no farther than
+// t, every touch up to t having been seen by then. Returns false when it gave up after `budget`
+// cells.
+template <class Visit, class Done>
+bool WalkRay(Vec3 o, Vec3 d, float max_t, int budget, Visit&& visit, Done&& done) {
+  int a = std::fabs(d.x) >= std::fabs(d.z) ? 0 : 2, b = 2 - a;
+  if (!(std::fabs(d[a]) * max_t > kRayMargin)) {
+    // It moves less than the margin over the ground: the cells around the origin hold all it can
+    // touch.
+    int lo = ClampedCell(o[b] - 2.f * kRayMargin), hi = ClampedCell(o[b] + 2.f * kRayMargin);
+    for (int k = ClampedCell(o[a] - 2.f * kRayMargin); k <= ClampedCell(o[a] + 2.f * kRayMargin);
+         k++) {
+      if ((budget -= hi - lo + 1) < 0) return false;
+      VisitColumn(a, k, lo, hi, 1, visit);
+    }
+    return true;
+  }
+  RayColumns columns(o, d, max_t, a);
+  // Each column is worked out before the one ahead is visited, so that the cells' memory is
+  // fetched while the next column is being computed.
+  for (RayColumns::Column c = columns.First(); !columns.Past(c);) {
+    RayColumns::Column next = columns.After(c);
+    if ((budget -= c.hi - c.lo + 1) < 0) return false;
+    VisitColumn(a, c.k, c.lo, c.hi, columns.MinorStep(), visit);
+    if (done(c.safe)) return true;
+    c = next;
+  }
+  return true;
 }
 
 }  // namespace
@@ -245,57 +367,77 @@ void Physics::Remove(Collider* c) {
   }
 }
 
+Collider* Physics::FirstVisit(uint32_t index) {
+  Collider* c = colliders_[index];
+  if (c->query_stamp_ == stamp_) return nullptr;
+  c->query_stamp_ = stamp_;
+  return c;
+}
+
+template <class F>
+void Physics::ForEachInCell(int cx, int cz, F&& f) {
+  for (uint32_t k = heads_[Bucket(cx, cz)]; k != kNone; k = nodes_[k].next) {
+    if (Collider* c = FirstVisit(nodes_[k].collider)) f(c);
+  }
+}
+
+template <class F>
+void Physics::ForEachInGrid(F&& f) {
+  for (Collider* c : colliders_) {
+    if (c->in_grid_ && FirstVisit(c->index_)) f(c);
+  }
+}
+
+template <class F>
+void Physics::ForEachLarge(F&& f) {
+  for (uint32_t index : large_) {
+    if (Collider* c = FirstVisit(index)) f(c);
+  }
+}
+
 template <class F>
 void Physics::ForEachInRegion(Vec3 min, Vec3 max, F&& f) {
   SyncTransforms();
   stamp_++;
-  auto visit = [&](uint32_t index) {
-    Collider* c = colliders_[index];
-    if (c->query_stamp_ == stamp_) return;
-    c->query_stamp_ = stamp_;
-    f(c);
-  };
   int x0 = Cell(min.x), x1 = Cell(max.x), z0 = Cell(min.z), z1 = Cell(max.z);
   if (int64_t(x1 - x0 + 1) * (z1 - z0 + 1) > int64_t(kBuckets)) {
-    for (Collider* c : colliders_) {
-      if (c->in_grid_) visit(c->index_);
-    }
+    ForEachInGrid(f);
     return;
   }
   for (int x = x0; x <= x1; x++) {
-    for (int z = z0; z <= z1; z++) {
-      for (uint32_t k = heads_[Bucket(x, z)]; k != kNone; k = nodes_[k].next) {
-        visit(nodes_[k].collider);
-      }
-    }
+    for (int z = z0; z <= z1; z++) ForEachInCell(x, z, f);
   }
-  for (uint32_t index : large_) visit(index);
+  ForEachLarge(f);
 }
 
 bool Physics::Raycast(Vec3 origin, Vec3 dir, float max_distance, LayerMask mask, RaycastHit& hit) {
   float len = glm::length(dir);
   if (len < 1e-12f || max_distance < 0.f) return false;
   dir /= len;
-  Vec3 end = origin + dir * max_distance;
+  SyncTransforms();
+  stamp_++;
   float best = std::numeric_limits<float>::infinity();
   Collider* best_c = nullptr;
   Vec3 best_n(0.f);
-  // Colliders sit in every cell they overlap, so the cells of the segment's box hold every
-  // collider the ray can touch.
-  ForEachInRegion(glm::min(origin, end), glm::max(origin, end), [&](Collider* c) {
+  auto test = [&](Collider* c) {
     if (!(mask & LayerBit(c->gameObject()->layer))) return;
     float t;
     Vec3 n;
-    const Bounds& b = c->bounds_;
-    bool touched = c->shape == ColliderShape::Sphere
-                       ? RaySphere(origin, dir, b.center(), b.extents().x, max_distance, t, n)
-                       : RayBox(origin, dir, b, max_distance, t, n);
-    if (touched && t < best) {
+    if (!RayCollider(origin, dir, *c, c->bounds_, max_distance, t, n)) return;
+    // Equal distances go to the earlier collider, whatever order the cells are walked in.
+    if (t < best || (t == best && best_c && c->index_ < best_c->index_)) {
       best = t;
       best_c = c;
       best_n = n;
     }
-  });
+  };
+  ForEachLarge(test);
+  // Past as many cells as there are colliders, testing every collider is the cheaper way.
+  auto in_cell = [&](int cx, int cz) { ForEachInCell(cx, cz, test); };
+  auto settled = [&](float t) { return best <= t; };
+  if (!WalkRay(origin, dir, max_distance, int(colliders_.size()), in_cell, settled)) {
+    ForEachInGrid(test);
+  }
   if (!best_c) return false;
   hit = {best_c, origin + dir * best, best_n, best};
   return true;
@@ -394,51 +536,63 @@ void Physics::MoveTrigger(Body& body, Collider& col, Vec3 delta) {
   tr.SetPosition(tr.position() + delta * stop);
 }
 
-void Physics::MoveSolid(Body& body, Collider& col, Vec3 delta) {
-  Transform& tr = body.rb->transform();
-  Vec3 offset = col.bounds_.center() - tr.position();
-  Vec3 c = col.bounds_.center() + delta;
-  float r = Radius(col);
-  if (col.shape == ColliderShape::Box)
-    r = std::max(col.bounds_.extents().x, col.bounds_.extents().z);
-  float y0 = col.bounds_.min.y + delta.y, y1 = col.bounds_.max.y + delta.y;
-  int layer = col.gameObject()->layer;
+template <class F>
+void Physics::ForEachSolidNear(const SolidProbe& probe, Vec3 c, F&& f) {
+  ForEachInRegion(c - Vec3(probe.r), c + Vec3(probe.r), [&](Collider* o) {
+    if (o == probe.self || o->isTrigger || !LayersCollide(probe.layer, o->gameObject()->layer)) {
+      return;
+    }
+    const Bounds& b = o->bounds_;
+    if (b.max.y > probe.y0 && b.min.y < probe.y1) f(b);
+  });
+}
+
+bool Physics::PushOutPass(const SolidProbe& probe, Vec3& c) {
+  bool moved = false;
+  ForEachSolidNear(probe, c, [&](const Bounds& b) {
+    Vec2 push;
+    if (!PushOutOfBox(Vec2(c.x, c.z), probe.r, b, push)) return;
+    c.x += push.x;
+    c.z += push.y;
+    moved = true;
+  });
+  return moved;
+}
+
+float Physics::PushOut(const SolidProbe& probe, Vec3& c) {
   // Push out of every overlapped solid along the shortest way on the ground plane; a few
   // passes settle corners, and moving into a wall this way slides along it.
-  for (int pass = 0; pass < 4; pass++) {
-    bool moved = false;
-    ForEachInRegion(c - Vec3(r), c + Vec3(r), [&](Collider* o) {
-      if (o == &col || o->isTrigger || !LayersCollide(layer, o->gameObject()->layer)) return;
-      const Bounds& b = o->bounds_;
-      if (b.max.y <= y0 || b.min.y >= y1) return;
-      Vec2 p(c.x, c.z);
-      Vec2 q = glm::clamp(p, Vec2(b.min.x, b.min.z), Vec2(b.max.x, b.max.z));
-      Vec2 d = p - q;
-      float dist2 = glm::dot(d, d);
-      if (dist2 >= r * r) return;
-      Vec2 push;
-      if (dist2 > 1e-12f) {
-        float dist = std::sqrt(dist2);
-        push = d / dist * (r - dist);
-      } else {
-        // Centre inside the box: leave through the nearest face.
-        float left = p.x - b.min.x, right = b.max.x - p.x;
-        float back = p.y - b.min.z, front = b.max.z - p.y;
-        float m = std::min({left, right, back, front});
-        if (m == left)
-          push = {-(left + r), 0.f};
-        else if (m == right)
-          push = {right + r, 0.f};
-        else if (m == back)
-          push = {0.f, -(back + r)};
-        else
-          push = {0.f, front + r};
-      }
-      c.x += push.x;
-      c.z += push.y;
-      moved = true;
-    });
-    if (!moved) break;
+  for (int pass = 0; pass < kPushPasses; pass++) {
+    if (!PushOutPass(probe, c)) return 0.f;
   }
-  tr.SetPosition(c - offset);
+  float deepest = 0.f;
+  ForEachSolidNear(probe, c, [&](const Bounds& b) {
+    Vec2 push;
+    if (PushOutOfBox(Vec2(c.x, c.z), probe.r, b, push)) {
+      deepest = std::max(deepest, glm::length(push));
+    }
+  });
+  return deepest;
+}
+
+void Physics::MoveSolid(Body& body, Collider& col, Vec3 delta) {
+  Transform& tr = body.rb->transform();
+  Vec3 start = col.bounds_.center();
+  float r = Radius(col);
+  if (col.shape == ColliderShape::Box) {
+    r = std::max(col.bounds_.extents().x, col.bounds_.extents().z);
+  }
+  SolidProbe probe{&col, col.gameObject()->layer, r, col.bounds_.min.y + delta.y,
+                   col.bounds_.max.y + delta.y};
+  Vec3 c = start + delta;
+  Vec3 wanted = c;
+  float left = PushOut(probe, c);
+  // A corner can take more passes than there are: the little overlap left is pushed out on the
+  // next step. Still deep in a solid after the passes, or pushed back farther than it is wide, the
+  // body was driven from one solid into the next (enclosed, it would be flung across the field):
+  // it stays where it stood instead, as does one deeper than that in a single solid.
+  if (left > kDeepOverlap * r || glm::length(Vec2(c.x - wanted.x, c.z - wanted.z)) > 2.f * r) {
+    return;
+  }
+  tr.SetPosition(c - (start - tr.position()));
 }

@@ -1,9 +1,10 @@
 // Physics on the ground plane: answers a few questions fast rather than simulating.
 // Colliders (axis-aligned boxes and spheres) live in a uniform hashed grid over x/z; rigid bodies
 // move by their velocity each fixed step. A solid body is blocked by solid colliders and slides
-// along them; a trigger body is swept along its path so that a fast one cannot pass through a
-// collider between two steps, and its first touches are delivered as trigger contacts.
-// Queries never allocate: the grid uses intrusive lists and callers own their result buffers.
+// along them, and one wedged among them stays put rather than being pushed through; a trigger body
+// is swept along its path so that a fast one cannot pass through a collider between two steps, and
+// its first touches are delivered as trigger contacts. Queries never allocate: the grid uses
+// intrusive lists and callers own their result buffers.
 #pragma once
 
 #include <array>
@@ -78,6 +79,9 @@ class Physics {
   void SetLayerCollision(int a, int b, bool collide);
   bool LayersCollide(int a, int b) const { return (collide_[a] >> b) & 1u; }
 
+  // The nearest touch of a collider of `mask` within max_distance along dir (of any length); a
+  // ray starting inside a collider touches it at distance 0. Equal distances go to the collider
+  // registered first. `hit` is left alone on a miss.
   bool Raycast(Vec3 origin, Vec3 dir, float max_distance, LayerMask mask, RaycastHit& hit);
   // Fills `out` with the colliders of `mask` that touch the sphere; returns how many.
   int OverlapSphere(Vec3 center, float radius, std::span<Collider*> out, LayerMask mask);
@@ -111,17 +115,41 @@ class Physics {
     Collider* trigger;
     Collider* other;
   };
+  // A solid body on its way: what it is blocked by and how far it reaches.
+  struct SolidProbe {
+    const Collider* self;
+    int layer;
+    float r;       // on the ground plane
+    float y0, y1;  // its height span
+  };
 
   void UpdateBounds(Collider* c);
   void Insert(Collider* c);
   void Remove(Collider* c);
   uint32_t Bucket(int cx, int cz) const;
   bool Eligible(Collider* c) const;
+  // The collider at `index` the first time the current query meets it, else null.
+  Collider* FirstVisit(uint32_t index);
+  template <class F>
+  void ForEachInCell(int cx, int cz, F&& f);
+  template <class F>
+  void ForEachInGrid(F&& f);
+  template <class F>
+  void ForEachLarge(F&& f);
   template <class F>
   void ForEachInRegion(Vec3 min, Vec3 max, F&& f);
+  template <class F>
+  void ForEachSolidNear(const SolidProbe& probe, Vec3 c, F&& f);
+  // One pass pushing c out of every solid it overlaps; false when it overlapped none.
+  bool PushOutPass(const SolidProbe& probe, Vec3& c);
+  // Passes until c is clear, at most kPushPasses; returns how deep it still is in a solid.
+  float PushOut(const SolidProbe& probe, Vec3& c);
   void MoveSolid(Body& body, Collider& col, Vec3 delta);
   void MoveTrigger(Body& body, Collider& col, Vec3 delta);
 
+  static constexpr int kPushPasses = 4;
+  // Overlap left after the passes, as a share of the radius, past which a solid body is stuck.
+  static constexpr float kDeepOverlap = 0.5f;
   static constexpr uint32_t kBuckets = 1u << 13;
   static constexpr uint32_t kNone = UINT32_MAX;
 
