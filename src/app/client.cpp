@@ -83,13 +83,9 @@ class DesktopInput {
     if (button != GLFW_MOUSE_BUTTON_LEFT) return;
     Vec2 p = CanvasPoint();
     if (action == GLFW_PRESS) {
-      // Widgets and stick areas take the press like a finger; elsewhere it aims and fires.
-      if (ui_.HitTest(p)) {
-        ui_.PointerDown(0, p);
-        mouse_ui_ = true;
-      } else {
-        mouse_aim_ = true;
-      }
+      // Widgets and the sticks' rings take the press like a finger; the field aims and fires.
+      mouse_ui_ = ui_.MouseDown(0, p);
+      mouse_aim_ = !mouse_ui_;
     } else if (action == GLFW_RELEASE) {
       if (mouse_ui_) ui_.PointerUp(0, p);
       mouse_ui_ = mouse_aim_ = false;
@@ -120,9 +116,10 @@ class DesktopInput {
     return glm::normalize(Vec2(glm::dot(d, r), glm::dot(d, f)));
   }
 
-  static void Drive(VirtualJoystick* stick, Vec2 v, bool& driven) {
+  // A stick under a popup or the exit panel ignores keys and mouse aim, as it ignores touches.
+  void Drive(VirtualJoystick* stick, Vec2 v, bool& driven) const {
     if (!stick || stick->held()) return;
-    if (glm::dot(v, v) > 0.f) {
+    if (glm::dot(v, v) > 0.f && ui_.Reachable(*stick)) {
       stick->SetValue(glm::normalize(v));
       driven = true;
     } else if (driven) {

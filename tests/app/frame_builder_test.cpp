@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../headless/test_session.h"
 #include "../support/alloc_counter.h"
@@ -77,6 +78,61 @@ TEST_F(FrameBuilderTest, NumbersEmittedAtOneSpotSpreadApart) {
       EXPECT_GT(glm::distance(labels[i].screen, labels[j].screen), 2.f) << i << " " << j;
     }
   }
+}
+
+// The solid quads of the interface whose half width is `half` pixels, as centres and colours.
+struct SolidQuad {
+  Vec2 centre;
+  Color color;
+  float ring;
+};
+std::vector<SolidQuad> SolidQuadsOfHalfWidth(const FrameBuilder& frame, Vec2 screen, float half) {
+  std::vector<SolidQuad> found;
+  const auto& v = frame.ui().vertices();
+  for (size_t i = 0; i + 3 < v.size(); i += 4) {
+    if (v[i].shape.w != float(UiMode::Solid) || std::abs(v[i].shape.x - half) > 0.01f) continue;
+    Vec2 clip = (v[i].position + v[i + 2].position) * 0.5f;
+    uint32_t c = v[i].color;
+    Color color(float(c & 255U), float((c >> 8) & 255U), float((c >> 16) & 255U), float(c >> 24));
+    found.push_back({(clip + 1.f) * 0.5f * screen, color / 255.f, v[i].params.x});
+  }
+  return found;
+}
+
+TEST_F(FrameBuilderTest, AStickSetByKeysDrawsItsKnobWhereTheReadingPutsIt) {
+  GameObject& area = scene.CreateObject("Stick", canvas->gameObject());
+  area.AddComponent<RectTransform>().Stretch();
+  auto& stick = area.AddComponent<VirtualJoystick>();
+  const Vec2 screen(540.f, 960.f);
+  const float scale = 0.5f;  // 540 pixels for the 1080 canvas units
+  const Vec2 rest = screen * 0.5f;
+  for (Vec2 reading : {Vec2(0.f), Vec2(1.f, 0.f), Vec2(0.f, -0.5f)}) {
+    stick.SetValue(reading);
+    Build(screen);
+    auto knobs = SolidQuadsOfHalfWidth(frame, screen, stick.radius * scale * 0.46f);
+    ASSERT_EQ(knobs.size(), 1u);
+    Vec2 want = rest + reading * stick.radius * scale;
+    EXPECT_NEAR(knobs[0].centre.x, want.x, 0.5f) << reading.x << "," << reading.y;
+    EXPECT_NEAR(knobs[0].centre.y, want.y, 0.5f) << reading.x << "," << reading.y;
+  }
+}
+
+TEST_F(FrameBuilderTest, AStickRingHasALightAndADarkEdgeSoItShowsOnAnyGround) {
+  GameObject& area = scene.CreateObject("Stick", canvas->gameObject());
+  area.AddComponent<RectTransform>().Stretch();
+  const float radius = area.AddComponent<VirtualJoystick>().radius * 0.5f;
+  Build(Vec2(540.f, 960.f));
+  float lightest = 0.f, darkest = 1.f;
+  for (float half : {radius, radius + 1.f, radius + 2.f, radius + 3.f}) {
+    for (const SolidQuad& q : SolidQuadsOfHalfWidth(frame, Vec2(540.f, 960.f), half)) {
+      if (q.ring <= 0.f || q.color.a < 0.3f) continue;  // rings that stand out, not the faint disc
+      float luma = 0.3f * q.color.r + 0.6f * q.color.g + 0.1f * q.color.b;
+      lightest = std::max(lightest, luma);
+      darkest = std::min(darkest, luma);
+    }
+  }
+  EXPECT_GT(lightest, 0.8f);
+  EXPECT_LT(darkest, 0.2f);
 }
 
 TEST(FrameBuilderGame, AFrameOfTheMineIsFewCallsAndNeedsNoHeap) {

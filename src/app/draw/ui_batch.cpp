@@ -158,18 +158,19 @@ void UiBatcher::DrawParts(const UiParts& p, const Rect& r, const UiTransform& xf
 void UiBatcher::DrawStick(const VirtualJoystick& stick, const Rect& r, const UiTransform& xf) {
   float radius = stick.radius * canvas_scale_;
   float knob = radius * 0.46f;
-  if (stick.held()) {
-    Vec2 base = stick.basePosition() * canvas_scale_, top = stick.knobPosition() * canvas_scale_;
-    AddRect(base - Vec2(radius), base + Vec2(radius), Color(1.f, 1.f, 1.f, 0.16f), radius);
-    AddRect(base - Vec2(radius), base + Vec2(radius), Color(1.f, 1.f, 1.f, 0.55f), radius, 4.f);
-    AddRect(top - Vec2(knob + 3.f), top + Vec2(knob + 3.f), Color(0.f, 0.f, 0.f, 0.25f),
-            knob + 3.f);
-    AddRect(top - Vec2(knob), top + Vec2(knob), Color(1.f, 1.f, 1.f, 0.9f), knob);
-    return;
-  }
-  // Idle: a faint hint of where the stick rests.
-  Vec2 rest = xf.Apply(r.center() + stick.restPosition);
-  AddRect(rest - Vec2(radius), rest + Vec2(radius), Color(1.f, 1.f, 1.f, 0.07f), radius);
-  AddRect(rest - Vec2(radius), rest + Vec2(radius), Color(1.f, 1.f, 1.f, 0.22f), radius, 3.f);
-  AddRect(rest - Vec2(knob), rest + Vec2(knob), Color(1.f, 1.f, 1.f, 0.3f), knob);
+  bool held = stick.held();
+  Vec2 base =
+      held ? stick.basePosition() * canvas_scale_ : xf.Apply(r.center() + stick.restPosition);
+  // The knob sits where the reading puts it, whether a finger, a key or the mouse set it.
+  Vec2 top = base + stick.value() * radius;
+  bool active = held || glm::dot(stick.value(), stick.value()) > 0.f;
+  // A dark rim under the light ring keeps it visible over pale stone as well as dark ground.
+  float rim = radius + 2.f;
+  AddRect(base - Vec2(radius), base + Vec2(radius), Color(1.f, 1.f, 1.f, active ? 0.16f : 0.07f),
+          radius);
+  AddRect(base - Vec2(rim), base + Vec2(rim), Color(0.f, 0.f, 0.f, 0.4f), rim, 8.f);
+  AddRect(base - Vec2(radius), base + Vec2(radius), Color(1.f, 1.f, 1.f, active ? 0.7f : 0.45f),
+          radius, 4.f);
+  AddRect(top - Vec2(knob + 3.f), top + Vec2(knob + 3.f), Color(0.f, 0.f, 0.f, 0.3f), knob + 3.f);
+  AddRect(top - Vec2(knob), top + Vec2(knob), Color(1.f, 1.f, 1.f, active ? 0.9f : 0.4f), knob);
 }
