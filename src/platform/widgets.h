@@ -48,10 +48,12 @@ class Canvas : public Component {
 enum class TextAlign : uint8_t { Left, Center, Right };
 enum class TextVAlign : uint8_t { Top, Middle, Bottom };
 
-// Text with inline icon tags "<sprite=N>" (0 gold, 1 dia, 2 ruby).
+// Text with inline icon tags "<sprite=N>": icon N of the label's own sprite sheet, or of the
+// shared one (0 gold, 1 dia, 2 ruby) when the label has none.
 class TextLabel : public Component {
  public:
   std::string text;
+  std::vector<std::string> spriteSheet;  // picture names by icon index
   Color color{1.f};
   float fontSize = 40.f;
   TextAlign align = TextAlign::Center;

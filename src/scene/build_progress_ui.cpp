@@ -170,6 +170,8 @@ void BuildInforcePopup(Builder& b) {
         &LeftLabel(b, o, "Lv", Vec2(460.f, -50.f), Vec2(140.f, 44.f), "", 34.f, palette::kTextDim);
     card.Value_txt =
         &LeftLabel(b, o, "Value", Vec2(150.f, -128.f), Vec2(470.f, 48.f), "", 36.f, palette::kGold);
+    // "now <sprite=0> next": an arrow between the values, where a coin would read as a price.
+    card.Value_txt->spriteSheet = {"arrow"};
     Button& buy =
         MakeButton(b.s, o, "Buy", Box{Vec2(1.f, 0.5f), Vec2(-140.f, 0.f), Vec2(230.f, 120.f)},
                    palette::kButtonBlue, "", 0.f, [&card] { card.Inforce_Upgrade(); });

@@ -10,6 +10,7 @@
 #include "../headless/test_session.h"
 #include "../support/alloc_counter.h"
 #include "app/draw/frame.h"
+#include "progression/inforce_manager.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ class FrameBuilderTest : public ::testing::Test {
 
   Scene scene;
   FrameBuilder frame;
+  std::string error;
   Canvas* canvas = nullptr;
   MeshRenderer* ui_mesh = nullptr;
   FloatingText* numbers = nullptr;
@@ -133,6 +135,73 @@ TEST_F(FrameBuilderTest, AStickRingHasALightAndADarkEdgeSoItShowsOnAnyGround) {
   }
   EXPECT_GT(lightest, 0.8f);
   EXPECT_LT(darkest, 0.2f);
+}
+
+// The pictures drawn in the interface: their atlas windows and centres in pixels.
+struct DrawnPicture {
+  Vec4 uv;
+  Vec2 centre;
+};
+std::vector<DrawnPicture> Pictures(const FrameBuilder& frame, Vec2 screen) {
+  std::vector<DrawnPicture> found;
+  const auto& v = frame.ui().vertices();
+  for (size_t i = 0; i + 3 < v.size(); i += 4) {
+    if (v[i].shape.w != float(UiMode::Picture)) continue;
+    Vec2 clip = (v[i].position + v[i + 2].position) * 0.5f;
+    found.push_back({Vec4(v[i + 3].uv.x, v[i + 3].uv.y, v[i + 1].uv.x, v[i + 1].uv.y),
+                     (clip + 1.f) * 0.5f * screen});
+  }
+  return found;
+}
+
+TEST_F(FrameBuilderTest, ASpriteTagShowsIconNOfTheLabelsOwnSheetOrOfTheSharedOne) {
+  if (!frame.LoadFonts(VS_FONT_DIR, error)) GTEST_SKIP() << error;
+  TextLabel& label = scene.CreateObject("Text", canvas->gameObject()).AddComponent<TextLabel>();
+  label.gameObject()->AddComponent<RectTransform>().Stretch();
+  struct Case {
+    const char* text;
+    std::vector<std::string> sheet;
+    std::vector<const char*> drawn;
+  };
+  const Case cases[] = {
+      {"3 <sprite=0> 4", {}, {"icon:gold"}},
+      {"<sprite=1><sprite=2>", {}, {"icon:dia", "icon:ruby"}},
+      {"3 <sprite=0> 4", {"arrow"}, {"arrow"}},
+      {"<sprite=0><sprite=1>", {"arrow"}, {"arrow"}},  // past the sheet's end: nothing
+  };
+  for (const Case& c : cases) {
+    label.text = c.text;
+    label.spriteSheet = c.sheet;
+    Build();
+    std::vector<Vec4> want, drawn;
+    for (const char* name : c.drawn) want.push_back(frame.pictures().Get(name).uv);
+    for (const DrawnPicture& p : Pictures(frame, Vec2(540.f, 960.f))) drawn.push_back(p.uv);
+    EXPECT_EQ(drawn, want) << c.text << " with " << c.sheet.size() << " icons";
+  }
+}
+
+TEST(FrameBuilderGame, ReinforcementValuesShowAnArrowBetweenNowAndNext) {
+  test_support::TempDir dir;
+  std::unique_ptr<Session> s = test_support::StartGame(dir.path());
+  ASSERT_TRUE(s);
+  test_support::Run(*s, "popup Mine 4 open\nrun 0.5\n");
+  FrameBuilder frame;
+  std::string error;
+  ASSERT_TRUE(frame.LoadFonts(VS_FONT_DIR, error)) << error;
+  frame.Build(s->scene(), Vec2(1080.f, 1920.f));
+  Vec4 arrow = frame.pictures().Get("arrow").uv;
+  // The reference screen: canvas units are pixels.
+  UiInput ui(s->scene());
+  std::vector<DrawnPicture> drawn = Pictures(frame, Vec2(1080.f, 1920.f));
+  for (const Inforce_Card* card : s->game().inforce->Cards) {
+    ASSERT_NE(card->Value_txt->text.find(" <sprite=0> "), std::string::npos);
+    Rect r = ui.RectOf(*card->Value_txt->gameObject());
+    std::vector<Vec4> in_row;
+    for (const DrawnPicture& p : drawn) {
+      if (r.Contains(p.centre)) in_row.push_back(p.uv);
+    }
+    EXPECT_EQ(in_row, std::vector<Vec4>{arrow}) << card->Value_txt->text;
+  }
 }
 
 TEST(FrameBuilderGame, AFrameOfTheMineIsFewCallsAndNeedsNoHeap) {

@@ -453,7 +453,11 @@ Vec4 UnknownPictureTint(std::string_view name) {
   return Vec4(art::Hsv(art::Unit(art::Hash(h)), 0.35f, 0.8f), 1.f);
 }
 
-std::string_view SpriteTagPicture(int index) {
+std::string_view SpriteTagPicture(int index, std::span<const std::string> sheet) {
+  if (!sheet.empty()) {
+    bool listed = index >= 0 && size_t(index) < sheet.size();
+    return listed ? std::string_view(sheet[size_t(index)]) : std::string_view();
+  }
   switch (index) {
     case 0:
       return "icon:gold";

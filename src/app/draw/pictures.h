@@ -4,6 +4,7 @@
 // Image colour tints them. Unknown names get a neutral rounded square tinted by the name.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,8 +17,9 @@
 bool PaintPicture(std::string_view name, Painter& painter);
 // The tint for names without a picture: stable per name, muted.
 Vec4 UnknownPictureTint(std::string_view name);
-// The picture of an inline "<sprite=N>" tag.
-std::string_view SpriteTagPicture(int index);
+// The picture of an inline "<sprite=N>" tag: entry N of `sheet`, or of the shared sheet (0 gold,
+// 1 dia, 2 ruby) when `sheet` is empty; empty when the sheet has no such entry.
+std::string_view SpriteTagPicture(int index, std::span<const std::string> sheet = {});
 
 class PictureAtlas {
  public:

@@ -53,7 +53,8 @@ void UiBatcher::AddPicture(Vec2 min, Vec2 max, const PictureAtlas::Entry& entry,
 }
 
 void UiBatcher::AddText(std::string_view text, const TextStyle& style, const Rect& rect,
-                        const UiTransform& xf, Color color, Color outline, float outline_em) {
+                        const UiTransform& xf, Color color, Color outline, float outline_em,
+                        std::span<const std::string> sprites) {
   if (text.empty() || color.a <= 0.f || !glyphs_.loaded()) return;
   layout_.Layout(text, style, rect, glyphs_, laid_);
   uint32_t fill = PackColor(color), line = PackColor(outline);
@@ -61,7 +62,7 @@ void UiBatcher::AddText(std::string_view text, const TextStyle& style, const Rec
   for (const LaidItem& item : laid_) {
     Vec2 lo = xf.Apply(item.min), hi = xf.Apply(item.max);
     if (item.icon >= 0) {
-      std::string_view name = SpriteTagPicture(item.icon);
+      std::string_view name = SpriteTagPicture(item.icon, sprites);
       if (!name.empty())
         AddPicture(lo, hi, pictures_.Get(name), Color(1.f, 1.f, 1.f, color.a), 0.f);
       continue;
@@ -150,7 +151,8 @@ void UiBatcher::DrawParts(const UiParts& p, const Rect& r, const UiTransform& xf
   if (p.label) {
     const TextLabel& t = *p.label;
     TextStyle style{t.fontSize, t.bold, t.align, t.valign, true};
-    AddText(t.text, style, r, xf, Shaded(t.color, shade), t.outline, kLabelOutlineEm);
+    AddText(t.text, style, r, xf, Shaded(t.color, shade), t.outline, kLabelOutlineEm,
+            t.spriteSheet);
   }
   if (p.stick) DrawStick(*p.stick, r, xf);
 }

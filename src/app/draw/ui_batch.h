@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "app/draw/pictures.h"
@@ -54,7 +56,8 @@ class UiBatcher {
   void AddRect(Vec2 min, Vec2 max, Color color, float radius, float ring = 0.f);
   void AddPicture(Vec2 min, Vec2 max, const PictureAtlas::Entry& entry, Color color, float radius);
   void AddText(std::string_view text, const TextStyle& style, const Rect& rect,
-               const UiTransform& xf, Color color, Color outline, float outline_em);
+               const UiTransform& xf, Color color, Color outline, float outline_em,
+               std::span<const std::string> sprites = {});
 
  private:
   void Walk(const SceneIndex& index, const GameObject* o, const Rect& parent, UiTransform xf,
