@@ -4,6 +4,7 @@
 // touching the heap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,79 @@ TEST_F(FrameBuilderTest, NumbersEmittedAtOneSpotSpreadApart) {
       EXPECT_GT(glm::distance(labels[i].screen, labels[j].screen), 2.f) << i << " " << j;
     }
   }
+}
+
+// The labels' text boxes in pixels, measured with the real font as the interface lays them out.
+std::vector<Rect> LabelBoxes(FrameBuilder& frame) {
+  std::vector<Rect> boxes;
+  TextLayout layout;
+  std::vector<LaidItem> laid;
+  TextStyle style;
+  style.bold = true;
+  style.wrap = false;
+  for (const FloatingLabel& l : frame.world().floatingLabels()) {
+    style.size = l.pixelSize;
+    TextBlock b =
+        layout.Layout(l.text.data(), style, Rect{0.f, 0.f, 1.f, 1.f}, frame.glyphs(), laid);
+    boxes.push_back(
+        {l.screen.x - b.size.x * 0.5f, l.screen.y - l.pixelSize * 0.5f, b.size.x, l.pixelSize});
+  }
+  return boxes;
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+TEST_F(FrameBuilderTest, BurstsOfNumbersNeverPrintOverEachOther) {
+  if (!frame.LoadFonts(VS_FONT_DIR, error)) GTEST_SKIP() << error;
+  FloatingText& gold = scene.CreateObject("Gold").AddComponent<FloatingText>();
+  struct Case {
+    const char* name;
+    int count, per_frame;
+    float apart;  // world units between successive spots
+    FloatingText* system;
+    const char* text;
+    float size;
+  };
+  const Case cases[] = {
+      {"one frame, one spot", 4, 4, 0.f, numbers, "225", 1.f},
+      {"a burst on one ore", 9, 1, 0.f, numbers, "1.12k", 0.9f},
+      {"neighbouring ores", 5, 5, 0.5f, &gold, "+1.23k", 2.f},
+      {"a blast row", 8, 2, 1.f, &gold, "+360", 2.f},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < c.count; i++) {
+      c.system->Emit(c.text, Vec3(c.apart * float(i), 0.f, 0.f), Color(1.f), c.size);
+      // Each number is placed the first frame it shows, as in play.
+      if ((i + 1) % c.per_frame == 0) {
+        Build();
+        scene.Frame(1.f / 60.f);
+      }
+    }
+    scene.Frame(0.15f);  // past the pop, at the settled size
+    Build();
+    std::vector<Rect> boxes = LabelBoxes(frame);
+    ASSERT_EQ(int(boxes.size()), c.count) << c.name;
+    for (size_t i = 0; i < boxes.size(); i++) {
+      for (size_t j = i + 1; j < boxes.size(); j++)
+        EXPECT_FALSE(Overlap(boxes[i], boxes[j])) << c.name << ": " << i << " and " << j;
+    }
+    scene.Frame(2.f);  // every number of the case gone
+  }
+}
+
+TEST_F(FrameBuilderTest, ANewNumberLeavesTheShownOnesWhereTheyAre) {
+  for (int i = 0; i < 3; i++) numbers->Emit("225", Vec3(0.f), Color(1.f));
+  Build();
+  std::vector<Vec2> before;
+  for (const FloatingLabel& l : frame.world().floatingLabels()) before.push_back(l.screen);
+  numbers->Emit("225", Vec3(0.f), Color(1.f));
+  Build();
+  std::vector<Vec2> after;
+  for (const FloatingLabel& l : frame.world().floatingLabels()) after.push_back(l.screen);
+  ASSERT_EQ(after.size(), 4u);
+  for (Vec2 p : before) EXPECT_NE(std::find(after.begin(), after.end(), p), after.end());
 }
 
 // The solid quads of the interface whose half width is `half` pixels, as centres and colours.
