@@ -13,6 +13,7 @@
 #include <stb_image_write.h>
 
 #include "app/draw/frame.h"
+#include "app/draw/frame_stats.h"
 #include "app/openal_audio.h"
 #include "app/renderer.h"
 #include "combat/player.h"
@@ -42,8 +43,10 @@ class DesktopInput {
       static_cast<DesktopInput*>(glfwGetWindowUserPointer(w))->OnCursor();
     });
     glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) {
-      if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS)
-        static_cast<DesktopInput*>(glfwGetWindowUserPointer(w))->back_ = true;
+      auto* self = static_cast<DesktopInput*>(glfwGetWindowUserPointer(w));
+      if (action != GLFW_PRESS) return;
+      if (key == GLFW_KEY_ESCAPE) self->back_ = true;
+      if (key == GLFW_KEY_F3) self->show_stats_ = !self->show_stats_;
     });
   }
 
@@ -54,6 +57,8 @@ class DesktopInput {
     framebuffer_ = framebuffer;
     camera_ = camera;
   }
+
+  bool showStats() const { return show_stats_; }
 
   // Sticks and the back key for the coming frame.
   void Apply() {
@@ -135,7 +140,7 @@ class DesktopInput {
   Vec2 canvas_size_{1080.f, 1920.f};
   Vec2 framebuffer_{1.f};
   CameraView camera_;
-  bool back_ = false, mouse_ui_ = false, mouse_aim_ = false;
+  bool back_ = false, mouse_ui_ = false, mouse_aim_ = false, show_stats_ = false;
   bool left_driven_ = false, right_driven_ = false;
 };
 
@@ -165,7 +170,7 @@ GLFWwindow* OpenWindow(const ClientOptions& options) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-  glfwWindowHint(GLFW_SAMPLES, 4);
+  glfwWindowHint(GLFW_SAMPLES, options.msaa);
   // EGL first, as on the phone and in the browser; the native API where EGL is missing.
   for (int api : {GLFW_EGL_CONTEXT_API, GLFW_NATIVE_CONTEXT_API}) {
     glfwWindowHint(GLFW_CONTEXT_CREATION_API, api);
@@ -213,6 +218,7 @@ int RunClient(GameScene& game, const ClientOptions& options) {
       ResumeLoops(scene);
     }
     DesktopInput input(window, game);
+    FrameStats stats;
     bool fixed_step = options.frames > 0;
     auto last = std::chrono::steady_clock::now();
     for (long n = 0; rc == 0 && !glfwWindowShouldClose(window) && !scene.quitRequested() &&
@@ -228,9 +234,11 @@ int RunClient(GameScene& game, const ClientOptions& options) {
       float dt = fixed_step
                      ? float(kFrameTime)
                      : std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameDelta);
+      double period = std::chrono::duration<double>(now - last).count();
       last = now;
       game.Step(dt);
       frame.Build(scene, screen);
+      if (input.showStats()) frame.AddOverlay(stats.text());
       input.SetView(frame.ui().canvasSize(), screen, frame.world().camera());
       renderer.Draw(frame, scene.textures(), w, h);
       bool done = fixed_step && n + 1 >= options.frames;
@@ -242,6 +250,8 @@ int RunClient(GameScene& game, const ClientOptions& options) {
         }
       }
       glfwSwapBuffers(window);
+      stats.Add(period,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count());
       if (done) break;
       if (!fixed_step) {
         // Swap intervals are not honoured everywhere (virtual displays): cap the rate here too.

@@ -156,6 +156,21 @@ TEST_F(FrameBuilderTest, ANewNumberLeavesTheShownOnesWhereTheyAre) {
   for (Vec2 p : before) EXPECT_NE(std::find(after.begin(), after.end(), p), after.end());
 }
 
+TEST_F(FrameBuilderTest, TheOverlaySitsInTheTopLeftCornerOverTheInterface) {
+  if (!frame.LoadFonts(VS_FONT_DIR, error)) GTEST_SKIP() << error;
+  const Vec2 screen(540.f, 960.f);
+  Build(screen);
+  size_t before = frame.ui().vertices().size();
+  frame.AddOverlay("60 fps  16.7 ms  work 4.0 ms");
+  const auto& v = frame.ui().vertices();
+  ASSERT_GT(v.size(), before + 4 * 20);  // a backing panel and the glyphs, drawn last
+  for (size_t i = before; i < v.size(); i++) {
+    Vec2 p = (v[i].position + 1.f) * 0.5f * screen;
+    EXPECT_LT(p.x, screen.x * 0.75f);
+    EXPECT_GT(p.y, screen.y * 0.9f);
+  }
+}
+
 // The solid quads of the interface whose half width is `half` pixels, as centres and colours.
 struct SolidQuad {
   Vec2 centre;

@@ -20,6 +20,9 @@ class FrameBuilder {
   bool LoadFonts(const std::string& dir, std::string& error);
 
   void Build(const Scene& scene, Vec2 screen);
+  // A line of text in the window's top-left corner over everything else (the frame-rate
+  // readout); after Build.
+  void AddOverlay(std::string_view text);
 
   const SceneIndex& index() const { return index_; }
   const WorldBatcher& world() const { return world_; }

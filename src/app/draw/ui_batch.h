@@ -51,6 +51,7 @@ class UiBatcher {
   int quadCount() const { return int(vertices_.size() / 4); }
   // The canvas size in canvas units for this screen (the first canvas root's scaler).
   Vec2 canvasSize() const { return canvas_size_; }
+  Vec2 screen() const { return screen_; }
 
   // Low-level emitters, in window pixels (y up).
   void AddRect(Vec2 min, Vec2 max, Color color, float radius, float ring = 0.f);
