@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -22,8 +24,20 @@
 namespace {
 
 constexpr double kFrameTime = 1.0 / 60.0;
+// Taken while the program's statics are made, before main: the start-up trace counts from here.
+const auto kProcessStart = std::chrono::steady_clock::now();
 // A stall (a dragged window, a breakpoint) counts as one long frame, not a burst of catch-up.
 constexpr float kMaxFrameDelta = 0.1f;
+
+// With VS_TRACE_START set, the time from process start to each step before the first frame.
+void TraceStart(const char* step, const char* detail = "") {
+  static const bool enabled = std::getenv("VS_TRACE_START") != nullptr;
+  if (!enabled) return;
+  double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart)
+          .count();
+  std::fprintf(stderr, "veinstrike: start: %-12s %7.1f ms %s\n", step, ms, detail);
+}
 
 void ReportGlfwError(int code, const char* text) {
   std::fprintf(stderr, "veinstrike: window: %s (%d)\n", text, code);
@@ -164,6 +178,20 @@ void ResumeLoops(Scene& scene) {
   }
 }
 
+// The generated art is kept beside the save; it is made anew for another build or other fonts.
+struct ArtCacheFile {
+  std::filesystem::path path;
+  uint64_t key = 0;
+};
+
+ArtCacheFile ArtCacheOf(const GameScene& game) {
+  if (!game.saves) return {};
+  const std::string fonts = VS_FONT_DIR;
+  return {
+      game.saves->DataDir() / "cache" / "art.bin",
+      ArtCacheKey({"/proc/self/exe", fonts + "/NanumGothic.ttf", fonts + "/NanumGothicBold.ttf"})};
+}
+
 GLFWwindow* OpenWindow(const ClientOptions& options) {
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
@@ -186,9 +214,8 @@ GLFWwindow* OpenWindow(const ClientOptions& options) {
 
 bool ClientDisplayAvailable() {
   glfwSetErrorCallback(nullptr);
-  bool ok = glfwInit() == GLFW_TRUE;
-  if (ok) glfwTerminate();
-  return ok;
+  // Left open for RunClient, which ends it: opening the display twice cost every start ~20 ms.
+  return glfwInit() == GLFW_TRUE;
 }
 
 int RunClient(GameScene& game, const ClientOptions& options) {
@@ -203,16 +230,20 @@ int RunClient(GameScene& game, const ClientOptions& options) {
   }
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
+  TraceStart("window");
 
   int rc = 0;
   {
     std::string error;
     Renderer renderer;
     FrameBuilder frame;
+    ArtCacheFile art = ArtCacheOf(game);
+    bool art_loaded = !art.path.empty() && frame.artCache().Load(art.path, art.key);
     if (!renderer.Init(error) || !frame.LoadFonts(VS_FONT_DIR, error)) {
       std::fprintf(stderr, "veinstrike: %s\n", error.c_str());
       rc = 1;
     }
+    TraceStart("renderer", Renderer::Name());
     if (std::unique_ptr<OpenAlAudio> audio = OpenAlAudio::Open()) {
       scene.SetAudioBackend(std::move(audio));
       ResumeLoops(scene);
@@ -239,6 +270,7 @@ int RunClient(GameScene& game, const ClientOptions& options) {
       game.Step(dt);
       frame.Build(scene, screen);
       if (input.showStats()) frame.AddOverlay(stats.text());
+      if (n == 0) TraceStart("frame built", art_loaded ? "(art from the cache)" : "(art made)");
       input.SetView(frame.ui().canvasSize(), screen, frame.world().camera());
       renderer.Draw(frame, scene.textures(), w, h);
       bool done = fixed_step && n + 1 >= options.frames;
@@ -250,6 +282,7 @@ int RunClient(GameScene& game, const ClientOptions& options) {
         }
       }
       glfwSwapBuffers(window);
+      if (n == 0) TraceStart("first swap");
       stats.Add(period,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count());
       if (done) break;
@@ -260,6 +293,9 @@ int RunClient(GameScene& game, const ClientOptions& options) {
         if (spent < budget) std::this_thread::sleep_for(budget - spent);
       }
     }
+    if (!art.path.empty() && frame.artCache().changed() &&
+        !frame.artCache().Save(art.path, art.key, &error))
+      std::fprintf(stderr, "veinstrike: cannot keep the generated art: %s\n", error.c_str());
     // The scene outlives the window: give it back a backend that needs no device.
     scene.SetAudioBackend(std::make_unique<RecordingAudio>());
   }

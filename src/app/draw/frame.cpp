@@ -17,7 +17,16 @@ Bitmap MakeNamedTexture(std::string_view name) {
   return out;
 }
 
-FrameBuilder::FrameBuilder() : ui_(glyphs_, pictures_) {}
+FrameBuilder::FrameBuilder() : ui_(glyphs_, pictures_) {
+  glyphs_.UseCache(&cache_);
+  pictures_.UseCache(&cache_);
+}
+
+const Bitmap& FrameBuilder::WorldBitmap(std::string_view name) {
+  if (const Bitmap* cached = cache_.World(name)) return *cached;
+  cache_.PutWorld(name, MakeNamedTexture(name));
+  return *cache_.World(name);
+}
 
 bool FrameBuilder::LoadFonts(const std::string& dir, std::string& error) {
   if (glyphs_.Load(dir + "/NanumGothic.ttf", dir + "/NanumGothicBold.ttf")) return true;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/draw/art_cache.h"
 #include "app/draw/bitmap.h"
 #include "app/draw/painter.h"
 
@@ -33,6 +34,8 @@ class PictureAtlas {
   };
 
   PictureAtlas();
+  // Pictures are taken from `cache` when it has them and kept there when painted.
+  void UseCache(ArtCache* cache) { cache_ = cache; }
   // Paints the picture on first use; later calls are a lookup without allocation.
   const Entry& Get(std::string_view name);
 
@@ -48,6 +51,8 @@ class PictureAtlas {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   Entry Paint(std::string_view name);
+  // Paints a known picture into `out` (kCell square), from the cache when it has it.
+  bool PaintKnown(std::string_view name, Bitmap& out);
   Entry CellEntry(int cell) const;
 
   Bitmap bitmap_;
@@ -55,4 +60,5 @@ class PictureAtlas {
   std::vector<int> dirty_;
   int next_cell_ = 0;
   int unknown_cell_ = -1;
+  ArtCache* cache_ = nullptr;
 };
