@@ -15,7 +15,8 @@ struct ClientOptions {
   int msaa = 4;                   // samples per pixel; 0 turns multisampling off
 };
 
-// True when a window can be opened (an X11 or Wayland display is reachable).
+// True when a window can be opened (an X11 or Wayland display is reachable); the window system
+// then stays open for RunClient.
 bool ClientDisplayAvailable();
 // Runs until the window closes, the game quits or a quit signal arrives; 0 on success, 1 on
 // failure (message on stderr). F3 shows and hides the frame-rate readout.
