@@ -1,7 +1,9 @@
 // The CPU side of drawing one frame of the real game scene: the scene walk, the world's
 // instance lists and effects, and the interface stream, as the client does before it uploads.
 // All 25 chunks of the neighbourhood are in the instance lists (nothing is culled), so this is
-// the full load. Counters:
+// the full load. BM_FirstFrameArt is the art the client makes before its first frame (fonts,
+// glyphs, pictures, world textures), made from scratch (/0) and read from the art cache file
+// (/1); compare the two in one run. Counters:
 //   goal       time per frame over the 2 ms budget for this work (1 = exactly the budget)
 //   calls      draw calls the renderer issues for the frame
 //   instances  world instances, quads = effect quads + interface quads
@@ -86,5 +88,34 @@ void BM_DrawFrame_CollectionPopup(benchmark::State& state) {
   DrawFrame(state, "run 1\nclick UI/Mine/Hud/Menu/Collection\nrun 0.5\n");
 }
 BENCHMARK(BM_DrawFrame_CollectionPopup)->Unit(benchmark::kMicrosecond);
+
+void BM_FirstFrameArt(benchmark::State& state) {
+  PlayedGame game("run 0.1\n");
+  test_support::TempDir dir;
+  std::filesystem::path file = dir.path() / "art.bin";
+  constexpr uint64_t kKey = 1;
+  bool cached = state.range(0) == 1;
+  std::string error;
+  auto first_frame = [&](FrameBuilder& frame) {
+    if (cached) frame.artCache().Load(file, kKey);
+    if (!frame.LoadFonts(VS_FONT_DIR, error)) return false;
+    frame.Build(game.session()->scene(), kScreen);
+    frame.WorldBitmap("ore_atlas");
+    frame.WorldBitmap("ground");
+    return true;
+  };
+  FrameBuilder once;
+  if (!game.session() || !first_frame(once) || !once.artCache().Save(file, kKey, &error)) {
+    state.SkipWithError(error.empty() ? "the game did not start" : error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    FrameBuilder frame;
+    first_frame(frame);
+    benchmark::DoNotOptimize(frame.pictures().bitmap().rgba.data());
+  }
+  state.counters["cache_bytes"] = double(std::filesystem::file_size(file));
+}
+BENCHMARK(BM_FirstFrameArt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,11 +31,13 @@ struct Args {
   long frames = -1;
   std::string screenshot;
   int width = 540, height = 960;
+  int msaa = 4;
 };
 
 constexpr const char* kUsage =
     "usage: veinstrike [--headless] [--script FILE] [--data-dir DIR] [--seed N]\n"
-    "                  [--frames N --screenshot FILE.png] [--width W --height H]\n";
+    "                  [--frames N --screenshot FILE.png] [--width W --height H]\n"
+    "                  [--msaa N]   (samples per pixel, 0 for none; default 4)\n";
 
 template <class T>
 bool Number(const char* text, T& out) {
@@ -68,6 +70,8 @@ std::optional<Args> Parse(int argc, char** argv) {
       if (!Number(v, a.width) || a.width < 64) return std::nullopt;
     } else if (flag == "--height" && (v = value())) {
       if (!Number(v, a.height) || a.height < 64) return std::nullopt;
+    } else if (flag == "--msaa" && (v = value())) {
+      if (!Number(v, a.msaa) || a.msaa < 0 || a.msaa > 16) return std::nullopt;
     } else {
       return std::nullopt;
     }
@@ -157,6 +161,7 @@ int main(int argc, char** argv) {
   options.height = args->height;
   options.frames = args->frames;
   options.screenshot = args->screenshot;
+  options.msaa = args->msaa;
   int rc = RunClient(g, options);
   saved = SaveOnExit(*session);
   if (rc != 0) return rc;

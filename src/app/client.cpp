@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include <stb_image_write.h>
 
 #include "app/draw/frame.h"
+#include "app/draw/frame_stats.h"
 #include "app/openal_audio.h"
 #include "app/renderer.h"
 #include "combat/player.h"
@@ -21,8 +24,20 @@
 namespace {
 
 constexpr double kFrameTime = 1.0 / 60.0;
+// Taken while the program's statics are made, before main: the start-up trace counts from here.
+const auto kProcessStart = std::chrono::steady_clock::now();
 // A stall (a dragged window, a breakpoint) counts as one long frame, not a burst of catch-up.
 constexpr float kMaxFrameDelta = 0.1f;
+
+// With VS_TRACE_START set, the time from process start to each step before the first frame.
+void TraceStart(const char* step, const char* detail = "") {
+  static const bool enabled = std::getenv("VS_TRACE_START") != nullptr;
+  if (!enabled) return;
+  double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart)
+          .count();
+  std::fprintf(stderr, "veinstrike: start: %-12s %7.1f ms %s\n", step, ms, detail);
+}
 
 void ReportGlfwError(int code, const char* text) {
   std::fprintf(stderr, "veinstrike: window: %s (%d)\n", text, code);
@@ -42,8 +57,10 @@ class DesktopInput {
       static_cast<DesktopInput*>(glfwGetWindowUserPointer(w))->OnCursor();
     });
     glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) {
-      if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS)
-        static_cast<DesktopInput*>(glfwGetWindowUserPointer(w))->back_ = true;
+      auto* self = static_cast<DesktopInput*>(glfwGetWindowUserPointer(w));
+      if (action != GLFW_PRESS) return;
+      if (key == GLFW_KEY_ESCAPE) self->back_ = true;
+      if (key == GLFW_KEY_F3) self->show_stats_ = !self->show_stats_;
     });
   }
 
@@ -54,6 +71,8 @@ class DesktopInput {
     framebuffer_ = framebuffer;
     camera_ = camera;
   }
+
+  bool showStats() const { return show_stats_; }
 
   // Sticks and the back key for the coming frame.
   void Apply() {
@@ -83,13 +102,9 @@ class DesktopInput {
     if (button != GLFW_MOUSE_BUTTON_LEFT) return;
     Vec2 p = CanvasPoint();
     if (action == GLFW_PRESS) {
-      // Widgets and stick areas take the press like a finger; elsewhere it aims and fires.
-      if (ui_.HitTest(p)) {
-        ui_.PointerDown(0, p);
-        mouse_ui_ = true;
-      } else {
-        mouse_aim_ = true;
-      }
+      // Widgets and the sticks' rings take the press like a finger; the field aims and fires.
+      mouse_ui_ = ui_.MouseDown(0, p);
+      mouse_aim_ = !mouse_ui_;
     } else if (action == GLFW_RELEASE) {
       if (mouse_ui_) ui_.PointerUp(0, p);
       mouse_ui_ = mouse_aim_ = false;
@@ -120,9 +135,10 @@ class DesktopInput {
     return glm::normalize(Vec2(glm::dot(d, r), glm::dot(d, f)));
   }
 
-  static void Drive(VirtualJoystick* stick, Vec2 v, bool& driven) {
+  // A stick under a popup or the exit panel ignores keys and mouse aim, as it ignores touches.
+  void Drive(VirtualJoystick* stick, Vec2 v, bool& driven) const {
     if (!stick || stick->held()) return;
-    if (glm::dot(v, v) > 0.f) {
+    if (glm::dot(v, v) > 0.f && ui_.Reachable(*stick)) {
       stick->SetValue(glm::normalize(v));
       driven = true;
     } else if (driven) {
@@ -138,7 +154,7 @@ class DesktopInput {
   Vec2 canvas_size_{1080.f, 1920.f};
   Vec2 framebuffer_{1.f};
   CameraView camera_;
-  bool back_ = false, mouse_ui_ = false, mouse_aim_ = false;
+  bool back_ = false, mouse_ui_ = false, mouse_aim_ = false, show_stats_ = false;
   bool left_driven_ = false, right_driven_ = false;
 };
 
@@ -162,13 +178,27 @@ void ResumeLoops(Scene& scene) {
   }
 }
 
+// The generated art is kept beside the save; it is made anew for another build or other fonts.
+struct ArtCacheFile {
+  std::filesystem::path path;
+  uint64_t key = 0;
+};
+
+ArtCacheFile ArtCacheOf(const GameScene& game) {
+  if (!game.saves) return {};
+  const std::string fonts = VS_FONT_DIR;
+  return {
+      game.saves->DataDir() / "cache" / "art.bin",
+      ArtCacheKey({"/proc/self/exe", fonts + "/NanumGothic.ttf", fonts + "/NanumGothicBold.ttf"})};
+}
+
 GLFWwindow* OpenWindow(const ClientOptions& options) {
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-  glfwWindowHint(GLFW_SAMPLES, 4);
+  glfwWindowHint(GLFW_SAMPLES, options.msaa);
   // EGL first, as on the phone and in the browser; the native API where EGL is missing.
   for (int api : {GLFW_EGL_CONTEXT_API, GLFW_NATIVE_CONTEXT_API}) {
     glfwWindowHint(GLFW_CONTEXT_CREATION_API, api);
@@ -184,9 +214,8 @@ GLFWwindow* OpenWindow(const ClientOptions& options) {
 
 bool ClientDisplayAvailable() {
   glfwSetErrorCallback(nullptr);
-  bool ok = glfwInit() == GLFW_TRUE;
-  if (ok) glfwTerminate();
-  return ok;
+  // Left open for RunClient, which ends it: opening the display twice cost every start ~20 ms.
+  return glfwInit() == GLFW_TRUE;
 }
 
 int RunClient(GameScene& game, const ClientOptions& options) {
@@ -201,21 +230,26 @@ int RunClient(GameScene& game, const ClientOptions& options) {
   }
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
+  TraceStart("window");
 
   int rc = 0;
   {
     std::string error;
     Renderer renderer;
     FrameBuilder frame;
+    ArtCacheFile art = ArtCacheOf(game);
+    bool art_loaded = !art.path.empty() && frame.artCache().Load(art.path, art.key);
     if (!renderer.Init(error) || !frame.LoadFonts(VS_FONT_DIR, error)) {
       std::fprintf(stderr, "veinstrike: %s\n", error.c_str());
       rc = 1;
     }
+    TraceStart("renderer", Renderer::Name());
     if (std::unique_ptr<OpenAlAudio> audio = OpenAlAudio::Open()) {
       scene.SetAudioBackend(std::move(audio));
       ResumeLoops(scene);
     }
     DesktopInput input(window, game);
+    FrameStats stats;
     bool fixed_step = options.frames > 0;
     auto last = std::chrono::steady_clock::now();
     for (long n = 0; rc == 0 && !glfwWindowShouldClose(window) && !scene.quitRequested() &&
@@ -231,9 +265,12 @@ int RunClient(GameScene& game, const ClientOptions& options) {
       float dt = fixed_step
                      ? float(kFrameTime)
                      : std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameDelta);
+      double period = std::chrono::duration<double>(now - last).count();
       last = now;
       game.Step(dt);
       frame.Build(scene, screen);
+      if (input.showStats()) frame.AddOverlay(stats.text());
+      if (n == 0) TraceStart("frame built", art_loaded ? "(art from the cache)" : "(art made)");
       input.SetView(frame.ui().canvasSize(), screen, frame.world().camera());
       renderer.Draw(frame, scene.textures(), w, h);
       bool done = fixed_step && n + 1 >= options.frames;
@@ -245,6 +282,9 @@ int RunClient(GameScene& game, const ClientOptions& options) {
         }
       }
       glfwSwapBuffers(window);
+      if (n == 0) TraceStart("first swap");
+      stats.Add(period,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count());
       if (done) break;
       if (!fixed_step) {
         // Swap intervals are not honoured everywhere (virtual displays): cap the rate here too.
@@ -253,6 +293,9 @@ int RunClient(GameScene& game, const ClientOptions& options) {
         if (spent < budget) std::this_thread::sleep_for(budget - spent);
       }
     }
+    if (!art.path.empty() && frame.artCache().changed() &&
+        !frame.artCache().Save(art.path, art.key, &error))
+      std::fprintf(stderr, "veinstrike: cannot keep the generated art: %s\n", error.c_str());
     // The scene outlives the window: give it back a backend that needs no device.
     scene.SetAudioBackend(std::make_unique<RecordingAudio>());
   }

@@ -1,9 +1,13 @@
 #include "app/renderer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 
 namespace {
+
+// Mip levels beyond 16 pixels per picture cell would mix neighbouring pictures.
+constexpr int kPictureMipLevels = 3;
 
 const char* kWorldVs = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
@@ -217,19 +221,53 @@ void Attrib(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei
   glVertexAttribPointer(index, size, type, normalized, stride, Offset(offset));
 }
 
-GLuint MakeTexture(GLint internal, int w, int h, GLenum format, const void* pixels, bool mipmaps,
-                   GLint wrap) {
+GLuint MakeTexture(GLint internal, int w, int h, GLenum format, const void* pixels, GLint wrap) {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                  mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  return t;
+}
+
+// Sets the bound texture's mip levels 1..max_level under `b`, which lies at (x, y) of level 0.
+void UploadMips(const Bitmap& b, int x, int y, int max_level) {
+  Bitmap smaller;
+  const Bitmap* level = &b;
+  for (int l = 1; l <= max_level; l++) {
+    smaller = HalfSize(*level);
+    level = &smaller;
+    glTexSubImage2D(GL_TEXTURE_2D, l, x >> l, y >> l, smaller.width, smaller.height, GL_RGBA,
+                    GL_UNSIGNED_BYTE, smaller.rgba.data());
+  }
+}
+
+// Storage for mip levels 1..max_level of the bound w x h texture.
+void AllocateMips(int w, int h, int max_level) {
+  for (int l = 1; l <= max_level; l++) {
+    glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, std::max(w >> l, 1), std::max(h >> l, 1), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, max_level);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+}
+
+// Mip levels down to 1 x 1, or to max_level.
+int MipLevels(int w, int h, int max_level) {
+  int levels = 0;
+  while (levels < max_level && (w >> levels > 1 || h >> levels > 1)) levels++;
+  return levels;
+}
+
+GLuint MakeMipmappedTexture(const Bitmap& b, int max_level) {
+  GLuint t = MakeTexture(GL_RGBA8, b.width, b.height, GL_RGBA, b.rgba.data(), GL_REPEAT);
+  int levels = MipLevels(b.width, b.height, max_level);
+  AllocateMips(b.width, b.height, levels);
+  UploadMips(b, 0, 0, levels);
   return t;
 }
 
@@ -310,15 +348,18 @@ bool Renderer::Init(std::string& error) {
   glBindVertexArray(0);
 
   const uint8_t white[4] = {255, 255, 255, 255};
-  white_texture_ = MakeTexture(GL_RGBA8, 1, 1, GL_RGBA, white, false, GL_REPEAT);
+  white_texture_ = MakeTexture(GL_RGBA8, 1, 1, GL_RGBA, white, GL_REPEAT);
   glyph_texture_ = MakeTexture(GL_R8, GlyphCache::kAtlasSize, GlyphCache::kAtlasSize, GL_RED,
-                               nullptr, false, GL_CLAMP_TO_EDGE);
+                               nullptr, GL_CLAMP_TO_EDGE);
   picture_texture_ = MakeTexture(GL_RGBA8, PictureAtlas::kSize, PictureAtlas::kSize, GL_RGBA,
-                                 nullptr, false, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  // Mip levels beyond 16 pixels per cell would mix neighbouring pictures.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 3);
+                                 nullptr, GL_CLAMP_TO_EDGE);
+  AllocateMips(PictureAtlas::kSize, PictureAtlas::kSize, kPictureMipLevels);
   return true;
+}
+
+const char* Renderer::Name() {
+  const GLubyte* name = glGetString(GL_RENDERER);
+  return name ? reinterpret_cast<const char*>(name) : "unknown";
 }
 
 void Renderer::EnsureQuadIndices(size_t quads) {
@@ -337,15 +378,14 @@ void Renderer::EnsureQuadIndices(size_t quads) {
   quad_index_capacity_ = capacity;
 }
 
-GLuint Renderer::WorldTexture(TextureId id, const TextureRegistry& textures) {
+GLuint Renderer::WorldTexture(TextureId id, const TextureRegistry& textures, FrameBuilder& frame) {
   if (id == kNoTexture) return white_texture_;
   if (id >= world_textures_.size()) world_textures_.resize(size_t(id) + 1, 0);
   GLuint& t = world_textures_[id];
   if (!t) {
-    Bitmap b = MakeNamedTexture(textures.Name(id));
-    t = MakeTexture(GL_RGBA8, b.width, b.height, GL_RGBA, b.rgba.data(), true, GL_REPEAT);
     // The ore atlas's columns are 40 pixels: deeper levels would blend neighbouring kinds.
-    if (textures.Name(id) == "ore_atlas") glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 3);
+    int max_level = textures.Name(id) == "ore_atlas" ? 3 : 16;
+    t = MakeMipmappedTexture(frame.WorldBitmap(textures.Name(id)), max_level);
   }
   return t;
 }
@@ -363,15 +403,18 @@ void Renderer::UploadAtlases(FrameBuilder& frame) {
   PictureAtlas& pictures = frame.pictures();
   if (!pictures.dirtyCells().empty()) {
     glBindTexture(GL_TEXTURE_2D, picture_texture_);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, PictureAtlas::kSize);
+    constexpr int kCell = PictureAtlas::kCell;
+    Bitmap cell_bitmap(kCell, kCell);
     for (int cell : pictures.dirtyCells()) {
-      int x = (cell % PictureAtlas::kCellsPerRow) * PictureAtlas::kCell;
-      int y = (cell / PictureAtlas::kCellsPerRow) * PictureAtlas::kCell;
-      glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, PictureAtlas::kCell, PictureAtlas::kCell, GL_RGBA,
-                      GL_UNSIGNED_BYTE, pictures.bitmap().Pixel(x, y));
+      int x = (cell % PictureAtlas::kCellsPerRow) * kCell;
+      int y = (cell / PictureAtlas::kCellsPerRow) * kCell;
+      for (int row = 0; row < kCell; row++)
+        std::copy_n(pictures.bitmap().Pixel(x, y + row), kCell * 4, cell_bitmap.Pixel(0, row));
+      glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, kCell, kCell, GL_RGBA, GL_UNSIGNED_BYTE,
+                      cell_bitmap.rgba.data());
+      // Each cell's own mips: nothing of a neighbour bleeds in, and only new cells cost time.
+      UploadMips(cell_bitmap, x, y, kPictureMipLevels);
     }
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glGenerateMipmap(GL_TEXTURE_2D);
     pictures.ClearDirty();
   }
 }
@@ -414,11 +457,11 @@ void Renderer::DrawWorld(FrameBuilder& frame, const TextureRegistry& textures) {
     instance_capacity_ = total + total / 2;
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instance_capacity_), nullptr, GL_DYNAMIC_DRAW);
   }
-  DrawBatches(world, textures, false);
+  DrawBatches(frame, textures, false);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  DrawBatches(world, textures, true);
+  DrawBatches(frame, textures, true);
   glDisable(GL_CULL_FACE);
   DrawFx(world);
   glDepthMask(GL_TRUE);
@@ -426,8 +469,8 @@ void Renderer::DrawWorld(FrameBuilder& frame, const TextureRegistry& textures) {
   glDisable(GL_DEPTH_TEST);
 }
 
-void Renderer::DrawBatches(const WorldBatcher& world, const TextureRegistry& textures,
-                           bool transparent) {
+void Renderer::DrawBatches(FrameBuilder& frame, const TextureRegistry& textures, bool transparent) {
+  const WorldBatcher& world = frame.world();
   // Opaque batches take the front of the instance buffer, translucent ones follow.
   size_t offset = 0;
   for (int i = 0; i < world.batchCount(); i++) {
@@ -448,7 +491,7 @@ void Renderer::DrawBatches(const WorldBatcher& world, const TextureRegistry& tex
                             Offset(offset + offsetof(WorldInstance, emission)));
       glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, kStride,
                             Offset(offset + offsetof(WorldInstance, baseMapST)));
-      glBindTexture(GL_TEXTURE_2D, WorldTexture(b.texture, textures));
+      glBindTexture(GL_TEXTURE_2D, WorldTexture(b.texture, textures, frame));
       glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr,
                               GLsizei(b.instances.size()));
       draw_calls_++;

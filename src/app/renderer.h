@@ -22,6 +22,8 @@ class Renderer {
   bool Init(std::string& error);
   void Draw(FrameBuilder& frame, const TextureRegistry& textures, int width, int height);
   int drawCalls() const { return draw_calls_; }
+  // The GL_RENDERER string ("llvmpipe (LLVM 15.0.6, 256 bits)" under Mesa's software renderer).
+  static const char* Name();
   // The finished frame as RGBA rows, top row first.
   bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba);
 
@@ -36,11 +38,11 @@ class Renderer {
   };
 
   void DrawWorld(FrameBuilder& frame, const TextureRegistry& textures);
-  void DrawBatches(const WorldBatcher& world, const TextureRegistry& textures, bool transparent);
+  void DrawBatches(FrameBuilder& frame, const TextureRegistry& textures, bool transparent);
   void DrawFx(const WorldBatcher& world);
   void DrawUi(FrameBuilder& frame);
   void UploadAtlases(FrameBuilder& frame);
-  GLuint WorldTexture(TextureId id, const TextureRegistry& textures);
+  GLuint WorldTexture(TextureId id, const TextureRegistry& textures, FrameBuilder& frame);
   void EnsureQuadIndices(size_t quads);
 
   Program world_, fx_, ui_;

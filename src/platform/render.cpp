@@ -24,6 +24,7 @@ void FloatingText::Emit(std::string_view text, Vec3 position, Color color, float
   e.color = color;
   e.size = start_size;
   e.age = 0.f;
+  e.serial = ++emitted_;
   e.live = true;
   last_ = next_;
   next_ = (next_ + 1) % kCapacity;

@@ -93,6 +93,7 @@ class FloatingText : public Component {
     Color color{1.f};
     float size = 1.f;
     float age = 0.f;
+    uint32_t serial = 0;  // counts emissions: tells a reused entry from the number it held before
     bool live = false;
   };
 
@@ -112,6 +113,7 @@ class FloatingText : public Component {
   std::array<Entry, kCapacity> entries_{};
   int next_ = 0;
   int last_ = -1;
+  uint32_t emitted_ = 0;
 };
 
 // Animator parameters (bools and triggers) that the client's character animation reads.

@@ -1,5 +1,6 @@
 #include "platform/widgets.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/scene.h"
@@ -37,7 +38,9 @@ float Canvas::ScaleFactor(Vec2 screen) const {
   // Interpolated in log space so that width and height matching meet smoothly.
   float lw = std::log2(screen.x / referenceResolution.x);
   float lh = std::log2(screen.y / referenceResolution.y);
-  return std::exp2(lw + (lh - lw) * matchWidthOrHeight);
+  // Never larger than what fits the whole reference canvas: between a phone's shape and 16:9 the
+  // width match alone would push the lower and side controls off the screen.
+  return std::exp2(std::min(lw + (lh - lw) * matchWidthOrHeight, std::min(lw, lh)));
 }
 
 // --- Button ----------------------------------------------------------------------------------
@@ -131,6 +134,30 @@ GameObject* UiInput::HitTest(Vec2 canvas_point) const {
     if (root->GetComponent<Canvas>()) walk(walk, root, full);
   }
   return top;
+}
+
+Vec2 UiInput::StickRest(const VirtualJoystick& stick) const {
+  return RectOf(*stick.gameObject()).center() + stick.restPosition;
+}
+
+bool UiInput::Reachable(const VirtualJoystick& stick) const {
+  GameObject* hit = HitTest(StickRest(stick));
+  return hit && InSelfOrParents<VirtualJoystick>(hit) == &stick;
+}
+
+bool UiInput::MouseDown(int pointer, Vec2 canvas_point) {
+  GameObject* hit = HitTest(canvas_point);
+  if (!hit) return false;
+  VirtualJoystick* stick = InSelfOrParents<VirtualJoystick>(hit);
+  if (!stick) {
+    PointerDown(pointer, canvas_point);
+    return true;
+  }
+  Vec2 rest = StickRest(*stick);
+  if (glm::distance(canvas_point, rest) > stick->radius) return false;
+  PointerDown(pointer, rest);
+  PointerMove(pointer, canvas_point);
+  return true;
 }
 
 void UiInput::PointerDown(int pointer, Vec2 canvas_point) {

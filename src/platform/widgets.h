@@ -34,7 +34,8 @@ class RectTransform : public Component {
   Rect Resolve(const Rect& parent) const;
 };
 
-// Root of an interface; its size in canvas units follows the screen by the match rule.
+// Root of an interface; its size in canvas units follows the screen by the match rule, but is
+// never smaller than the reference resolution on either axis, so every control stays on screen.
 class Canvas : public Component {
  public:
   Vec2 referenceResolution{1080.f, 1920.f};
@@ -47,10 +48,12 @@ class Canvas : public Component {
 enum class TextAlign : uint8_t { Left, Center, Right };
 enum class TextVAlign : uint8_t { Top, Middle, Bottom };
 
-// Text with inline icon tags "<sprite=N>" (0 gold, 1 dia, 2 ruby).
+// Text with inline icon tags "<sprite=N>": icon N of the label's own sprite sheet, or of the
+// shared one (0 gold, 1 dia, 2 ruby) when the label has none.
 class TextLabel : public Component {
  public:
   std::string text;
+  std::vector<std::string> spriteSheet;  // picture names by icon index
   Color color{1.f};
   float fontSize = 40.f;
   TextAlign align = TextAlign::Center;
@@ -139,6 +142,15 @@ class UiInput {
   void PointerDown(int pointer, Vec2 canvas_point);
   void PointerMove(int pointer, Vec2 canvas_point);
   void PointerUp(int pointer, Vec2 canvas_point);
+  // A mouse press. Widgets take it as they take a finger, but a stick only on its drawn ring,
+  // with the stick's base at the ring's centre; false when the press is on the open field (on
+  // the desktop the mouse aims there).
+  bool MouseDown(int pointer, Vec2 canvas_point);
+  // The centre of a stick's ring while no finger holds it, in canvas units.
+  Vec2 StickRest(const VirtualJoystick& stick) const;
+  // False while something drawn over the stick's ring takes its presses (a popup, the exit
+  // panel): keys must not steer then either.
+  bool Reachable(const VirtualJoystick& stick) const;
   // The rect of an object on the canvas it belongs to.
   Rect RectOf(const GameObject& object) const;
   // Topmost active object with a raycast target under the point, or null.

@@ -4,12 +4,8 @@
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
 #include "drones/drone_manager.h"
+#include "progression/price_look.h"
 #include "ui/sfx_manager.h"
-
-namespace {
-const Color kWhite(1.f);
-const Color kRed(1.f, 0.3f, 0.25f, 1.f);
-}  // namespace
 
 std::string FormatPlaceholder(const std::string& format, int value) {
   std::string out = format;
@@ -123,7 +119,7 @@ void Inforce_Card::Value_reload() {
 }
 
 void Inforce_Card::Price_reload(bool is_PhraseAble) {
-  if (Price_txt) Price_txt->color = is_PhraseAble ? kWhite : kRed;
+  ShowAffordable(Price_txt, Color(1.f), Buy_img, is_PhraseAble);
 }
 
 void Inforce_Card::Inforce_Upgrade() { Registry(*this).inforce_m->Inforce_Upgrade(Card_type); }

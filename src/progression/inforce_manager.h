@@ -69,6 +69,7 @@ class Inforce_Card : public Component {
   TextLabel* Value_txt = nullptr;
   TextLabel* Price_txt = nullptr;
   TextLabel* Lv_txt = nullptr;
+  Image* Buy_img = nullptr;  // the button under the price
 
   void Value_reload();
   void Price_reload(bool is_PhraseAble);

@@ -6,6 +6,7 @@
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
 #include "platform/scene.h"
+#include "progression/price_look.h"
 #include "ui/sfx_manager.h"
 
 void Upgrade_manager::Awake() {
@@ -147,12 +148,15 @@ void Ingame_Upgrade::Reload(int Lv, const BigNumber& Price) {
 void Ingame_Upgrade::Max_reload(int Lv) {
   if (Lv_txt) Lv_txt->SetText("Lv." + std::to_string(Lv));
   if (Price_txt) Price_txt->SetText("<sprite=0> Max");
+  ShowAffordable(Price_txt, Price_color, nullptr, true);
   if (Fill) Fill->SetFill(0.f);
   if (Upgrade_obj) Upgrade_obj->SetActive(false);
 }
 
 void Ingame_Upgrade::Price_reload(float value) {
   if (Fill) Fill->SetFill(value);
+  // The whole card is the button: only the price changes colour.
+  ShowAffordable(Price_txt, Price_color, nullptr, value >= 1.f);
   if (Upgrade_obj) Upgrade_obj->SetActive(value >= 1.f);
 }
 

@@ -66,6 +66,7 @@ class Ingame_Upgrade : public Component {
   int Slot_num = 0;
   TextLabel* Lv_txt = nullptr;
   TextLabel* Price_txt = nullptr;
+  Color Price_color{1.f};  // of a price the player can pay
   FillBar* Fill = nullptr;
   GameObject* Upgrade_obj = nullptr;  // shown when the next level is affordable
   Gamemanager* gamemanager = nullptr;

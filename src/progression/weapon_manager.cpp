@@ -6,14 +6,10 @@
 #include "combat/player.h"
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
+#include "progression/price_look.h"
 #include "ui/popups.h"
 #include "ui/sfx_manager.h"
 #include "ui/ui_manager.h"
-
-namespace {
-const Color kWhite(1.f);
-const Color kRed(1.f, 0.3f, 0.25f, 1.f);
-}  // namespace
 
 void Weapon_manager::Awake() {
   Registry(*this).weapon_m = this;
@@ -132,7 +128,11 @@ void Weapon_Card::Price_reload(int Lv, const std::string& price) {
 }
 
 void Weapon_Card::Price_Color_reload(int Lv, bool is_PhraseAble) {
-  if (TextLabel* label = PriceLabel(Lv)) label->color = is_PhraseAble ? kWhite : kRed;
+  TextLabel* label = PriceLabel(Lv);
+  // The price sits on its buy button.
+  GameObject* button = label ? label->gameObject()->parent() : nullptr;
+  ShowAffordable(label, Color(1.f), button ? button->GetComponent<Image>() : nullptr,
+                 is_PhraseAble);
 }
 
 void Weapon_Card::Weapon_upgrade() {

@@ -24,6 +24,16 @@ TextLabel& LeftLabel(Builder& b, GameObject& parent, const char* name, Vec2 at, 
                TextAlign::Left);
 }
 
+// One weapon figure: a small dim caption on the left, the value right-aligned beside it.
+TextLabel& StatLine(Builder& b, GameObject& stats, const char* name, std::string_view caption,
+                    float down, Color color) {
+  LeftLabel(b, stats, (std::string(name) + "Caption").c_str(), Vec2(0.f, -down), Vec2(130.f, 34.f),
+            caption, 24.f, palette::kTextDim);
+  return Label(b.s, stats, name,
+               Box{Vec2(1.f, 1.f), Vec2(0.f, -down), Vec2(126.f, 34.f), Vec2(1.f, 0.5f)}, "", 27.f,
+               color, TextAlign::Right);
+}
+
 void BuildUpgradeCard(Builder& b, GameObject& row, int slot, IngameUpgrade_Panel& panel) {
   static constexpr const char* kIcons[] = {"icon:power", "buff", "coin_stack"};
   Upgrade_manager& m = *b.g.upgrade;
@@ -48,6 +58,7 @@ void BuildUpgradeCard(Builder& b, GameObject& row, int slot, IngameUpgrade_Panel
   card.Price_txt = &Label(b.s, o, "Price", Box{Vec2(0.5f, 0.f), Vec2(0.f, 68.f), Vec2(320.f, 48.f)},
                           "", 38.f, palette::kGold);
   card.Price_txt->bold = true;
+  card.Price_color = palette::kGold;
   card.Fill = &Bar(b.s, o, "Fill", Box{Vec2(0.5f, 0.f), Vec2(0.f, 24.f), Vec2(300.f, 22.f)},
                    palette::kBarFill);
   // The indicator: a small arrow in the corner that pops in when a level is affordable.
@@ -78,18 +89,17 @@ void BuildWeaponCard(Builder& b, GameObject& frame, int num) {
   card.Panel_img = o.GetComponent<Image>();
   card.colors = {palette::kCard, kSelectedCard};
   card.Weapon_img =
-      &Icon(b.s, o, "Icon", Box{Vec2(0.5f, 1.f), Vec2(-70.f, -h * 0.2f), Vec2(h * 0.3f)}, "");
+      &Icon(b.s, o, "Icon", Box{Vec2(0.5f, 1.f), Vec2(-70.f, -h * 0.11f), Vec2(h * 0.2f)}, "");
   card.Lv_txt = &Label(b.s, o, "Lv", Box{Vec2(1.f, 1.f), Vec2(-70.f, -36.f), Vec2(130.f, 40.f)}, "",
                        30.f, palette::kTextDim);
-  // Stats: damage, cooldown and blast radius.
+  // Stats: damage, cooldown and blast radius, each under its caption so none is a bare number.
   GameObject& stats =
-      Node(b.s, o, "Stats", Box{Vec2(0.5f, 1.f), Vec2(50.f, -h * 0.2f), Vec2(170.f, h * 0.3f)});
-  card.Damage_txt = &LeftLabel(b, stats, "Damage", Vec2(0.f, -h * 0.04f), Vec2(170.f, 36.f), "",
-                               30.f, Color(1.f, 0.6f, 0.5f, 1.f));
-  card.Speed_txt = &LeftLabel(b, stats, "Speed", Vec2(0.f, -h * 0.15f), Vec2(170.f, 34.f), "", 26.f,
-                              palette::kTextDim);
-  card.Boom_txt = &LeftLabel(b, stats, "Boom", Vec2(0.f, -h * 0.26f), Vec2(170.f, 34.f), "", 26.f,
-                             palette::kTextDim);
+      Node(b.s, o, "Stats",
+           Box{Vec2(0.5f, 1.f), Vec2(0.f, -h * 0.22f), Vec2(256.f, h * 0.27f), Vec2(0.5f, 1.f)});
+  card.Damage_txt =
+      &StatLine(b, stats, "Damage", "공격력", 0.045f * h, Color(1.f, 0.6f, 0.5f, 1.f));
+  card.Speed_txt = &StatLine(b, stats, "Speed", "공격 속도", 0.135f * h, palette::kText);
+  card.Boom_txt = &StatLine(b, stats, "Boom", "폭발 범위", 0.225f * h, palette::kText);
 
   // Bottom half: what the player can do with this weapon now.
   Box action{Vec2(0.5f, 0.f), Vec2(0.f, h * 0.14f + 4.f), Vec2(270.f, h * 0.24f)};
@@ -170,12 +180,15 @@ void BuildInforcePopup(Builder& b) {
         &LeftLabel(b, o, "Lv", Vec2(460.f, -50.f), Vec2(140.f, 44.f), "", 34.f, palette::kTextDim);
     card.Value_txt =
         &LeftLabel(b, o, "Value", Vec2(150.f, -128.f), Vec2(470.f, 48.f), "", 36.f, palette::kGold);
+    // "now <sprite=0> next": an arrow between the values, where a coin would read as a price.
+    card.Value_txt->spriteSheet = {"arrow"};
     Button& buy =
         MakeButton(b.s, o, "Buy", Box{Vec2(1.f, 0.5f), Vec2(-140.f, 0.f), Vec2(230.f, 120.f)},
                    palette::kButtonBlue, "", 0.f, [&card] { card.Inforce_Upgrade(); });
     card.Price_txt = &Label(b.s, *buy.gameObject(), "Price",
                             Box{Vec2(0.5f), Vec2(0.f), Vec2(230.f, 60.f)}, "", 38.f);
     card.Price_txt->bold = true;
+    card.Buy_img = buy.gameObject()->GetComponent<Image>();
     m.Cards[size_t(j)] = &card;
   }
 }

@@ -1,6 +1,7 @@
-// The real windowed client under a virtual display: its screenshot shows a drawn game, and the
-// gold counter of the interface changes on screen when the player's gold does. Runs only through
-// the client_screenshot test, which names the client binary in VS_CLIENT_BINARY.
+// The real windowed client under a virtual display: its screenshot shows a drawn game, the gold
+// counter of the interface changes on screen when the player's gold does, and a game that starts
+// from the art a previous run kept draws the very same picture. Runs only through the
+// client_screenshot test, which names the client binary in VS_CLIENT_BINARY.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -112,6 +113,22 @@ TEST(ClientScreenshot, ShowsTheGameAndTheGoldCounterFollowsTheGold) {
   EXPECT_GT(DifferingPixels(plain, rich, gold), 40) << "the gold counter did not change";
   // The other counters stay as they were: the change is the gold label's, not the whole frame.
   EXPECT_EQ(DifferingPixels(plain, rich, ruby), 0);
+
+  // The plain game again, in a new directory holding only the art the first run kept.
+  std::filesystem::path art = d / "plain" / "cache" / "art.bin";
+  ASSERT_TRUE(std::filesystem::exists(art)) << "the client kept no art";
+  std::filesystem::create_directories(d / "again" / "cache");
+  std::filesystem::copy_file(art, d / "again" / "cache" / "art.bin");
+  test_support::WriteText(d / "again.txt", "run 0.5\n");
+  std::string again = "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"" +
+                      std::string("-screen 0 1280x1024x24\" ") + run("again") + " > \"" +
+                      (d / "log.txt").string() + "\" 2>&1";
+  rc = -1;
+  for (int attempt = 0; attempt < 3 && rc != 0; attempt++) rc = std::system(again.c_str());
+  ASSERT_EQ(rc, 0) << test_support::ReadText(d / "log.txt");
+  Picture from_cache = Load(d / "again.png");
+  ASSERT_EQ(from_cache.width, kWidth);
+  EXPECT_EQ(DifferingPixels(plain, from_cache, Box{0, 0, kWidth, kHeight}), 0);
 }
 
 }  // namespace

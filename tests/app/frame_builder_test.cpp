@@ -4,11 +4,14 @@
 // touching the heap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "../headless/test_session.h"
 #include "../support/alloc_counter.h"
 #include "app/draw/frame.h"
+#include "progression/inforce_manager.h"
 
 namespace {
 
@@ -38,6 +41,7 @@ class FrameBuilderTest : public ::testing::Test {
 
   Scene scene;
   FrameBuilder frame;
+  std::string error;
   Canvas* canvas = nullptr;
   MeshRenderer* ui_mesh = nullptr;
   FloatingText* numbers = nullptr;
@@ -76,6 +80,216 @@ TEST_F(FrameBuilderTest, NumbersEmittedAtOneSpotSpreadApart) {
     for (size_t j = i + 1; j < labels.size(); j++) {
       EXPECT_GT(glm::distance(labels[i].screen, labels[j].screen), 2.f) << i << " " << j;
     }
+  }
+}
+
+// The labels' text boxes in pixels, measured with the real font as the interface lays them out.
+std::vector<Rect> LabelBoxes(FrameBuilder& frame) {
+  std::vector<Rect> boxes;
+  TextLayout layout;
+  std::vector<LaidItem> laid;
+  TextStyle style;
+  style.bold = true;
+  style.wrap = false;
+  for (const FloatingLabel& l : frame.world().floatingLabels()) {
+    style.size = l.pixelSize;
+    TextBlock b =
+        layout.Layout(l.text.data(), style, Rect{0.f, 0.f, 1.f, 1.f}, frame.glyphs(), laid);
+    boxes.push_back(
+        {l.screen.x - b.size.x * 0.5f, l.screen.y - l.pixelSize * 0.5f, b.size.x, l.pixelSize});
+  }
+  return boxes;
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+TEST_F(FrameBuilderTest, BurstsOfNumbersNeverPrintOverEachOther) {
+  if (!frame.LoadFonts(VS_FONT_DIR, error)) GTEST_SKIP() << error;
+  FloatingText& gold = scene.CreateObject("Gold").AddComponent<FloatingText>();
+  struct Case {
+    const char* name;
+    int count, per_frame;
+    float apart;  // world units between successive spots
+    FloatingText* system;
+    const char* text;
+    float size;
+  };
+  const Case cases[] = {
+      {"one frame, one spot", 4, 4, 0.f, numbers, "225", 1.f},
+      {"a burst on one ore", 9, 1, 0.f, numbers, "1.12k", 0.9f},
+      {"neighbouring ores", 5, 5, 0.5f, &gold, "+1.23k", 2.f},
+      {"a blast row", 8, 2, 1.f, &gold, "+360", 2.f},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < c.count; i++) {
+      c.system->Emit(c.text, Vec3(c.apart * float(i), 0.f, 0.f), Color(1.f), c.size);
+      // Each number is placed the first frame it shows, as in play.
+      if ((i + 1) % c.per_frame == 0) {
+        Build();
+        scene.Frame(1.f / 60.f);
+      }
+    }
+    scene.Frame(0.15f);  // past the pop, at the settled size
+    Build();
+    std::vector<Rect> boxes = LabelBoxes(frame);
+    ASSERT_EQ(int(boxes.size()), c.count) << c.name;
+    for (size_t i = 0; i < boxes.size(); i++) {
+      for (size_t j = i + 1; j < boxes.size(); j++)
+        EXPECT_FALSE(Overlap(boxes[i], boxes[j])) << c.name << ": " << i << " and " << j;
+    }
+    scene.Frame(2.f);  // every number of the case gone
+  }
+}
+
+TEST_F(FrameBuilderTest, ANewNumberLeavesTheShownOnesWhereTheyAre) {
+  for (int i = 0; i < 3; i++) numbers->Emit("225", Vec3(0.f), Color(1.f));
+  Build();
+  std::vector<Vec2> before;
+  for (const FloatingLabel& l : frame.world().floatingLabels()) before.push_back(l.screen);
+  numbers->Emit("225", Vec3(0.f), Color(1.f));
+  Build();
+  std::vector<Vec2> after;
+  for (const FloatingLabel& l : frame.world().floatingLabels()) after.push_back(l.screen);
+  ASSERT_EQ(after.size(), 4u);
+  for (Vec2 p : before) EXPECT_NE(std::find(after.begin(), after.end(), p), after.end());
+}
+
+TEST_F(FrameBuilderTest, TheOverlaySitsInTheTopLeftCornerOverTheInterface) {
+  if (!frame.LoadFonts(VS_FONT_DIR, error)) GTEST_SKIP() << error;
+  const Vec2 screen(540.f, 960.f);
+  Build(screen);
+  size_t before = frame.ui().vertices().size();
+  frame.AddOverlay("60 fps  16.7 ms  work 4.0 ms");
+  const auto& v = frame.ui().vertices();
+  ASSERT_GT(v.size(), before + 4 * 20);  // a backing panel and the glyphs, drawn last
+  for (size_t i = before; i < v.size(); i++) {
+    Vec2 p = (v[i].position + 1.f) * 0.5f * screen;
+    EXPECT_LT(p.x, screen.x * 0.75f);
+    EXPECT_GT(p.y, screen.y * 0.9f);
+  }
+}
+
+// The solid quads of the interface whose half width is `half` pixels, as centres and colours.
+struct SolidQuad {
+  Vec2 centre;
+  Color color;
+  float ring;
+};
+std::vector<SolidQuad> SolidQuadsOfHalfWidth(const FrameBuilder& frame, Vec2 screen, float half) {
+  std::vector<SolidQuad> found;
+  const auto& v = frame.ui().vertices();
+  for (size_t i = 0; i + 3 < v.size(); i += 4) {
+    if (v[i].shape.w != float(UiMode::Solid) || std::abs(v[i].shape.x - half) > 0.01f) continue;
+    Vec2 clip = (v[i].position + v[i + 2].position) * 0.5f;
+    uint32_t c = v[i].color;
+    Color color(float(c & 255U), float((c >> 8) & 255U), float((c >> 16) & 255U), float(c >> 24));
+    found.push_back({(clip + 1.f) * 0.5f * screen, color / 255.f, v[i].params.x});
+  }
+  return found;
+}
+
+TEST_F(FrameBuilderTest, AStickSetByKeysDrawsItsKnobWhereTheReadingPutsIt) {
+  GameObject& area = scene.CreateObject("Stick", canvas->gameObject());
+  area.AddComponent<RectTransform>().Stretch();
+  auto& stick = area.AddComponent<VirtualJoystick>();
+  const Vec2 screen(540.f, 960.f);
+  const float scale = 0.5f;  // 540 pixels for the 1080 canvas units
+  const Vec2 rest = screen * 0.5f;
+  for (Vec2 reading : {Vec2(0.f), Vec2(1.f, 0.f), Vec2(0.f, -0.5f)}) {
+    stick.SetValue(reading);
+    Build(screen);
+    auto knobs = SolidQuadsOfHalfWidth(frame, screen, stick.radius * scale * 0.46f);
+    ASSERT_EQ(knobs.size(), 1u);
+    Vec2 want = rest + reading * stick.radius * scale;
+    EXPECT_NEAR(knobs[0].centre.x, want.x, 0.5f) << reading.x << "," << reading.y;
+    EXPECT_NEAR(knobs[0].centre.y, want.y, 0.5f) << reading.x << "," << reading.y;
+  }
+}
+
+TEST_F(FrameBuilderTest, AStickRingHasALightAndADarkEdgeSoItShowsOnAnyGround) {
+  GameObject& area = scene.CreateObject("Stick", canvas->gameObject());
+  area.AddComponent<RectTransform>().Stretch();
+  const float radius = area.AddComponent<VirtualJoystick>().radius * 0.5f;
+  Build(Vec2(540.f, 960.f));
+  float lightest = 0.f, darkest = 1.f;
+  for (float half : {radius, radius + 1.f, radius + 2.f, radius + 3.f}) {
+    for (const SolidQuad& q : SolidQuadsOfHalfWidth(frame, Vec2(540.f, 960.f), half)) {
+      if (q.ring <= 0.f || q.color.a < 0.3f) continue;  // rings that stand out, not the faint disc
+      float luma = 0.3f * q.color.r + 0.6f * q.color.g + 0.1f * q.color.b;
+      lightest = std::max(lightest, luma);
+      darkest = std::min(darkest, luma);
+    }
+  }
+  EXPECT_GT(lightest, 0.8f);
+  EXPECT_LT(darkest, 0.2f);
+}
+
+// The pictures drawn in the interface: their atlas windows and centres in pixels.
+struct DrawnPicture {
+  Vec4 uv;
+  Vec2 centre;
+};
+std::vector<DrawnPicture> Pictures(const FrameBuilder& frame, Vec2 screen) {
+  std::vector<DrawnPicture> found;
+  const auto& v = frame.ui().vertices();
+  for (size_t i = 0; i + 3 < v.size(); i += 4) {
+    if (v[i].shape.w != float(UiMode::Picture)) continue;
+    Vec2 clip = (v[i].position + v[i + 2].position) * 0.5f;
+    found.push_back({Vec4(v[i + 3].uv.x, v[i + 3].uv.y, v[i + 1].uv.x, v[i + 1].uv.y),
+                     (clip + 1.f) * 0.5f * screen});
+  }
+  return found;
+}
+
+TEST_F(FrameBuilderTest, ASpriteTagShowsIconNOfTheLabelsOwnSheetOrOfTheSharedOne) {
+  if (!frame.LoadFonts(VS_FONT_DIR, error)) GTEST_SKIP() << error;
+  TextLabel& label = scene.CreateObject("Text", canvas->gameObject()).AddComponent<TextLabel>();
+  label.gameObject()->AddComponent<RectTransform>().Stretch();
+  struct Case {
+    const char* text;
+    std::vector<std::string> sheet;
+    std::vector<const char*> drawn;
+  };
+  const Case cases[] = {
+      {"3 <sprite=0> 4", {}, {"icon:gold"}},
+      {"<sprite=1><sprite=2>", {}, {"icon:dia", "icon:ruby"}},
+      {"3 <sprite=0> 4", {"arrow"}, {"arrow"}},
+      {"<sprite=0><sprite=1>", {"arrow"}, {"arrow"}},  // past the sheet's end: nothing
+  };
+  for (const Case& c : cases) {
+    label.text = c.text;
+    label.spriteSheet = c.sheet;
+    Build();
+    std::vector<Vec4> want, drawn;
+    for (const char* name : c.drawn) want.push_back(frame.pictures().Get(name).uv);
+    for (const DrawnPicture& p : Pictures(frame, Vec2(540.f, 960.f))) drawn.push_back(p.uv);
+    EXPECT_EQ(drawn, want) << c.text << " with " << c.sheet.size() << " icons";
+  }
+}
+
+TEST(FrameBuilderGame, ReinforcementValuesShowAnArrowBetweenNowAndNext) {
+  test_support::TempDir dir;
+  std::unique_ptr<Session> s = test_support::StartGame(dir.path());
+  ASSERT_TRUE(s);
+  test_support::Run(*s, "popup Mine 4 open\nrun 0.5\n");
+  FrameBuilder frame;
+  std::string error;
+  ASSERT_TRUE(frame.LoadFonts(VS_FONT_DIR, error)) << error;
+  frame.Build(s->scene(), Vec2(1080.f, 1920.f));
+  Vec4 arrow = frame.pictures().Get("arrow").uv;
+  // The reference screen: canvas units are pixels.
+  UiInput ui(s->scene());
+  std::vector<DrawnPicture> drawn = Pictures(frame, Vec2(1080.f, 1920.f));
+  for (const Inforce_Card* card : s->game().inforce->Cards) {
+    ASSERT_NE(card->Value_txt->text.find(" <sprite=0> "), std::string::npos);
+    Rect r = ui.RectOf(*card->Value_txt->gameObject());
+    std::vector<Vec4> in_row;
+    for (const DrawnPicture& p : drawn) {
+      if (r.Contains(p.centre)) in_row.push_back(p.uv);
+    }
+    EXPECT_EQ(in_row, std::vector<Vec4>{arrow}) << card->Value_txt->text;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "combat/player.h"
 #include "core/gamemanager.h"
 #include "progression/inforce_manager.h"
+#include "progression/price_look.h"
 #include "progression/rebirth.h"
 #include "progression/upgrade_manager.h"
 #include "progression/weapon_manager.h"
@@ -234,6 +235,61 @@ TEST_F(ProgressionTest, WeaponPriceTurnsRedWhenRubyFallsShort) {
   Console("click UI/Mine/WeaponPopup/Frame/Weapon0/Owned/Upgrade\nrun 0.05\n");
   EXPECT_EQ(g->weapon->weapons[0].Lv, 2);
   EXPECT_NE(price.color, Color(1.f));
+}
+
+TEST_F(ProgressionTest, APriceOutOfReachReadsSoOnEveryCardKind) {
+  OpenWeapons();
+  struct Case {
+    const char* name;
+    const char *short_of, *enough;  // console lines that leave the price out of reach, in reach
+    TextLabel* price;
+    Color own;  // the price's colour when affordable
+    Image* button;
+  };
+  Inforce_Card& inforce = *g->inforce->Cards[0];
+  TextLabel* weapon_price = g->weapon->Weapon_cards[0]->Price_txt;
+  const Case cases[] = {
+      {"upgrade card", "give gold 150", "give gold 60", Card(0).Price_txt, Card(0).Price_color,
+       nullptr},
+      {"reinforcement", "give dia 60", "give dia 40", inforce.Price_txt, Color(1.f),
+       inforce.Buy_img},
+      {"weapon", "give ruby 200", "give ruby 30", weapon_price, Color(1.f),
+       weapon_price->gameObject()->parent()->GetComponent<Image>()},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.price) << c.name;
+    Console(std::string(c.short_of) + "\nrun 0.05\n");
+    EXPECT_EQ(c.price->color, kPriceShort) << c.name;
+    EXPECT_TRUE(!c.button || c.button->color.a < 0.5f) << c.name << ": the button is not faded";
+    Console(std::string(c.enough) + "\nrun 0.05\n");
+    EXPECT_EQ(c.price->color, c.own) << c.name;
+    EXPECT_TRUE(!c.button || c.button->color.a == 1.f) << c.name << ": the button stays faded";
+  }
+  EXPECT_NE(Card(0).Price_color, kPriceShort);
+}
+
+TEST_F(ProgressionTest, EveryWeaponFigureHasItsOwnCaption) {
+  UiInput ui(g->scene);
+  for (const Weapon_Card* card : g->weapon->Weapon_cards) {
+    std::vector<std::string> captions;
+    for (const TextLabel* figure : {card->Damage_txt, card->Speed_txt, card->Boom_txt}) {
+      // The caption is the label that shares the figure's line, left of it.
+      Rect fr = ui.RectOf(*figure->gameObject());
+      const TextLabel* caption = nullptr;
+      for (const Transform* t : figure->gameObject()->parent()->transform().children()) {
+        const TextLabel* l = t->gameObject()->GetComponent<TextLabel>();
+        Rect r = ui.RectOf(*t->gameObject());
+        if (l && l != figure && std::abs(r.center().y - fr.center().y) < 1.f && r.x < fr.x)
+          caption = l;
+      }
+      ASSERT_NE(caption, nullptr) << card->num;
+      EXPECT_FALSE(caption->text.empty());
+      captions.push_back(caption->text);
+    }
+    EXPECT_NE(captions[0], captions[1]);
+    EXPECT_NE(captions[1], captions[2]);
+    EXPECT_NE(captions[0], captions[2]);
+  }
 }
 
 TEST_F(ProgressionTest, WithEveryWeaponAtTheTopNoCardOffersAPurchase) {

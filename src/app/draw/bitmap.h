@@ -22,6 +22,11 @@ struct Bitmap {
   Vec4 Get(int x, int y) const;
 };
 
+// The next mip level: each pixel the mean of a 2 x 2 block (the last row or column of an odd
+// size counts twice), at least 1 x 1. Made here rather than by the GPU driver, whose mipmap
+// pass costs a software renderer tens of milliseconds on first use.
+Bitmap HalfSize(const Bitmap& b);
+
 inline uint8_t ToByte(float v) {
   v = v < 0.f ? 0.f : (v > 1.f ? 1.f : v);
   return uint8_t(v * 255.f + 0.5f);

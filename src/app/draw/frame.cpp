@@ -1,5 +1,7 @@
 #include "app/draw/frame.h"
 
+#include <algorithm>
+
 #include "app/draw/ore_art.h"
 
 Bitmap MakeNamedTexture(std::string_view name) {
@@ -15,7 +17,16 @@ Bitmap MakeNamedTexture(std::string_view name) {
   return out;
 }
 
-FrameBuilder::FrameBuilder() : ui_(glyphs_, pictures_) {}
+FrameBuilder::FrameBuilder() : ui_(glyphs_, pictures_) {
+  glyphs_.UseCache(&cache_);
+  pictures_.UseCache(&cache_);
+}
+
+const Bitmap& FrameBuilder::WorldBitmap(std::string_view name) {
+  if (const Bitmap* cached = cache_.World(name)) return *cached;
+  cache_.PutWorld(name, MakeNamedTexture(name));
+  return *cache_.World(name);
+}
 
 bool FrameBuilder::LoadFonts(const std::string& dir, std::string& error) {
   if (glyphs_.Load(dir + "/NanumGothic.ttf", dir + "/NanumGothicBold.ttf")) return true;
@@ -29,6 +40,18 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen) {
   ui_.Begin(screen);
   ui_.AddFloatingLabels(world_.floatingLabels());
   ui_.AddCanvases(scene, index_);
+}
+
+void FrameBuilder::AddOverlay(std::string_view text) {
+  // Sized by the window, not the canvas, so it reads the same over any interface scale.
+  Vec2 screen = ui_.screen();
+  float em = std::max(14.f, screen.y / 48.f);
+  TextStyle style{em, true, TextAlign::Left, TextVAlign::Top, false};
+  Rect rect{em * 0.5f, screen.y - em * 1.9f, screen.x, em * 1.4f};
+  ui_.AddRect(Vec2(0.f, rect.y - em * 0.2f), Vec2(em * 0.6f * float(text.size()), screen.y),
+              Color(0.f, 0.f, 0.f, 0.55f), 0.f);
+  ui_.AddText(text, style, rect, UiTransform(), Color(0.6f, 1.f, 0.6f, 1.f),
+              Color(0.f, 0.f, 0.f, 0.8f), 0.1f);
 }
 
 int FrameBuilder::PlannedDrawCalls() const {

@@ -18,8 +18,16 @@ class FrameBuilder {
   FrameBuilder();
   // Loads NanumGothic regular and bold from `dir`; false with a message if they cannot be read.
   bool LoadFonts(const std::string& dir, std::string& error);
+  // The generated art (glyphs, pictures, world textures) is kept in this cache: load it before
+  // the first frame and save it when something was added.
+  ArtCache& artCache() { return cache_; }
+  // A world texture by name, generated on first use (MakeNamedTexture) unless cached.
+  const Bitmap& WorldBitmap(std::string_view name);
 
   void Build(const Scene& scene, Vec2 screen);
+  // A line of text in the window's top-left corner over everything else (the frame-rate
+  // readout); after Build.
+  void AddOverlay(std::string_view text);
 
   const SceneIndex& index() const { return index_; }
   const WorldBatcher& world() const { return world_; }
@@ -31,6 +39,7 @@ class FrameBuilder {
   int PlannedDrawCalls() const;
 
  private:
+  ArtCache cache_;
   SceneIndex index_;
   GlyphCache glyphs_;
   PictureAtlas pictures_;

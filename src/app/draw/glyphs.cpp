@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
@@ -20,12 +19,15 @@ GlyphCache::~GlyphCache() {
 }
 
 bool GlyphCache::LoadFace(Face& face, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+  // One read of the whole file: a character at a time took longer than drawing a frame.
+  face.data.resize(size_t(std::max<std::streamoff>(size, 0)));
+  if (size < 0 || !in.seekg(0) ||
+      !in.read(reinterpret_cast<char*>(face.data.data()), std::streamsize(size))) {
     error_ = "cannot read font " + path;
     return false;
   }
-  face.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (!stbtt_InitFont(face.info, face.data.data(),
                       stbtt_GetFontOffsetForIndex(face.data.data(), 0))) {
     error_ = "not a TrueType font: " + path;
@@ -67,27 +69,48 @@ void GlyphCache::Reset() {
   generation_++;
 }
 
-GlyphCache::Glyph GlyphCache::Make(Face& face, uint32_t codepoint) {
-  Glyph g;
+ArtCache::GlyphField GlyphCache::Rasterise(Face& face, uint32_t codepoint) const {
+  ArtCache::GlyphField f;
   int index = stbtt_FindGlyphIndex(face.info, int(codepoint));
   if (index == 0 && codepoint != ' ') index = stbtt_FindGlyphIndex(face.info, '?');
   int advance = 0, bearing = 0;
   stbtt_GetGlyphHMetrics(face.info, index, &advance, &bearing);
-  g.advance = float(advance) * face.scale / kFieldEm;
-  int w = 0, h = 0, xoff = 0, yoff = 0;
-  unsigned char* field = stbtt_GetGlyphSDF(face.info, face.scale, index, kPad, 128,
-                                           128.f / float(kPad), &w, &h, &xoff, &yoff);
-  if (!field) return g;
+  f.advance = float(advance) * face.scale / kFieldEm;
+  unsigned char* field =
+      stbtt_GetGlyphSDF(face.info, face.scale, index, kPad, 128, 128.f / float(kPad), &f.width,
+                        &f.height, &f.xoff, &f.yoff);
+  if (!field) {
+    f.width = f.height = 0;
+    return f;
+  }
+  f.pixels.assign(field, field + size_t(f.width) * size_t(f.height));
+  stbtt_FreeSDF(field, nullptr);
+  return f;
+}
+
+GlyphCache::Glyph GlyphCache::Make(Face& face, uint32_t codepoint) {
+  bool bold = &face == &faces_[1];
+  const ArtCache::GlyphField* cached = cache_ ? cache_->Glyph(bold, codepoint) : nullptr;
+  ArtCache::GlyphField made;
+  if (!cached) {
+    made = Rasterise(face, codepoint);
+    if (cache_) cache_->PutGlyph(bold, codepoint, made);
+    cached = &made;
+  }
+  const ArtCache::GlyphField& field = *cached;
+  Glyph g;
+  g.advance = field.advance;
+  int w = field.width, h = field.height;
+  if (w == 0 || h == 0) return g;
   int x = 0, y = 0;
   if (!Place(w, h, x, y)) {
     Reset();
     Place(w, h, x, y);
   }
   for (int row = 0; row < h; row++) {
-    std::memcpy(&pixels_[size_t(y + row) * kAtlasSize + size_t(x)], field + size_t(row) * size_t(w),
-                size_t(w));
+    std::memcpy(&pixels_[size_t(y + row) * kAtlasSize + size_t(x)],
+                field.pixels.data() + size_t(row) * size_t(w), size_t(w));
   }
-  stbtt_FreeSDF(field, nullptr);
   if (dirty_begin_ == dirty_end_) {
     dirty_begin_ = y;
     dirty_end_ = y + h;
@@ -97,7 +120,7 @@ GlyphCache::Glyph GlyphCache::Make(Face& face, uint32_t codepoint) {
   }
   float inv = 1.f / float(kAtlasSize);
   g.uv = Vec4(float(x) * inv, float(y) * inv, float(x + w) * inv, float(y + h) * inv);
-  g.offset = Vec2(float(xoff), float(yoff)) / kFieldEm;
+  g.offset = Vec2(float(field.xoff), float(field.yoff)) / kFieldEm;
   g.size = Vec2(float(w), float(h)) / kFieldEm;
   return g;
 }

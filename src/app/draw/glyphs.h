@@ -10,6 +10,8 @@
 
 #include "platform/math.h"
 
+#include "app/draw/art_cache.h"
+
 struct stbtt_fontinfo;
 
 class GlyphCache {
@@ -38,6 +40,8 @@ class GlyphCache {
   // Loads the regular and bold faces; false with a message in error() if either fails.
   bool Load(const std::string& regular_path, const std::string& bold_path);
   bool loaded() const { return loaded_; }
+  // Glyph fields are taken from `cache` when it has them and kept there when made.
+  void UseCache(ArtCache* cache) { cache_ = cache; }
   const std::string& error() const { return error_; }
 
   const Glyph& Get(uint32_t codepoint, bool bold);
@@ -62,6 +66,7 @@ class GlyphCache {
   };
   bool LoadFace(Face& face, const std::string& path);
   Glyph Make(Face& face, uint32_t codepoint);
+  ArtCache::GlyphField Rasterise(Face& face, uint32_t codepoint) const;
   bool Place(int w, int h, int& x, int& y);
   void Reset();
 
@@ -72,4 +77,5 @@ class GlyphCache {
   int generation_ = 0;
   bool loaded_ = false;
   std::string error_;
+  ArtCache* cache_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "app/draw/art_noise.h"
 #include "app/draw/ore_art.h"
@@ -453,7 +454,11 @@ Vec4 UnknownPictureTint(std::string_view name) {
   return Vec4(art::Hsv(art::Unit(art::Hash(h)), 0.35f, 0.8f), 1.f);
 }
 
-std::string_view SpriteTagPicture(int index) {
+std::string_view SpriteTagPicture(int index, std::span<const std::string> sheet) {
+  if (!sheet.empty()) {
+    bool listed = index >= 0 && size_t(index) < sheet.size();
+    return listed ? std::string_view(sheet[size_t(index)]) : std::string_view();
+  }
   switch (index) {
     case 0:
       return "icon:gold";
@@ -477,10 +482,23 @@ PictureAtlas::Entry PictureAtlas::CellEntry(int cell) const {
   return {Vec4(u, v, u + s, v + s), Vec4(1.f)};
 }
 
+bool PictureAtlas::PaintKnown(std::string_view name, Bitmap& out) {
+  if (const Bitmap* cached = cache_ ? cache_->Picture(name) : nullptr) {
+    out = *cached;
+    return true;
+  }
+  Painter painter(kCell);
+  if (!PaintPicture(name, painter)) return false;
+  out = Bitmap(kCell, kCell);
+  painter.Write(out, 0, 0);
+  if (cache_) cache_->PutPicture(name, out);
+  return true;
+}
+
 PictureAtlas::Entry PictureAtlas::Paint(std::string_view name) {
   const int capacity = kCellsPerRow * kCellsPerRow;
-  Painter painter(kCell);
-  bool known = next_cell_ < capacity - 1 && PaintPicture(name, painter);
+  Bitmap picture;
+  bool known = next_cell_ < capacity - 1 && PaintKnown(name, picture);
   if (!known) {
     if (unknown_cell_ < 0) {
       Painter square(kCell);
@@ -496,7 +514,9 @@ PictureAtlas::Entry PictureAtlas::Paint(std::string_view name) {
     return e;
   }
   int cell = next_cell_++;
-  painter.Write(bitmap_, (cell % kCellsPerRow) * kCell, (cell / kCellsPerRow) * kCell);
+  int x0 = (cell % kCellsPerRow) * kCell, y0 = (cell / kCellsPerRow) * kCell;
+  for (int y = 0; y < kCell; y++)
+    std::memcpy(bitmap_.Pixel(x0, y0 + y), picture.Pixel(0, y), kCell * 4);
   dirty_.push_back(cell);
   return CellEntry(cell);
 }

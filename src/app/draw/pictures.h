@@ -4,11 +4,13 @@
 // Image colour tints them. Unknown names get a neutral rounded square tinted by the name.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "app/draw/art_cache.h"
 #include "app/draw/bitmap.h"
 #include "app/draw/painter.h"
 
@@ -16,8 +18,9 @@
 bool PaintPicture(std::string_view name, Painter& painter);
 // The tint for names without a picture: stable per name, muted.
 Vec4 UnknownPictureTint(std::string_view name);
-// The picture of an inline "<sprite=N>" tag.
-std::string_view SpriteTagPicture(int index);
+// The picture of an inline "<sprite=N>" tag: entry N of `sheet`, or of the shared sheet (0 gold,
+// 1 dia, 2 ruby) when `sheet` is empty; empty when the sheet has no such entry.
+std::string_view SpriteTagPicture(int index, std::span<const std::string> sheet = {});
 
 class PictureAtlas {
  public:
@@ -31,6 +34,8 @@ class PictureAtlas {
   };
 
   PictureAtlas();
+  // Pictures are taken from `cache` when it has them and kept there when painted.
+  void UseCache(ArtCache* cache) { cache_ = cache; }
   // Paints the picture on first use; later calls are a lookup without allocation.
   const Entry& Get(std::string_view name);
 
@@ -46,6 +51,8 @@ class PictureAtlas {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   Entry Paint(std::string_view name);
+  // Paints a known picture into `out` (kCell square), from the cache when it has it.
+  bool PaintKnown(std::string_view name, Bitmap& out);
   Entry CellEntry(int cell) const;
 
   Bitmap bitmap_;
@@ -53,4 +60,5 @@ class PictureAtlas {
   std::vector<int> dirty_;
   int next_cell_ = 0;
   int unknown_cell_ = -1;
+  ArtCache* cache_ = nullptr;
 };

@@ -53,7 +53,8 @@ void UiBatcher::AddPicture(Vec2 min, Vec2 max, const PictureAtlas::Entry& entry,
 }
 
 void UiBatcher::AddText(std::string_view text, const TextStyle& style, const Rect& rect,
-                        const UiTransform& xf, Color color, Color outline, float outline_em) {
+                        const UiTransform& xf, Color color, Color outline, float outline_em,
+                        std::span<const std::string> sprites) {
   if (text.empty() || color.a <= 0.f || !glyphs_.loaded()) return;
   layout_.Layout(text, style, rect, glyphs_, laid_);
   uint32_t fill = PackColor(color), line = PackColor(outline);
@@ -61,7 +62,7 @@ void UiBatcher::AddText(std::string_view text, const TextStyle& style, const Rec
   for (const LaidItem& item : laid_) {
     Vec2 lo = xf.Apply(item.min), hi = xf.Apply(item.max);
     if (item.icon >= 0) {
-      std::string_view name = SpriteTagPicture(item.icon);
+      std::string_view name = SpriteTagPicture(item.icon, sprites);
       if (!name.empty())
         AddPicture(lo, hi, pictures_.Get(name), Color(1.f, 1.f, 1.f, color.a), 0.f);
       continue;
@@ -150,7 +151,8 @@ void UiBatcher::DrawParts(const UiParts& p, const Rect& r, const UiTransform& xf
   if (p.label) {
     const TextLabel& t = *p.label;
     TextStyle style{t.fontSize, t.bold, t.align, t.valign, true};
-    AddText(t.text, style, r, xf, Shaded(t.color, shade), t.outline, kLabelOutlineEm);
+    AddText(t.text, style, r, xf, Shaded(t.color, shade), t.outline, kLabelOutlineEm,
+            t.spriteSheet);
   }
   if (p.stick) DrawStick(*p.stick, r, xf);
 }
@@ -158,18 +160,19 @@ void UiBatcher::DrawParts(const UiParts& p, const Rect& r, const UiTransform& xf
 void UiBatcher::DrawStick(const VirtualJoystick& stick, const Rect& r, const UiTransform& xf) {
   float radius = stick.radius * canvas_scale_;
   float knob = radius * 0.46f;
-  if (stick.held()) {
-    Vec2 base = stick.basePosition() * canvas_scale_, top = stick.knobPosition() * canvas_scale_;
-    AddRect(base - Vec2(radius), base + Vec2(radius), Color(1.f, 1.f, 1.f, 0.16f), radius);
-    AddRect(base - Vec2(radius), base + Vec2(radius), Color(1.f, 1.f, 1.f, 0.55f), radius, 4.f);
-    AddRect(top - Vec2(knob + 3.f), top + Vec2(knob + 3.f), Color(0.f, 0.f, 0.f, 0.25f),
-            knob + 3.f);
-    AddRect(top - Vec2(knob), top + Vec2(knob), Color(1.f, 1.f, 1.f, 0.9f), knob);
-    return;
-  }
-  // Idle: a faint hint of where the stick rests.
-  Vec2 rest = xf.Apply(r.center() + stick.restPosition);
-  AddRect(rest - Vec2(radius), rest + Vec2(radius), Color(1.f, 1.f, 1.f, 0.07f), radius);
-  AddRect(rest - Vec2(radius), rest + Vec2(radius), Color(1.f, 1.f, 1.f, 0.22f), radius, 3.f);
-  AddRect(rest - Vec2(knob), rest + Vec2(knob), Color(1.f, 1.f, 1.f, 0.3f), knob);
+  bool held = stick.held();
+  Vec2 base =
+      held ? stick.basePosition() * canvas_scale_ : xf.Apply(r.center() + stick.restPosition);
+  // The knob sits where the reading puts it, whether a finger, a key or the mouse set it.
+  Vec2 top = base + stick.value() * radius;
+  bool active = held || glm::dot(stick.value(), stick.value()) > 0.f;
+  // A dark rim under the light ring keeps it visible over pale stone as well as dark ground.
+  float rim = radius + 2.f;
+  AddRect(base - Vec2(radius), base + Vec2(radius), Color(1.f, 1.f, 1.f, active ? 0.16f : 0.07f),
+          radius);
+  AddRect(base - Vec2(rim), base + Vec2(rim), Color(0.f, 0.f, 0.f, 0.4f), rim, 8.f);
+  AddRect(base - Vec2(radius), base + Vec2(radius), Color(1.f, 1.f, 1.f, active ? 0.7f : 0.45f),
+          radius, 4.f);
+  AddRect(top - Vec2(knob + 3.f), top + Vec2(knob + 3.f), Color(0.f, 0.f, 0.f, 0.3f), knob + 3.f);
+  AddRect(top - Vec2(knob), top + Vec2(knob), Color(1.f, 1.f, 1.f, active ? 0.9f : 0.4f), knob);
 }

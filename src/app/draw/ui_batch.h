@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "app/draw/pictures.h"
@@ -49,12 +51,14 @@ class UiBatcher {
   int quadCount() const { return int(vertices_.size() / 4); }
   // The canvas size in canvas units for this screen (the first canvas root's scaler).
   Vec2 canvasSize() const { return canvas_size_; }
+  Vec2 screen() const { return screen_; }
 
   // Low-level emitters, in window pixels (y up).
   void AddRect(Vec2 min, Vec2 max, Color color, float radius, float ring = 0.f);
   void AddPicture(Vec2 min, Vec2 max, const PictureAtlas::Entry& entry, Color color, float radius);
   void AddText(std::string_view text, const TextStyle& style, const Rect& rect,
-               const UiTransform& xf, Color color, Color outline, float outline_em);
+               const UiTransform& xf, Color color, Color outline, float outline_em,
+               std::span<const std::string> sprites = {});
 
  private:
   void Walk(const SceneIndex& index, const GameObject* o, const Rect& parent, UiTransform xf,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -14,13 +15,19 @@ namespace {
 
 // Height of one em of a floating number at size 1, in world units.
 constexpr float kFloatingEm = 0.22f;
-// Numbers emitted at one spot in quick succession (a burst on one ore) spread this far, in ems,
-// instead of printing over each other.
-constexpr Vec2 kFloatingSpread{1.4f, 0.7f};
 // Unlit glowing renderers (bullets) get a soft halo this many times their largest extent.
 constexpr float kHaloScale = 3.2f;
 constexpr float kHaloAlpha = 0.55f;
 constexpr float kFloatingPopTime = 0.12f;
+// A bold digit is a little over half an em wide; the margin keeps neighbours from touching.
+constexpr float kFloatingCharEm = 0.58f, kFloatingMarginEm = 0.15f;
+// Places a new floating number tries, in order: on its spot, a line above, beside, then further
+// out (columns in the number's widths, rows in lines, a little apart so that neighbours rising
+// together never touch). Below comes last: the player is there.
+constexpr Vec2 kFloatingPlaces[] = {
+    {0.f, 0.f}, {0.f, 1.f},  {1.f, 0.5f},  {-1.f, 0.5f}, {0.f, 2.f},    {1.f, 1.5f}, {-1.f, 1.5f},
+    {0.f, 3.f}, {1.f, 2.5f}, {-1.f, 2.5f}, {1.f, -0.5f}, {-1.f, -0.5f}, {0.f, -1.f}};
+constexpr Vec2 kFloatingGap{1.1f, 1.15f};
 
 }  // namespace
 
@@ -53,6 +60,8 @@ WorldBatcher::WorldBatcher() {
   batches_.reserve(32);
   fx_.reserve(4096);
   labels_.reserve(FloatingText::kCapacity * 4);
+  places_.reserve(4);
+  unplaced_.reserve(FloatingText::kCapacity * 4);
 }
 
 int WorldBatcher::instanceCount() const {
@@ -218,15 +227,18 @@ void WorldBatcher::AddCones(const SceneIndex& index) {
 
 void WorldBatcher::AddFloatingTexts(const SceneIndex& index) {
   labels_.clear();
+  unplaced_.clear();
   if (!camera_.valid) return;
   float focal = camera_.projection[1][1] * camera_.viewport.y * 0.5f;
+  size_t system = 0;
   for (const auto& [o, ft] : index.floatingTexts()) {
     if (!o->activeInHierarchy() || ft->lifetime <= 0.f) continue;
-    const FloatingText::Entry* first = ft->entries().data();
-    for (const FloatingText::Entry& e : ft->entries()) {
+    if (system == places_.size()) places_.emplace_back();
+    PlaceTable& table = places_[system++];
+    if (table.owner != ft) table = PlaceTable{ft, {}};
+    for (size_t i = 0; i < ft->entries().size(); i++) {
+      const FloatingText::Entry& e = ft->entries()[i];
       if (!e.live) continue;
-      uint32_t h = art::Hash(uint32_t(&e - first) * 0x9e3779b1U);
-      Vec2 jitter = (Vec2(art::Unit(h), art::Unit(art::Hash(h))) - 0.5f) * kFloatingSpread;
       Vec3 s = camera_.Project(e.position + Vec3(0.f, ft->riseSpeed * e.age, 0.f));
       if (s.z <= 0.05f) continue;
       float life = e.age / ft->lifetime;
@@ -234,16 +246,61 @@ void WorldBatcher::AddFloatingTexts(const SceneIndex& index) {
                       ? 1.f + 0.5f * glm::pow(1.f - e.age / kFloatingPopTime, 2.f)
                       : 1.f;
       FloatingLabel label;
-      UnfoldDigits(std::string_view(e.text.data()), label.text.data(), label.text.size());
+      size_t chars =
+          UnfoldDigits(std::string_view(e.text.data()), label.text.data(), label.text.size());
+      float em = kFloatingEm * e.size * focal / s.z;
       label.depth = s.z;
-      label.pixelSize = kFloatingEm * e.size * pop * focal / s.z;
-      label.screen = Vec2(s) + jitter * (kFloatingEm * e.size * focal / s.z);
+      label.pixelSize = em * pop;
+      label.half = Vec2(kFloatingCharEm * float(chars) + 2.f * kFloatingMarginEm, 1.f) * em * 0.5f;
+      label.screen = Vec2(s);
       label.color = e.color;
       label.color.a *= 1.f - glm::smoothstep(0.55f, 1.f, life);
+      FloatingPlace& place = table.places[i];
+      if (place.serial == e.serial) {
+        label.screen += place.offset * em;
+      } else {
+        label.placed = false;
+        unplaced_.push_back({labels_.size(), &place, e.serial, em});
+      }
       labels_.push_back(label);
     }
   }
+  PlaceNewLabels();
   // Far numbers first, so near ones draw over them.
   std::sort(labels_.begin(), labels_.end(),
             [](const FloatingLabel& a, const FloatingLabel& b) { return a.depth > b.depth; });
+}
+
+void WorldBatcher::PlaceNewLabels() {
+  // Oldest first, so a burst fills the places around its spot in the order it was fired.
+  std::sort(unplaced_.begin(), unplaced_.end(),
+            [](const Unplaced& a, const Unplaced& b) { return a.serial < b.serial; });
+  // How much of the shown numbers a label at its present place would cover, in square pixels.
+  auto covered = [&](const FloatingLabel& l) {
+    float area = 0.f;
+    for (const FloatingLabel& other : labels_) {
+      Vec2 overlap = glm::max(other.half + l.half - glm::abs(other.screen - l.screen), Vec2(0.f));
+      if (other.placed) area += overlap.x * overlap.y;
+    }
+    return area;
+  };
+  for (const Unplaced& u : unplaced_) {
+    FloatingLabel& label = labels_[u.label];
+    Vec2 spot = label.screen, step = Vec2(label.half.x * 2.f / u.em, 1.f) * kFloatingGap;
+    // The first clear place; in a crowd too thick for any, the one that covers the least.
+    Vec2 chosen(0.f);
+    float least = std::numeric_limits<float>::max();
+    for (Vec2 place : kFloatingPlaces) {
+      label.screen = spot + place * step * u.em;
+      float area = covered(label);
+      if (area < least) {
+        least = area;
+        chosen = place * step;
+      }
+      if (area <= 0.f) break;
+    }
+    label.screen = spot + chosen * u.em;
+    *u.place = {u.serial, chosen};
+    label.placed = true;
+  }
 }

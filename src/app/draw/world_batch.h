@@ -60,6 +60,8 @@ struct FloatingLabel {
   float pixelSize = 0.f;                                 // em in pixels
   Color color{1.f};
   float depth = 0.f;
+  Vec2 half{0.f};  // pixels: half the settled text's extent, for keeping numbers apart
+  bool placed = true;
 };
 
 // RGBA8 in memory order r, g, b, a.
@@ -89,6 +91,7 @@ class WorldBatcher {
   void AddAimLines(const SceneIndex& index);
   void AddCones(const SceneIndex& index);
   void AddFloatingTexts(const SceneIndex& index);
+  void PlaceNewLabels();
   void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, uint32_t color, FxShape shape);
 
   CameraView camera_;
@@ -97,4 +100,22 @@ class WorldBatcher {
   int active_batches_ = 0;
   std::vector<FxVertex> fx_;
   std::vector<FloatingLabel> labels_;
+  // Where each floating number sits from its spot, in ems of its size: chosen the first frame it
+  // shows, clear of the numbers already there, and kept for its life. One table per system.
+  struct FloatingPlace {
+    uint32_t serial = 0;
+    Vec2 offset{0.f};
+  };
+  struct PlaceTable {
+    const FloatingText* owner = nullptr;
+    std::array<FloatingPlace, FloatingText::kCapacity> places{};
+  };
+  std::vector<PlaceTable> places_;
+  struct Unplaced {
+    size_t label;
+    FloatingPlace* place;
+    uint32_t serial;
+    float em;  // pixels per em at the settled size
+  };
+  std::vector<Unplaced> unplaced_;
 };

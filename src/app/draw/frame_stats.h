@@ -1,0 +1,23 @@
+// The frame-rate readout: frame periods and the work in them, averaged over half a second so the
+// figures can be read while they change.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+class FrameStats {
+ public:
+  static constexpr double kWindow = 0.5;  // seconds per average
+
+  // One frame: the time since the previous one began, and the part of it spent working (not
+  // waiting for the next frame's turn).
+  void Add(double period, double work);
+  // "60 fps  16.7 ms  work 4.2 ms"; empty until the first half second has passed.
+  std::string_view text() const { return std::string_view(text_.data(), length_); }
+
+ private:
+  double period_ = 0.0, work_ = 0.0;
+  int frames_ = 0;
+  std::array<char, 64> text_{};
+  size_t length_ = 0;
+};
