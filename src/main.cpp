@@ -2,7 +2,7 @@
 // from a script or standard input; otherwise it opens the window.
 //
 //   veinstrike [--headless] [--script FILE] [--data-dir DIR] [--seed N]
-//              [--frames N --screenshot FILE.png] [--width W --height H]
+//              [--frames N --screenshot FILE.png] [--width W --height H] [--msaa N]
 #include <unistd.h>
 
 #include <charconv>
@@ -102,6 +102,10 @@ bool SaveOnExit(Session& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::cout << kUsage;
+    return 0;
+  }
   std::optional<Args> args = Parse(argc, argv);
   if (!args) {
     std::cerr << kUsage;
