@@ -1,5 +1,5 @@
 // The mining loop's costs in the real scene. Counters:
-//   frames     time per iteration over one 60 Hz frame (16.7 ms): 0.01 is a hundredth of a frame
+//   frame_pct  time per iteration in percent of one 60 Hz frame (16.7 ms)
 //   allocs     heap allocations per iteration after warm-up (the goal is 0)
 //   in_flight  bullets in flight, averaged over the measured steps
 //   blasts     bullet explosions per step
@@ -18,6 +18,7 @@
 #include "combat/player.h"
 #include "combat/polling_manager.h"
 #include "core/gamemanager.h"
+#include "frame_percent.h"
 #include "headless/session.h"
 #include "persistence/save_system.h"
 #include "progression/weapon_manager.h"
@@ -27,13 +28,7 @@
 
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr int kBulletsInFlight = 50;
-
-benchmark::Counter Frames(const benchmark::State& state) {
-  return benchmark::Counter(double(state.iterations()) * kFrameSeconds,
-                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 using test_support::TempDir;
 
@@ -124,21 +119,24 @@ void BM_MineFixedStep(benchmark::State& state) {
   int last_fx = Blasts(s->game());
   const int fx_pool =
       int(s->game().polling->Polling_List[size_t(Objects_Type::Bullet_FX)].Objects.size());
+  WorkTimer timer;
   for (auto _ : state) {
     if (mine.steps() % 250 == 0) {
       state.PauseTiming();
       mine.Refill();
       state.ResumeTiming();
     }
+    timer.Start();
     StartCountingAllocations();
     mine.Step();
     allocs += StopCountingAllocations();
+    timer.Stop();
     in_flight += mine.InFlight();
     int fx = Blasts(s->game());
     blasts += (fx - last_fx + fx_pool) % fx_pool;
     last_fx = fx;
   }
-  state.counters["frames"] = Frames(state);
+  state.counters["frame_pct"] = timer.FramePercent(state);
   state.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
   state.counters["in_flight"] = in_flight / double(state.iterations());
   state.counters["blasts"] = benchmark::Counter(double(blasts), benchmark::Counter::kAvgIterations);
@@ -157,12 +155,15 @@ void BM_RecentreOneChunk(benchmark::State& state) {
   const Vec2Int east = home + Vec2Int{1, 0};
   for (int i = 0; i < 4; i++) m.Grid_Move(m.Origin_PlayerGrid, i % 2 ? home : east);
   int64_t allocs = 0;
+  WorkTimer timer;
   for (auto _ : state) {
+    timer.Start();
     StartCountingAllocations();
     m.Grid_Move(m.Origin_PlayerGrid, m.Origin_PlayerGrid == home ? east : home);
     allocs += StopCountingAllocations();
+    timer.Stop();
   }
-  state.counters["frames"] = Frames(state);
+  state.counters["frame_pct"] = timer.FramePercent(state);
   state.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RecentreOneChunk)->Unit(benchmark::kMicrosecond);
@@ -171,14 +172,17 @@ BENCHMARK(BM_RecentreOneChunk)->Unit(benchmark::kMicrosecond);
 // scene built, and the first frame, which enters mine 0.
 void BM_StartUp(benchmark::State& state) {
   TempDir dir;
+  WorkTimer timer;
   for (auto _ : state) {
+    timer.Start();
     std::unique_ptr<Session> s = StartGame(dir, state);
     benchmark::DoNotOptimize(s.get());
+    timer.Stop();
     state.PauseTiming();
     s.reset();
     state.ResumeTiming();
   }
-  state.counters["frames"] = Frames(state);
+  state.counters["frame_pct"] = timer.FramePercent(state);
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
 
