@@ -46,8 +46,11 @@ void Transform::Invalidate() {
 
 const Mat4& Transform::LocalToWorld() const {
   if (dirty_) {
-    Mat4 local = glm::translate(Mat4(1.f), local_position_) * glm::mat4_cast(local_rotation_) *
-                 glm::scale(Mat4(1.f), local_scale_);
+    // Translation * rotation * scale, written out: the same numbers as multiplying the three
+    // matrices, without the two products' multiplications by zero.
+    Mat3 r = glm::mat3_cast(local_rotation_);
+    Mat4 local(Vec4(r[0] * local_scale_.x, 0.f), Vec4(r[1] * local_scale_.y, 0.f),
+               Vec4(r[2] * local_scale_.z, 0.f), Vec4(local_position_, 1.f));
     world_ = parent_ ? parent_->LocalToWorld() * local : local;
     dirty_ = false;
   }
@@ -63,7 +66,9 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::SetPosition(Vec3 world) {
-  if (parent_) {
+  // Pools and mode roots sit at the origin: under a parent whose world is the identity the
+  // inverse would give the position back unchanged.
+  if (parent_ && parent_->LocalToWorld() != Mat4(1.f)) {
     Mat4 inv = glm::inverse(parent_->LocalToWorld());
     SetLocalPosition(Vec3(inv * Vec4(world, 1.f)));
   } else {

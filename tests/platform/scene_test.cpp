@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/scene.h"
 
 namespace {
@@ -183,6 +185,52 @@ TEST_F(SceneTest, TransformHierarchyWorldQueries) {
   EXPECT_NEAR(child.transform().position().x, 3.f, 1e-5f);
   Vec3 e = child.transform().eulerAngles();
   EXPECT_NEAR(e.y, 90.f, 1e-3f);
+}
+
+TEST_F(SceneTest, WorldMatrixIsTranslationRotationScaleUnderTheParents) {
+  struct Pose {
+    Vec3 position, euler, scale;
+  };
+  const Pose poses[] = {
+      {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+      {{10, 0, -5}, {0, 90, 0}, {1, 1, 1}},
+      {{0.25f, 0.5f, 9.75f}, {0, 0, 0}, {0.5f, 0.5f, 0.5f}},
+      {{-3, 1, 2}, {30, -45, 10}, {2, 0.35f, -1}},
+      {{1e4f, 0, -1e4f}, {0, 17, 0}, {0.09f, 0.26f, 0.09f}},
+  };
+  GameObject* parent = nullptr;
+  Mat4 expected(1.f);
+  for (const Pose& pose : poses) {
+    GameObject& o = scene.CreateObject("o", parent);
+    o.transform().SetLocalPosition(pose.position);
+    o.transform().SetLocalEulerAngles(pose.euler);
+    o.transform().SetLocalScale(pose.scale);
+    Mat4 local = glm::translate(Mat4(1.f), pose.position) *
+                 glm::mat4_cast(o.transform().localRotation()) * glm::scale(Mat4(1.f), pose.scale);
+    expected = expected * local;
+    const Mat4& world = o.transform().LocalToWorld();
+    for (int c = 0; c < 4; c++) {
+      for (int r = 0; r < 4; r++)
+        EXPECT_NEAR(world[c][r], expected[c][r], 1e-6f * (1.f + std::abs(expected[c][r])));
+    }
+    parent = &o;
+  }
+}
+
+TEST_F(SceneTest, SetPositionUnderMovedAndUnmovedParents) {
+  GameObject& still = scene.CreateObject("still");
+  GameObject& turned = scene.CreateObject("turned");
+  turned.transform().SetLocalPosition({4, 0, 0});
+  turned.transform().SetLocalEulerAngles({0, 90, 0});
+  turned.transform().SetLocalScale({2, 2, 2});
+  for (GameObject* parent : {&still, &turned}) {
+    GameObject& child = scene.CreateObject("child", parent);
+    child.transform().SetPosition({3.3f, 0.7f, -12.1f});
+    Vec3 p = child.transform().position();
+    EXPECT_NEAR(p.x, 3.3f, 1e-5f) << parent->name;
+    EXPECT_NEAR(p.y, 0.7f, 1e-5f) << parent->name;
+    EXPECT_NEAR(p.z, -12.1f, 1e-5f) << parent->name;
+  }
 }
 
 }  // namespace
