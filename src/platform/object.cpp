@@ -111,16 +111,20 @@ void GameObject::PropagateActive(bool parent_active) {
   bool now = parent_active && active_self_;
   if (now == active_in_hierarchy_) return;
   active_in_hierarchy_ = now;
+  if (enable_hooks_ > 0 || live_routines_ > 0) VisitComponents(now);
+  if (collider_) scene_->physics().OnActiveChanged(collider_);
+  for (Transform* child : transform_.children()) child->gameObject()->PropagateActive(now);
+}
+
+void GameObject::VisitComponents(bool now_active) {
   for (const auto& c : components_) {
-    if (now) {
+    if (now_active) {
       if (c->on_enable_) c->on_enable_(c.get());
     } else {
       c->CancelAllRoutines();
       if (c->on_disable_) c->on_disable_(c.get());
     }
   }
-  if (collider_) scene_->physics().OnActiveChanged(collider_);
-  for (Transform* child : transform_.children()) child->gameObject()->PropagateActive(now);
 }
 
 void GameObject::SetParent(GameObject* new_parent) {

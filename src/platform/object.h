@@ -155,11 +155,16 @@ class GameObject {
   friend class Scene;
   friend class Collider;
   void PropagateActive(bool parent_active);
+  void VisitComponents(bool now_active);  // enable hooks, or routines ended and disable hooks
 
   Transform transform_;
   Scene* scene_;
   bool active_self_ = true;
   bool active_in_hierarchy_ = true;
+  // Activation visits the components only when one of them has something to do: an enable or
+  // disable hook, or routines to end. Most pooled objects (ores, their columns) have neither.
+  uint16_t enable_hooks_ = 0;
+  int live_routines_ = 0;
   Collider* collider_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -129,6 +129,7 @@ RoutineHandle Scene::Schedule(Component* owner, double delay_seconds, int delay_
   r.seq = next_seq_++;
   r.live = true;
   owner->live_routines_++;
+  owner->object_->live_routines_++;
   live_routines_++;
   return {slot, r.generation};
 }
@@ -141,6 +142,7 @@ void Scene::Cancel(RoutineHandle& handle) {
       r.generation++;
       r.fn = nullptr;
       r.owner->live_routines_--;
+      r.owner->object_->live_routines_--;
       live_routines_--;
       free_routines_.push_back(handle.slot);
     }

@@ -180,6 +180,7 @@ T& GameObject::AddComponent(Args&&... args) {
   components_.push_back(std::move(owned));
   if constexpr (requires { c->Attach(); }) c->Attach();
   scene_->RegisterHooks(c);
+  if (base->on_enable_ || base->on_disable_) enable_hooks_++;
   return *c;
 }
 

@@ -120,6 +120,26 @@ TEST_F(SceneTest, RoutineEndsWhenItsObjectGoesInactive) {
   EXPECT_EQ(scene.liveRoutineCount(), 0);
 }
 
+TEST_F(SceneTest, RoutinesEndWithAnAncestorWhetherOrNotTheirComponentHasHooks) {
+  GameObject& root = scene.CreateObject("root");
+  GameObject& plain = scene.CreateObject("plain", &root);
+  GameObject& hooked = scene.CreateObject("hooked", &plain);
+  auto& counter = plain.AddComponent<Counter>();
+  auto& probe = hooked.AddComponent<Probe>("hooked");
+  scene.FinishBuild();
+  int fired = 0;
+  counter.Invoke(0.f, [&] { fired++; });  // runs out in the first frame
+  scene.Frame(0.02f);
+  counter.Invoke(0.1f, [&] { fired += 10; });
+  probe.Invoke(0.1f, [&] { fired += 100; });
+  root.SetActive(false);
+  root.SetActive(true);
+  for (int i = 0; i < 10; i++) scene.Frame(0.02f);
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(scene.liveRoutineCount(), 0);
+  EXPECT_EQ(counter.liveRoutines() + probe.liveRoutines(), 0);
+}
+
 TEST_F(SceneTest, RoutineTimingNextFrameDelayAndRepeat) {
   GameObject& o = scene.CreateObject("o");
   auto& c = o.AddComponent<Counter>();
