@@ -119,10 +119,10 @@ void GameObject::PropagateActive(bool parent_active) {
 void GameObject::VisitComponents(bool now_active) {
   for (const auto& c : components_) {
     if (now_active) {
-      if (c->on_enable_) c->on_enable_(c.get());
+      if (c->hooks_->on_enable) c->hooks_->on_enable(c.get());
     } else {
       c->CancelAllRoutines();
-      if (c->on_disable_) c->on_disable_(c.get());
+      if (c->hooks_->on_disable) c->hooks_->on_disable(c.get());
     }
   }
 }

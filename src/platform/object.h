@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/arena.h"
 #include "platform/math.h"
 
 class GameObject;
@@ -75,6 +76,14 @@ struct RoutineHandle {
   bool valid() const { return slot != UINT32_MAX; }
 };
 
+// The hooks a component type declares, one table per type; null where it declares none.
+struct ComponentHooks {
+  void (*start)(Component*) = nullptr;
+  void (*on_enable)(Component*) = nullptr;
+  void (*on_disable)(Component*) = nullptr;
+  void (*on_trigger)(Component*, Collider&) = nullptr;
+};
+
 class Component {
  public:
   Component() = default;
@@ -103,14 +112,12 @@ class Component {
   friend class GameObject;
   friend class Scene;
   friend class Physics;
+  static constexpr ComponentHooks kNoHooks{};
   GameObject* object_ = nullptr;
   Scene* scene_ = nullptr;
+  const ComponentHooks* hooks_ = &kNoHooks;
   int live_routines_ = 0;
   bool started_ = false;
-  void (*start_)(Component*) = nullptr;
-  void (*on_enable_)(Component*) = nullptr;
-  void (*on_disable_)(Component*) = nullptr;
-  void (*on_trigger_)(Component*, Collider&) = nullptr;
 };
 
 class GameObject {
@@ -142,7 +149,7 @@ class GameObject {
   T* GetComponent() const;
   template <class T>
   T* GetComponentInChildren() const;
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const std::vector<ArenaPtr<Component>>& components() const { return components_; }
 
   void SetParent(GameObject* parent);
   // Path from the root, object names joined by '/'.
@@ -166,7 +173,7 @@ class GameObject {
   uint16_t enable_hooks_ = 0;
   int live_routines_ = 0;
   Collider* collider_ = nullptr;
-  std::vector<std::unique_ptr<Component>> components_;
+  std::vector<ArenaPtr<Component>> components_;
 };
 
 template <class T>

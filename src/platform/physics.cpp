@@ -346,7 +346,8 @@ void Physics::Step(float dt) {
       GameObject* o = side->gameObject();
       if (!o->activeInHierarchy() || !partner->gameObject()->activeInHierarchy()) break;
       for (const auto& comp : o->components()) {
-        if (comp->on_trigger_ && o->activeInHierarchy()) comp->on_trigger_(comp.get(), *partner);
+        auto trigger = comp->hooks_->on_trigger;
+        if (trigger && o->activeInHierarchy()) trigger(comp.get(), *partner);
       }
     }
   }

@@ -10,7 +10,7 @@ Scene::~Scene() {
 }
 
 GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
-  objects_.push_back(std::make_unique<GameObject>(this, std::move(name)));
+  objects_.emplace_back(arena_.New<GameObject>(this, std::move(name)));
   GameObject& o = *objects_.back();
   roots_.push_back(&o);
   if (parent) o.SetParent(parent);
@@ -44,9 +44,9 @@ GameObject* Scene::Find(std::string_view path) const {
 }
 
 void Scene::EnsureStarted(Component* c) {
-  if (c->started_ || !c->start_) return;
+  if (c->started_ || !c->hooks_->start) return;
   c->started_ = true;
-  c->start_(c);
+  c->hooks_->start(c);
 }
 
 void Scene::RunStarts() {
