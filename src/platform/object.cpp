@@ -7,18 +7,46 @@
 
 // --- Transform -------------------------------------------------------------------------------
 
+Transform* Transform::GetChild(int i) const {
+  Transform* t = first_child_;
+  for (; i > 0 && t; i--) t = t->next_sibling_;
+  return t;
+}
+
 int Transform::GetSiblingIndex() const {
   if (!parent_) return 0;
-  const auto& sib = parent_->children_;
-  return int(std::find(sib.begin(), sib.end(), this) - sib.begin());
+  int i = 0;
+  for (Transform* t = parent_->first_child_; t != this; t = t->next_sibling_) i++;
+  return i;
 }
 
 void Transform::SetSiblingIndex(int index) {
   if (!parent_) return;
-  auto& sib = parent_->children_;
-  sib.erase(std::find(sib.begin(), sib.end(), this));
-  index = std::clamp(index, 0, int(sib.size()));
-  sib.insert(sib.begin() + index, this);
+  Transform* p = parent_;
+  Unlink();
+  p->InsertChild(this, std::clamp(index, 0, p->child_count_));
+}
+
+void Transform::Unlink() {
+  Transform* before = nullptr;
+  Transform** link = &parent_->first_child_;
+  for (; *link != this; link = &(*link)->next_sibling_) before = *link;
+  *link = next_sibling_;
+  if (parent_->last_child_ == this) parent_->last_child_ = before;
+  next_sibling_ = nullptr;
+  parent_->child_count_--;
+  parent_ = nullptr;
+}
+
+void Transform::InsertChild(Transform* child, int index) {
+  Transform* before = index >= child_count_ ? last_child_ : nullptr;
+  if (index < child_count_ && index > 0) before = GetChild(index - 1);
+  Transform*& link = before ? before->next_sibling_ : first_child_;
+  child->next_sibling_ = link;
+  link = child;
+  if (before == last_child_) last_child_ = child;
+  child->parent_ = this;
+  child_count_++;
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
@@ -41,7 +69,7 @@ void Transform::Invalidate() {
   if (dirty_) return;
   dirty_ = true;
   if (Collider* c = owner_->collider()) owner_->scene().physics().OnTransformChanged(c);
-  for (Transform* child : children_) child->Invalidate();
+  for (Transform* child = first_child_; child; child = child->next_sibling_) child->Invalidate();
 }
 
 const Mat4& Transform::LocalToWorld() const {
@@ -113,7 +141,7 @@ void GameObject::PropagateActive(bool parent_active) {
   active_in_hierarchy_ = now;
   if (enable_hooks_ > 0 || live_routines_ > 0) VisitComponents(now);
   if (collider_) scene_->physics().OnActiveChanged(collider_);
-  for (Transform* child : transform_.children()) child->gameObject()->PropagateActive(now);
+  for (Transform* child : transform_.children()) child->owner_->PropagateActive(now);
 }
 
 void GameObject::VisitComponents(bool now_active) {
@@ -129,17 +157,14 @@ void GameObject::VisitComponents(bool now_active) {
 
 void GameObject::SetParent(GameObject* new_parent) {
   Transform* np = new_parent ? &new_parent->transform_ : nullptr;
-  Transform*& cur = transform_.parent_;
-  if (cur == np) return;
-  if (cur) {
-    auto& sib = cur->children_;
-    sib.erase(std::find(sib.begin(), sib.end(), &transform_));
+  if (transform_.parent_ == np) return;
+  if (transform_.parent_) {
+    transform_.Unlink();
   } else {
     scene_->DetachRoot(this);
   }
-  cur = np;
   if (np) {
-    np->children_.push_back(&transform_);
+    np->InsertChild(&transform_, np->child_count_);
   } else {
     scene_->AttachRoot(this);
   }

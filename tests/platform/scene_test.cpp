@@ -92,6 +92,49 @@ TEST_F(SceneTest, DeactivatingParentDisablesWholeHierarchyOnce) {
   EXPECT_TRUE(grandchild.activeInHierarchy());
 }
 
+TEST_F(SceneTest, ChildrenKeepTheirOrderThroughSiblingMovesAndReparenting) {
+  GameObject& parent = scene.CreateObject("parent");
+  GameObject& other = scene.CreateObject("other");
+  for (const char* name : {"a", "b", "c", "d"}) scene.CreateObject(name, &parent);
+  auto names = [](const GameObject& o) {
+    std::string s;
+    for (const Transform* child : o.transform().children()) s += child->gameObject()->name;
+    return s;
+  };
+  struct Move {
+    const char* child;
+    int sibling_index;       // >= 0: SetSiblingIndex
+    GameObject* new_parent;  // else: SetParent
+    const char* parent_after;
+    const char* other_after;
+  };
+  const Move moves[] = {
+      {"c", 0, nullptr, "cabd", ""},  {"a", 99, nullptr, "cbda", ""}, {"d", -1, &other, "cba", "d"},
+      {"b", 1, nullptr, "cba", "d"},  {"a", -1, &other, "cb", "da"},  {"c", 1, nullptr, "bc", "da"},
+      {"d", -1, &parent, "bcd", "a"}, {"b", -1, nullptr, "cd", "a"},  {"d", 0, nullptr, "dc", "a"},
+  };
+  for (const Move& m : moves) {
+    GameObject* o = scene.Find(std::string("parent/") + m.child);
+    if (!o) o = scene.Find(std::string("other/") + m.child);
+    if (!o) o = scene.Find(m.child);
+    ASSERT_NE(o, nullptr) << m.child;
+    if (m.sibling_index >= 0) {
+      o->transform().SetSiblingIndex(m.sibling_index);
+    } else {
+      o->SetParent(m.new_parent);
+    }
+    EXPECT_EQ(names(parent), m.parent_after) << "after moving " << m.child;
+    EXPECT_EQ(names(other), m.other_after) << "after moving " << m.child;
+    for (const GameObject* p : {&parent, &other}) {
+      const Transform& t = p->transform();
+      EXPECT_EQ(t.childCount(), int(names(*p).size()));
+      for (int i = 0; i < t.childCount(); i++) EXPECT_EQ(t.GetChild(i)->GetSiblingIndex(), i);
+    }
+  }
+  scene.CreateObject("e", &parent);  // appending after the moves
+  EXPECT_EQ(names(parent), "dce");
+}
+
 TEST_F(SceneTest, FindsObjectsByPath) {
   GameObject& ui = scene.CreateObject("UI");
   GameObject& mine = scene.CreateObject("Mine", &ui);
