@@ -49,27 +49,36 @@ void Transform::InsertChild(Transform* child, int index) {
   child_count_++;
 }
 
+// Setting a transform to what it already holds moves nothing, and the cached world matrices
+// below it stay right.
 void Transform::SetLocalPosition(Vec3 p) {
+  if (p == local_position_) return;
   local_position_ = p;
   Invalidate();
 }
 
 void Transform::SetLocalRotation(Quat q) {
-  local_rotation_ = glm::normalize(q);
+  q = glm::normalize(q);
+  if (q == local_rotation_) return;
+  local_rotation_ = q;
   Invalidate();
 }
 
 void Transform::SetLocalScale(Vec3 s) {
+  if (s == local_scale_) return;
   local_scale_ = s;
   Invalidate();
 }
 
 void Transform::Invalidate() {
-  // A dirty transform's descendants are dirty too, so the walk stops at the first dirty one.
+  // A dirty transform's descendants are dirty too, so the walk stops at the first dirty one,
+  // and it visits the children only while some of them are clean.
   if (dirty_) return;
   dirty_ = true;
+  if (parent_) parent_->clean_children_--;
   if (Collider* c = owner_->collider()) owner_->scene().physics().OnTransformChanged(c);
-  for (Transform* child = first_child_; child; child = child->next_sibling_) child->Invalidate();
+  for (Transform* child = first_child_; child && clean_children_ > 0; child = child->next_sibling_)
+    child->Invalidate();
 }
 
 const Mat4& Transform::LocalToWorld() const {
@@ -81,6 +90,7 @@ const Mat4& Transform::LocalToWorld() const {
                Vec4(r[2] * local_scale_.z, 0.f), Vec4(local_position_, 1.f));
     world_ = parent_ ? parent_->LocalToWorld() * local : local;
     dirty_ = false;
+    if (parent_) parent_->clean_children_++;
   }
   return world_;
 }
@@ -158,6 +168,7 @@ void GameObject::VisitComponents(bool now_active) {
 void GameObject::SetParent(GameObject* new_parent) {
   Transform* np = new_parent ? &new_parent->transform_ : nullptr;
   if (transform_.parent_ == np) return;
+  transform_.Invalidate();  // its world follows the new parent
   if (transform_.parent_) {
     transform_.Unlink();
   } else {
@@ -168,8 +179,6 @@ void GameObject::SetParent(GameObject* new_parent) {
   } else {
     scene_->AttachRoot(this);
   }
-  transform_.dirty_ = false;  // force the walk below to mark the subtree
-  transform_.Invalidate();
   PropagateActive(new_parent ? new_parent->activeInHierarchy() : true);
 }
 

@@ -92,8 +92,9 @@ class Transform {
   Transform* first_child_ = nullptr;
   Transform* next_sibling_ = nullptr;
   mutable bool dirty_ = true;
-  int child_count_ = 0;
+  mutable int clean_children_ = 0;
   Transform* last_child_ = nullptr;  // appending is what building does most
+  int child_count_ = 0;
   Vec3 local_position_{0.f};
   Quat local_rotation_{1.f, 0.f, 0.f, 0.f};
   Vec3 local_scale_{1.f};

@@ -250,6 +250,51 @@ TEST_F(SceneTest, TransformHierarchyWorldQueries) {
   EXPECT_NEAR(e.y, 90.f, 1e-3f);
 }
 
+TEST_F(SceneTest, CachedWorldPositionsFollowEveryMoveOfAnAncestor) {
+  // root -> a -> (b, c), c -> d, each one unit further along x than its parent, so that a world
+  // position is the sum of the offsets on its path. Steps query some of them (caching their
+  // worlds) and move others, in orders that leave clean and dirty children side by side.
+  GameObject& root = scene.CreateObject("root");
+  GameObject& a = scene.CreateObject("a", &root);
+  GameObject& b = scene.CreateObject("b", &a);
+  GameObject& c = scene.CreateObject("c", &a);
+  GameObject& d = scene.CreateObject("d", &c);
+  GameObject* all[] = {&root, &a, &b, &c, &d};
+  float offset[] = {1, 1, 1, 1, 1};
+  GameObject* parent_of[] = {nullptr, &root, &a, &a, &c};
+  for (int i = 0; i < 5; i++) all[i]->transform().SetLocalPosition({offset[i], 0, 0});
+  auto expected = [&](int i) {
+    float x = 0.f;
+    for (GameObject* o = all[i]; o; o = o->parent()) {
+      for (int k = 0; k < 5; k++) x += all[k] == o ? offset[k] : 0.f;
+    }
+    return x;
+  };
+  struct Step {
+    int move;           // the object moved
+    float to;           // its new offset
+    const char* check;  // indices into all[] queried afterwards, which caches their worlds
+  };
+  const Step steps[] = {
+      {0, 5.f, "4"},  {1, -2.f, "2"},    {3, 7.f, "34"}, {1, 3.f, "2"},
+      {0, 0.f, "1"},  {3, 1.f, "4"},     {2, 9.f, ""},   {1, 4.f, "3"},
+      {4, 2.f, "24"}, {0, 6.f, "01234"}, {2, 1.f, "2"},  {1, 8.f, "4"},
+  };
+  for (const Step& step : steps) {
+    offset[step.move] = step.to;
+    all[step.move]->transform().SetLocalPosition({step.to, 0, 0});
+    for (const char* q = step.check; *q; q++) {
+      int i = *q - '0';
+      EXPECT_FLOAT_EQ(all[i]->transform().position().x, expected(i))
+          << "object " << i << " after moving " << step.move;
+    }
+  }
+  for (int i = 0; i < 5; i++) {
+    EXPECT_EQ(all[i]->parent(), parent_of[i]);
+    EXPECT_FLOAT_EQ(all[i]->transform().position().x, expected(i)) << "object " << i;
+  }
+}
+
 TEST_F(SceneTest, WorldMatrixIsTranslationRotationScaleUnderTheParents) {
   struct Pose {
     Vec3 position, euler, scale;
