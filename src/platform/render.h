@@ -112,6 +112,9 @@ class FloatingText : public Component {
   std::array<Entry, kCapacity> entries_{};
   int next_ = 0;
   int last_ = -1;
+  // Entries age together and share one lifetime, so the live ones are the newest: a run of the
+  // ring that ends just before next_.
+  int live_ = 0;
 };
 
 // Animator parameters (bools and triggers) that the client's character animation reads.
