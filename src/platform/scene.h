@@ -107,15 +107,16 @@ class Scene {
   void DetachRoot(GameObject* o);
 
  private:
+  // What a pass reads of every slot comes first, so that a slot it skips costs one cache line.
   struct Routine {
-    Component* owner = nullptr;
-    RoutineFn fn;
-    double due_time = 0.0;
-    uint64_t due_frame = 0;
-    float repeat_interval = 0.f;  // > 0: repeating
-    uint64_t seq = 0;             // scheduling order; a pass runs only routines older than itself
-    uint32_t generation = 0;
     bool live = false;
+    uint32_t generation = 0;
+    uint64_t seq = 0;  // scheduling order; a pass runs only routines older than itself
+    uint64_t due_frame = 0;
+    double due_time = 0.0;
+    Component* owner = nullptr;
+    float repeat_interval = 0.f;  // > 0: repeating
+    RoutineFn fn;
   };
 
   void RunStarts();
