@@ -361,7 +361,7 @@ void Physics::MoveTrigger(Body& body, Collider& col, Vec3 delta) {
     Collider* c;
     float t;
   };
-  std::array<Touch, kMaxTouches> found{};
+  std::array<Touch, kMaxTouches> found;  // the first n are set
   int n = 0;
   Vec3 lo = glm::min(p0, p0 + delta) - Vec3(r), hi = glm::max(p0, p0 + delta) + Vec3(r);
   ForEachInRegion(lo, hi, [&](Collider* c) {
