@@ -30,7 +30,12 @@ void Rigidbody::Attach() { scene().physics().Register(this); }
 
 namespace {
 
-int Cell(float v) { return int(std::floor(v / Physics::kCellSize)); }
+// floor(v / kCellSize) for the finite coordinates of the field, without a call to floorf.
+int Cell(float v) {
+  float q = v / Physics::kCellSize;
+  int i = int(q);
+  return i - int(q < float(i));
+}
 
 // Entry distance of a ray into a box, with the face normal; false when it misses.
 bool RayBox(Vec3 o, Vec3 d, const Bounds& b, float max_t, float& t_out, Vec3& n_out) {
