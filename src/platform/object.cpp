@@ -126,10 +126,6 @@ void Transform::LookAt(Vec3 world_target) {
 
 // --- Component -------------------------------------------------------------------------------
 
-Transform& Component::transform() const { return object_->transform(); }
-
-bool Component::isActiveAndEnabled() const { return object_->activeInHierarchy(); }
-
 void Component::CancelRoutine(RoutineHandle& handle) { scene_->Cancel(handle); }
 
 void Component::CancelAllRoutines() {

@@ -216,6 +216,10 @@ class alignas(64) GameObject {
   std::vector<ArenaPtr<Component>> components_;
 };
 
+// Asked of every component every frame: inline.
+inline Transform& Component::transform() const { return object_->transform(); }
+inline bool Component::isActiveAndEnabled() const { return object_->activeInHierarchy(); }
+
 template <class T>
 T* GameObject::GetComponent() const {
   for (const auto& c : components_) {
