@@ -37,8 +37,10 @@ int Cell(float v) {
   return i - int(q < float(i));
 }
 
-// Entry distance of a ray into a box, with the face normal; false when it misses.
-bool RayBox(Vec3 o, Vec3 d, const Bounds& b, float max_t, float& t_out, Vec3& n_out) {
+// Entry distance of a ray into a box, with the face normal; false when it misses. Inline in the
+// queries, which call it for every box they meet.
+[[gnu::always_inline]] inline bool RayBox(Vec3 o, Vec3 d, const Bounds& b, float max_t,
+                                          float& t_out, Vec3& n_out) {
   float t0 = 0.f, t1 = max_t;
   Vec3 normal(0.f);
   for (int a = 0; a < 3; a++) {
