@@ -218,13 +218,14 @@ void Physics::Insert(Collider* c) {
     large_.push_back(c->index_);
     return;
   }
+  c->node_count_ = uint8_t(cells);
   uint32_t k = c->index_ * kMaxCellsPerCollider;
   for (int x = c->cell_min_x_; x <= c->cell_max_x_; x++) {
     for (int z = c->cell_min_z_; z <= c->cell_max_z_; z++, k++) {
       uint32_t bucket = Bucket(x, z);
       Node& n = nodes_[k];
       n.collider = c->index_;
-      n.prev = kNone;
+      n.prev = kHeadOf | bucket;
       n.next = heads_[bucket];
       if (n.next != kNone) nodes_[n.next].prev = k;
       heads_[bucket] = k;
@@ -238,17 +239,17 @@ void Physics::Remove(Collider* c) {
     large_.erase(std::find(large_.begin(), large_.end(), c->index_));
     return;
   }
+  // The nodes know their neighbours and, at the head of a list, their bucket: removal reads
+  // neither the collider's cells nor its bounds.
   uint32_t k = c->index_ * kMaxCellsPerCollider;
-  for (int x = c->cell_min_x_; x <= c->cell_max_x_; x++) {
-    for (int z = c->cell_min_z_; z <= c->cell_max_z_; z++, k++) {
-      Node& n = nodes_[k];
-      if (n.prev != kNone) {
-        nodes_[n.prev].next = n.next;
-      } else {
-        heads_[Bucket(x, z)] = n.next;
-      }
-      if (n.next != kNone) nodes_[n.next].prev = n.prev;
+  for (uint32_t end = k + c->node_count_; k < end; k++) {
+    Node& n = nodes_[k];
+    if (n.prev & kHeadOf) {
+      heads_[n.prev & ~kHeadOf] = n.next;
+    } else {
+      nodes_[n.prev].next = n.next;
     }
+    if (n.next != kNone) nodes_[n.next].prev = n.prev;
   }
 }
 

@@ -47,6 +47,7 @@ class Collider : public Component {
   bool large_ = false;
   uint32_t index_ = 0;        // in Physics::colliders_
   uint32_t query_stamp_ = 0;  // dedupes colliders that sit in several cells
+  uint8_t node_count_ = 0;    // grid nodes in use, one per cell
 
  public:
   ColliderShape shape = ColliderShape::Box;
@@ -110,7 +111,7 @@ class Physics {
  private:
   struct Node {
     uint32_t collider;
-    uint32_t prev, next;  // within the bucket
+    uint32_t prev, next;  // within the bucket; the first node's prev is kHeadOf | its bucket
   };
   struct Body {
     Rigidbody* rb;
@@ -134,6 +135,7 @@ class Physics {
 
   static constexpr uint32_t kBuckets = 1u << 13;
   static constexpr uint32_t kNone = UINT32_MAX;
+  static constexpr uint32_t kHeadOf = 1u << 31;
 
   std::array<uint32_t, 32> collide_{};
   std::vector<Collider*> colliders_;
