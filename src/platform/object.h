@@ -149,6 +149,7 @@ class Component {
   Scene* scene_ = nullptr;
   const ComponentHooks* hooks_ = &kNoHooks;
   int live_routines_ = 0;
+  uint32_t last_routine_slot_ = UINT32_MAX;
   bool started_ = false;
 };
 

@@ -121,6 +121,7 @@ RoutineHandle Scene::Schedule(Component* owner, double delay_seconds, int delay_
     routines_.emplace_back();
   }
   Routine& r = routines_[slot];
+  owner->last_routine_slot_ = slot;
   r.owner = owner;
   r.fn = std::move(fn);
   r.due_time = time_.time + delay_seconds;
@@ -151,6 +152,15 @@ void Scene::Cancel(RoutineHandle& handle) {
 }
 
 void Scene::CancelAll(Component* owner) {
+  // A component with one routine (a bullet's flight, an effect's end) usually has it in the slot
+  // it last scheduled into: no search through every slot.
+  uint32_t hint = owner->last_routine_slot_;
+  if (owner->live_routines_ == 1 && hint < routines_.size() && routines_[hint].live &&
+      routines_[hint].owner == owner) {
+    RoutineHandle h{hint, routines_[hint].generation};
+    Cancel(h);
+    return;
+  }
   for (uint32_t i = 0; i < routines_.size() && owner->live_routines_ > 0; i++) {
     if (routines_[i].live && routines_[i].owner == owner) {
       RoutineHandle h{i, routines_[i].generation};

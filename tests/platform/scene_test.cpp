@@ -183,6 +183,24 @@ TEST_F(SceneTest, RoutinesEndWithAnAncestorWhetherOrNotTheirComponentHasHooks) {
   EXPECT_EQ(counter.liveRoutines() + probe.liveRoutines(), 0);
 }
 
+TEST_F(SceneTest, DeactivationEndsARoutineWhateverSlotsOthersTookSince) {
+  GameObject& o = scene.CreateObject("o");
+  GameObject& other = scene.CreateObject("other");
+  auto& c = o.AddComponent<Counter>();
+  auto& d = other.AddComponent<Counter>();
+  scene.FinishBuild();
+  int fired = 0;
+  c.Invoke(0.5f, [&] { fired += 1; });  // the one left when o goes inactive
+  c.Invoke(0.f, [&] { fired += 10; });  // runs out in the next frame, freeing its slot
+  scene.Frame(0.02f);
+  d.Invoke(0.5f, [&] { fired += 100; });  // takes that slot
+  o.SetActive(false);
+  for (int i = 0; i < 40; i++) scene.Frame(0.02f);
+  EXPECT_EQ(fired, 110);
+  EXPECT_EQ(c.liveRoutines(), 0);
+  EXPECT_EQ(scene.liveRoutineCount(), 0);
+}
+
 TEST_F(SceneTest, RoutineTimingNextFrameDelayAndRepeat) {
   GameObject& o = scene.CreateObject("o");
   auto& c = o.AddComponent<Counter>();
