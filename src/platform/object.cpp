@@ -85,7 +85,9 @@ const Mat4& Transform::LocalToWorld() const {
   if (dirty_) {
     // Translation * rotation * scale, written out: the same numbers as multiplying the three
     // matrices, without the two products' multiplications by zero.
-    Mat3 r = glm::mat3_cast(local_rotation_);
+    // Most objects (every ore and column) are not turned: the conversion would give the identity.
+    Mat3 r =
+        local_rotation_ == Quat(1.f, 0.f, 0.f, 0.f) ? Mat3(1.f) : glm::mat3_cast(local_rotation_);
     Mat4 local(Vec4(r[0] * local_scale_.x, 0.f), Vec4(r[1] * local_scale_.y, 0.f),
                Vec4(r[2] * local_scale_.z, 0.f), Vec4(local_position_, 1.f));
     world_ = parent_ ? parent_->LocalToWorld() * local : local;
