@@ -11,6 +11,7 @@
 
 #include <concepts>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -124,6 +125,7 @@ class Scene {
   void FixedStep();
   void RunHooks(const std::vector<Hook>& hooks);
   void RunRoutines();
+  void RunIfDue(uint32_t slot, uint64_t pass_seq);
 
   // Objects and components are made in the arena, which therefore outlives them.
   Arena arena_;
@@ -132,6 +134,12 @@ class Scene {
   std::vector<Hook> awake_, start_pending_, fixed_, update_, late_;
   std::vector<Routine> routines_;
   std::vector<uint32_t> free_routines_;
+  // Per block of slots, a time before which none of its routines is due: the least due time of
+  // its live routines as of the last pass over it, lowered by every routine scheduled into it
+  // since (one that ends leaves it low, which only costs a look).
+  static constexpr uint32_t kRoutineBlock = 16;
+  static constexpr double kNever = std::numeric_limits<double>::infinity();
+  std::vector<double> block_due_;
   int live_routines_ = 0;
   uint64_t next_seq_ = 0;
   Time time_;

@@ -219,6 +219,64 @@ TEST_F(SceneTest, RoutineTimingNextFrameDelayAndRepeat) {
   EXPECT_FALSE(rep.valid());
 }
 
+// Many routines over many slots, some scheduled from inside others and some cancelled by others,
+// so that no slot or group of slots is ever passed over while something in it is due.
+struct RoutineField {
+  struct Record {
+    double due = 0.0;
+    double ran = -1.0;  // scene time it ran at
+  };
+  Scene& scene;
+  Counter& c;
+  std::vector<Record> records = std::vector<Record>(240);
+  std::vector<RoutineHandle> handles = std::vector<RoutineHandle>(240);
+
+  void Schedule(int k, float delay) {
+    records[size_t(k)].due = scene.time().time + delay;
+    RoutineField* f = this;
+    handles[size_t(k)] =
+        c.Invoke(delay, [f, k] { f->records[size_t(k)].ran = f->scene.time().time; });
+  }
+  // Schedules a later one and cancels an earlier one that is still waiting.
+  void ScheduleChaining(int k, float delay) {
+    records[size_t(k)].due = scene.time().time + delay;
+    RoutineField* f = this;
+    handles[size_t(k)] = c.Invoke(delay, [f, k] {
+      f->records[size_t(k)].ran = f->scene.time().time;
+      f->Schedule(k + 60, float(k % 7) * 0.017f);
+      int victim = (k * 11) % 120;
+      if (f->records[size_t(victim)].ran < 0.0) {
+        f->c.CancelRoutine(f->handles[size_t(victim)]);
+        f->records[size_t(victim)].due = -1.0;  // never to run
+      }
+    });
+  }
+};
+
+TEST_F(SceneTest, EveryRoutineRunsInTheFirstFrameItIsDue) {
+  GameObject& o = scene.CreateObject("o");
+  auto& c = o.AddComponent<Counter>();
+  scene.FinishBuild();
+  constexpr float kFrame = 0.01f;
+  RoutineField field{scene, c};
+  for (int k = 0; k < 120; k++) field.Schedule(k, float((k * 37) % 97) * 0.013f);
+  for (int k = 120; k < 180; k++) field.ScheduleChaining(k, float((k * 53) % 89) * 0.011f);
+  int repeats = 0;
+  c.InvokeRepeating(0.05f, 0.1f, [&repeats] { repeats++; });
+  for (int f = 0; f < 160; f++) scene.Frame(kFrame);
+  double now = scene.time().time;
+  for (size_t k = 0; k < field.records.size(); k++) {
+    const RoutineField::Record& r = field.records[k];
+    if (r.due < 0.0) {
+      EXPECT_LT(r.ran, 0.0) << k;
+    } else if (r.due <= now - kFrame) {
+      EXPECT_GE(r.ran, r.due - 1e-9) << k;
+      EXPECT_LT(r.ran, r.due + kFrame + 1e-9) << k;  // in the first frame at or after its time
+    }
+  }
+  EXPECT_EQ(repeats, int((now - 0.05) / 0.1 + 1e-6) + 1);
+}
+
 TEST_F(SceneTest, InactiveComponentCannotStartRoutine) {
   GameObject& o = scene.CreateObject("o");
   auto& c = o.AddComponent<Counter>();
