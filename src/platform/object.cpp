@@ -84,8 +84,8 @@ void Transform::Invalidate() {
 const Mat4& Transform::LocalToWorld() const {
   if (dirty_) {
     // Translation * rotation * scale, written out: the same numbers as multiplying the three
-    // matrices, without the two products' multiplications by zero.
-    // Most objects (every ore and column) are not turned: the conversion would give the identity.
+    // matrices, without the two products' multiplications by zero. Most objects (every ore and
+    // column) are not turned, and the rotation's conversion would give the identity.
     Mat3 r =
         local_rotation_ == Quat(1.f, 0.f, 0.f, 0.f) ? Mat3(1.f) : glm::mat3_cast(local_rotation_);
     Mat4 local(Vec4(r[0] * local_scale_.x, 0.f), Vec4(r[1] * local_scale_.y, 0.f),

@@ -194,7 +194,6 @@ class alignas(64) GameObject {
  private:
   friend class Scene;
   friend class Collider;
-  friend class Transform;
   void PropagateActive(bool parent_active);
   void VisitComponents(bool now_active);  // enable hooks, or routines ended and disable hooks
 
