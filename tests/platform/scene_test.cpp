@@ -401,6 +401,62 @@ TEST_F(SceneTest, WorldMatrixIsTranslationRotationScaleUnderTheParents) {
   }
 }
 
+TEST_F(SceneTest, WorldMatricesStayRightThroughAnySequenceOfChanges) {
+  // A small hierarchy changed in an arbitrary order (positions alone, rotations, scales, parents
+  // and children in turn) with some worlds read in between, each read checked against the
+  // product of every local matrix on its path.
+  GameObject& root = scene.CreateObject("root");
+  GameObject& a = scene.CreateObject("a", &root);
+  GameObject& b = scene.CreateObject("b", &a);
+  GameObject& c = scene.CreateObject("c", &b);
+  GameObject& d = scene.CreateObject("d", &a);
+  GameObject* all[] = {&root, &a, &b, &c, &d};
+  auto expected = [](const GameObject& o) {
+    Mat4 m(1.f);
+    for (const GameObject* p = &o; p; p = p->parent()) {
+      const Transform& t = p->transform();
+      m = glm::translate(Mat4(1.f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+          glm::scale(Mat4(1.f), t.localScale()) * m;
+    }
+    return m;
+  };
+  uint32_t seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return int((seed >> 8) % uint32_t(n));
+  };
+  for (int step = 0; step < 400; step++) {
+    Transform& t = all[next(5)]->transform();
+    float v = float(next(200) - 100) * 0.05f;
+    switch (next(6)) {
+      case 0:
+      case 1:
+      case 2:  // moves alone are the common case
+        t.SetLocalPosition(t.localPosition() + Vec3(v, 0.5f * v, -v));
+        break;
+      case 3:
+        t.SetLocalEulerAngles(Vec3(0.f, 30.f * v, 5.f * v));
+        break;
+      case 4:
+        t.SetLocalScale(Vec3(1.f + 0.1f * v, 1.f, 1.f - 0.05f * v));
+        break;
+      default:
+        t.SetPosition(Vec3(v, 1.f, 2.f * v));
+        break;
+    }
+    for (int q = next(4); q > 0; q--) {
+      GameObject& o = *all[next(5)];
+      Mat4 want = expected(o), got = o.transform().LocalToWorld();
+      for (int col = 0; col < 4; col++) {
+        for (int row = 0; row < 4; row++) {
+          ASSERT_NEAR(got[col][row], want[col][row], 1e-3f * (1.f + std::abs(want[col][row])))
+              << o.name << " at step " << step;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(SceneTest, SetPositionUnderMovedAndUnmovedParents) {
   GameObject& still = scene.CreateObject("still");
   GameObject& turned = scene.CreateObject("turned");
