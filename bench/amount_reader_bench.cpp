@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "frame_percent.h"
 #include "platform/amount_reader.h"
 
 namespace {
@@ -12,7 +13,11 @@ namespace {
 void BM_ReadAmountText(benchmark::State& state) {
   const std::string text(static_cast<size_t>(state.range(0)), '7');
   std::string error;
+  WorkTimer timer;
+  timer.Start();
   for (auto _ : state) benchmark::DoNotOptimize(amount_reader::FromText(text, error));
+  timer.Stop();
+  state.counters["frame_pct"] = timer.FramePercent(state);
 }
 
 }  // namespace

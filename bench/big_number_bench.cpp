@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_percent.h"
 #include "platform/big_number.h"
 
 namespace {
@@ -48,20 +49,28 @@ int Compare(const BigNumber& a, const BigNumber& b) {
 void BM_Binary(benchmark::State& state, Binary op) {
   const Operands& p = Pairs();
   size_t i = 0;
+  WorkTimer timer;  // around the whole loop: one operation is too short to time alone
+  timer.Start();
   for (auto _ : state) {
     benchmark::DoNotOptimize(op(p.a[i], p.b[i]));
     i = (i + 1) % p.a.size();
   }
+  timer.Stop();
+  state.counters["frame_pct"] = timer.FramePercent(state);
 }
 
 void BM_Compare(benchmark::State& state, Comparison op, bool aligned) {
   const Operands& p = Pairs();
   const std::vector<BigNumber>& b = aligned ? p.aligned : p.b;
   size_t i = 0;
+  WorkTimer timer;
+  timer.Start();
   for (auto _ : state) {
     benchmark::DoNotOptimize(op(p.a[i], b[i]));
     i = (i + 1) % p.a.size();
   }
+  timer.Stop();
+  state.counters["frame_pct"] = timer.FramePercent(state);
 }
 
 BENCHMARK_CAPTURE(BM_Binary, add_fast, &Add);

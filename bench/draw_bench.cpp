@@ -4,14 +4,14 @@
 // the full load. BM_FirstFrameArt is the art the client makes before its first frame (fonts,
 // glyphs, pictures, world textures), made from scratch (/0) and read from the art cache file
 // (/1); compare the two in one run. Counters:
-//   goal       time per frame over the 2 ms budget for this work (1 = exactly the budget)
+//   frame_pct  time per frame in percent of one 60 Hz frame (16.7 ms); the budget for this work
+//              is 2 ms, 12 percent
 //   calls      draw calls the renderer issues for the frame
 //   instances  world instances, quads = effect quads + interface quads
 //   allocs     heap allocations per frame after warm-up (the goal is 0)
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -19,12 +19,12 @@
 
 #include "alloc_counter.h"
 #include "app/draw/frame.h"
+#include "frame_percent.h"
 #include "headless/session.h"
 #include "temp_dir.h"
 
 namespace {
 
-constexpr double kGoalSeconds = 0.002;
 const Vec2 kScreen(1080.f, 1920.f);
 
 // The game started in a private data directory and played into the state a script gives.
@@ -58,17 +58,17 @@ void DrawFrame(benchmark::State& state, const char* script) {
   for (int i = 0; i < 3; i++) frame.Build(scene, kScreen);
 
   int64_t allocations = 0;
-  double seconds = 0.0;
+  WorkTimer timer;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+    timer.Start();
     StartCountingAllocations();
     frame.Build(scene, kScreen);
     allocations += StopCountingAllocations();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timer.Stop();
     benchmark::DoNotOptimize(frame.ui().vertices().data());
   }
   double n = double(state.iterations());
-  state.counters["goal"] = seconds / n / kGoalSeconds;
+  state.counters["frame_pct"] = timer.FramePercent(state);
   state.counters["calls"] = frame.PlannedDrawCalls();
   state.counters["instances"] = frame.world().instanceCount();
   state.counters["quads"] = double(frame.world().fx().size() / 4 + size_t(frame.ui().quadCount()));
@@ -109,11 +109,15 @@ void BM_FirstFrameArt(benchmark::State& state) {
     state.SkipWithError(error.empty() ? "the game did not start" : error.c_str());
     return;
   }
+  WorkTimer timer;
   for (auto _ : state) {
+    timer.Start();
     FrameBuilder frame;
     first_frame(frame);
     benchmark::DoNotOptimize(frame.pictures().bitmap().rgba.data());
+    timer.Stop();
   }
+  state.counters["frame_pct"] = timer.FramePercent(state);
   state.counters["cache_bytes"] = double(std::filesystem::file_size(file));
 }
 BENCHMARK(BM_FirstFrameArt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,12 @@
 // The mining loop's costs in the real scene. Counters:
-//   frames     time per iteration over one 60 Hz frame (16.7 ms): 0.01 is a hundredth of a frame
+//   frame_pct  time per iteration in percent of one 60 Hz frame (16.7 ms)
 //   allocs     heap allocations per iteration after warm-up (the goal is 0)
 //   in_flight  bullets in flight, averaged over the measured steps
 //   blasts     bullet explosions per step
 //   save_allocs  heap allocations of one autosave (it runs every 250 steps; measured apart and
 //              kept out of the step)
+//   speedup    game seconds played per wall-clock second
+//   ores_per_s ores destroyed per game second
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -18,8 +20,10 @@
 #include "combat/player.h"
 #include "combat/polling_manager.h"
 #include "core/gamemanager.h"
+#include "frame_percent.h"
 #include "headless/session.h"
 #include "persistence/save_system.h"
+#include "progression/upgrade_manager.h"
 #include "progression/weapon_manager.h"
 #include "temp_dir.h"
 #include "world/mine_manager.h"
@@ -27,13 +31,7 @@
 
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr int kBulletsInFlight = 50;
-
-benchmark::Counter Frames(const benchmark::State& state) {
-  return benchmark::Counter(double(state.iterations()) * kFrameSeconds,
-                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 using test_support::TempDir;
 
@@ -124,21 +122,24 @@ void BM_MineFixedStep(benchmark::State& state) {
   int last_fx = Blasts(s->game());
   const int fx_pool =
       int(s->game().polling->Polling_List[size_t(Objects_Type::Bullet_FX)].Objects.size());
+  WorkTimer timer;
   for (auto _ : state) {
     if (mine.steps() % 250 == 0) {
       state.PauseTiming();
       mine.Refill();
       state.ResumeTiming();
     }
+    timer.Start();
     StartCountingAllocations();
     mine.Step();
     allocs += StopCountingAllocations();
+    timer.Stop();
     in_flight += mine.InFlight();
     int fx = Blasts(s->game());
     blasts += (fx - last_fx + fx_pool) % fx_pool;
     last_fx = fx;
   }
-  state.counters["frames"] = Frames(state);
+  state.counters["frame_pct"] = timer.FramePercent(state);
   state.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
   state.counters["in_flight"] = in_flight / double(state.iterations());
   state.counters["blasts"] = benchmark::Counter(double(blasts), benchmark::Counter::kAvgIterations);
@@ -146,39 +147,121 @@ void BM_MineFixedStep(benchmark::State& state) {
 }
 BENCHMARK(BM_MineFixedStep)->Unit(benchmark::kMicrosecond);
 
-// Recentring the neighbourhood by one chunk: five chunks back to the pool, five refilled (2000
-// ores). Alternates east and west so that every iteration is the same work.
+// A strong player: damage that breaks any ore of mine 0 at one hit and a shot every fixed step.
+// Walking at the first speed it clears a lane of about 70 ores a second.
+void MakeStrong(GameScene& g) {
+  g.upgrade->Upgrade_list[0].Lv = 300;
+  g.upgrade->Upgrade_list[1].Lv = Upgrade_manager::kSpeedTableSize - 1;
+  g.player->Balance_reload();
+}
+
+int OresDestroyed(const GameScene& g) {
+  int n = 0;
+  for (int count : g.mine->Ore_Accum) n += count;
+  return n;
+}
+
+// Headless play as a bot plays it: 60 frames a game second, a strong player walking north with
+// both sticks held, shooting its way through the field, the neighbourhood following it. The
+// autosave is taken every five game seconds as the game does, but by this loop, so that its
+// capture stays out of the allocation count; frames in which the save file is written (at most
+// once a wall-clock second) are left out of it too.
+void BM_HeadlessPlay(benchmark::State& state) {
+  TempDir dir;
+  std::unique_ptr<Session> s = StartGame(dir, state);
+  if (!s) return;
+  GameScene& g = s->game();
+  g.gamemanager->CancelAllRoutines();  // the autosave chain, taken over below
+  MakeStrong(g);
+  g.left_stick->SetValue({0.f, 1.f});
+  g.right_stick->SetValue({0.f, 1.f});
+  constexpr int kFramesPerSave = 5 * 60;
+  const float frame = 1.f / 60.f;
+  for (int i = 0; i < 10 * 60; i++) g.Step(frame);  // out of the clearing, into the field
+  const int ores_before = OresDestroyed(g);
+  int64_t allocs = 0, frames = 0;
+  WorkTimer timer;
+  for (auto _ : state) {
+    timer.Start();
+    if (frames % kFramesPerSave == 0) g.saves->Offer(SaveData::Capture(g.registry));
+    int writes = g.saves->writes();
+    StartCountingAllocations();
+    g.Step(frame);
+    int64_t n = StopCountingAllocations();
+    timer.Stop();
+    if (g.saves->writes() == writes) allocs += n;
+    frames++;
+  }
+  const double game_seconds = double(frames) * frame;
+  state.counters["frame_pct"] = timer.FramePercent(state);
+  state.counters["speedup"] = game_seconds / timer.seconds();
+  state.counters["ores_per_s"] = double(OresDestroyed(g) - ores_before) / game_seconds;
+  state.counters["allocs"] = double(allocs) / double(frames);
+}
+BENCHMARK(BM_HeadlessPlay)->Unit(benchmark::kMicrosecond);
+
+// Recentring the neighbourhood by one chunk while walking east: five chunks back to the pool,
+// five refilled (2000 ores) at places not visited before, and the physics re-sync of their
+// colliders that the next fixed step does.
 void BM_RecentreOneChunk(benchmark::State& state) {
   TempDir dir;
   std::unique_ptr<Session> s = StartGame(dir, state);
   if (!s) return;
   Mine_manager& m = *s->game().mine;
-  const Vec2Int home = m.Origin_PlayerGrid;
-  const Vec2Int east = home + Vec2Int{1, 0};
-  for (int i = 0; i < 4; i++) m.Grid_Move(m.Origin_PlayerGrid, i % 2 ? home : east);
+  Physics& physics = s->scene().physics();
+  auto walk_east = [&] {
+    m.Grid_Move(m.Origin_PlayerGrid, m.Origin_PlayerGrid + Vec2Int{1, 0});
+    physics.SyncTransforms();
+  };
+  for (int i = 0; i < 4; i++) walk_east();
   int64_t allocs = 0;
+  WorkTimer timer;
   for (auto _ : state) {
+    timer.Start();
     StartCountingAllocations();
-    m.Grid_Move(m.Origin_PlayerGrid, m.Origin_PlayerGrid == home ? east : home);
+    walk_east();
     allocs += StopCountingAllocations();
+    timer.Stop();
   }
-  state.counters["frames"] = Frames(state);
+  state.counters["frame_pct"] = timer.FramePercent(state);
   state.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RecentreOneChunk)->Unit(benchmark::kMicrosecond);
+
+// Entering a mine: all 25 chunks back to the pool and refilled around a new start, and the
+// physics re-sync of their colliders that the next fixed step does.
+void BM_EnterMine(benchmark::State& state) {
+  TempDir dir;
+  std::unique_ptr<Session> s = StartGame(dir, state);
+  if (!s) return;
+  Mine_manager& m = *s->game().mine;
+  Physics& physics = s->scene().physics();
+  WorkTimer timer;
+  for (auto _ : state) {
+    timer.Start();
+    m.Game_Enter(0);
+    physics.SyncTransforms();
+    timer.Stop();
+  }
+  state.counters["frame_pct"] = timer.FramePercent(state);
+}
+BENCHMARK(BM_EnterMine)->Unit(benchmark::kMicrosecond);
 
 // Start-up: the content read, every field variant's layouts, every value table and the whole
 // scene built, and the first frame, which enters mine 0.
 void BM_StartUp(benchmark::State& state) {
   TempDir dir;
+  WorkTimer timer;
   for (auto _ : state) {
+    timer.Start();
     std::unique_ptr<Session> s = StartGame(dir, state);
     benchmark::DoNotOptimize(s.get());
+    timer.Stop();
     state.PauseTiming();
     s.reset();
     state.ResumeTiming();
   }
-  state.counters["frames"] = Frames(state);
+  state.counters["frame_pct"] = timer.FramePercent(state);
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
 

@@ -5,14 +5,12 @@
 //   hit        1 when the ray hit something (these rays are meant to miss)
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
+#include "frame_percent.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr int kChunks = 5;
 constexpr int kChunkSize = 20;
 constexpr float kFieldMin = -50.f;   // the field spans [-50, 50] on x and z
@@ -56,17 +54,15 @@ void BM_Raycast(benchmark::State& state) {
       diagonal ? Vec3(-45.3f, kSkimHeight, -45.6f) : Vec3(-49.7f, kSkimHeight, 0.4f);
   const Vec3 dir = diagonal ? Vec3(1.f, 0.f, 1.f) : Vec3(1.f, 0.f, 0.f);
   bool hit = false;
-  // Timed here as well so that the percentage prints as a plain number (an inverted rate counter
-  // would print it as seconds).
-  const auto start = std::chrono::steady_clock::now();
+  WorkTimer timer;  // around the whole loop: one cast is too short to time alone
+  timer.Start();
   for (auto _ : state) {
     RaycastHit h;
     hit = physics.Raycast(origin, dir, length, kAllLayers, h);
     benchmark::DoNotOptimize(h);
   }
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  state.counters["frame_pct"] =
-      100.0 * elapsed.count() / (double(state.iterations()) * kFrameSeconds);
+  timer.Stop();
+  state.counters["frame_pct"] = timer.FramePercent(state);
   state.counters["hit"] = hit ? 1.0 : 0.0;
 }
 BENCHMARK(BM_Raycast)

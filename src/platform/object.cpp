@@ -7,49 +7,92 @@
 
 // --- Transform -------------------------------------------------------------------------------
 
+Transform* Transform::GetChild(int i) const {
+  Transform* t = first_child_;
+  for (; i > 0 && t; i--) t = t->next_sibling_;
+  return t;
+}
+
 int Transform::GetSiblingIndex() const {
   if (!parent_) return 0;
-  const auto& sib = parent_->children_;
-  return int(std::find(sib.begin(), sib.end(), this) - sib.begin());
+  int i = 0;
+  for (Transform* t = parent_->first_child_; t != this; t = t->next_sibling_) i++;
+  return i;
 }
 
 void Transform::SetSiblingIndex(int index) {
   if (!parent_) return;
-  auto& sib = parent_->children_;
-  sib.erase(std::find(sib.begin(), sib.end(), this));
-  index = std::clamp(index, 0, int(sib.size()));
-  sib.insert(sib.begin() + index, this);
+  Transform* p = parent_;
+  Unlink();
+  p->InsertChild(this, std::clamp(index, 0, p->child_count_));
 }
 
+void Transform::Unlink() {
+  Transform* before = nullptr;
+  Transform** link = &parent_->first_child_;
+  for (; *link != this; link = &(*link)->next_sibling_) before = *link;
+  *link = next_sibling_;
+  if (parent_->last_child_ == this) parent_->last_child_ = before;
+  next_sibling_ = nullptr;
+  parent_->child_count_--;
+  parent_ = nullptr;
+}
+
+void Transform::InsertChild(Transform* child, int index) {
+  Transform* before = index >= child_count_ ? last_child_ : nullptr;
+  if (index < child_count_ && index > 0) before = GetChild(index - 1);
+  Transform*& link = before ? before->next_sibling_ : first_child_;
+  child->next_sibling_ = link;
+  link = child;
+  if (before == last_child_) last_child_ = child;
+  child->parent_ = this;
+  child_count_++;
+}
+
+// Setting a transform to what it already holds moves nothing, and the cached world matrices
+// below it stay right.
 void Transform::SetLocalPosition(Vec3 p) {
+  if (p == local_position_) return;
   local_position_ = p;
   Invalidate();
 }
 
 void Transform::SetLocalRotation(Quat q) {
-  local_rotation_ = glm::normalize(q);
+  q = glm::normalize(q);
+  if (q == local_rotation_) return;
+  local_rotation_ = q;
   Invalidate();
 }
 
 void Transform::SetLocalScale(Vec3 s) {
+  if (s == local_scale_) return;
   local_scale_ = s;
   Invalidate();
 }
 
 void Transform::Invalidate() {
-  // A dirty transform's descendants are dirty too, so the walk stops at the first dirty one.
+  // A dirty transform's descendants are dirty too, so the walk stops at the first dirty one,
+  // and it visits the children only while some of them are clean.
   if (dirty_) return;
   dirty_ = true;
+  if (parent_) parent_->clean_children_--;
   if (Collider* c = owner_->collider()) owner_->scene().physics().OnTransformChanged(c);
-  for (Transform* child : children_) child->Invalidate();
+  for (Transform* child = first_child_; child && clean_children_ > 0; child = child->next_sibling_)
+    child->Invalidate();
 }
 
 const Mat4& Transform::LocalToWorld() const {
   if (dirty_) {
-    Mat4 local = glm::translate(Mat4(1.f), local_position_) * glm::mat4_cast(local_rotation_) *
-                 glm::scale(Mat4(1.f), local_scale_);
+    // Translation * rotation * scale, written out: the same numbers as multiplying the three
+    // matrices, without the two products' multiplications by zero. Most objects (every ore and
+    // column) are not turned, and the rotation's conversion would give the identity.
+    Mat3 r =
+        local_rotation_ == Quat(1.f, 0.f, 0.f, 0.f) ? Mat3(1.f) : glm::mat3_cast(local_rotation_);
+    Mat4 local(Vec4(r[0] * local_scale_.x, 0.f), Vec4(r[1] * local_scale_.y, 0.f),
+               Vec4(r[2] * local_scale_.z, 0.f), Vec4(local_position_, 1.f));
     world_ = parent_ ? parent_->LocalToWorld() * local : local;
     dirty_ = false;
+    if (parent_) parent_->clean_children_++;
   }
   return world_;
 }
@@ -63,7 +106,9 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::SetPosition(Vec3 world) {
-  if (parent_) {
+  // Pools and mode roots sit at the origin: under a parent whose world is the identity the
+  // inverse would give the position back unchanged.
+  if (parent_ && parent_->LocalToWorld() != Mat4(1.f)) {
     Mat4 inv = glm::inverse(parent_->LocalToWorld());
     SetLocalPosition(Vec3(inv * Vec4(world, 1.f)));
   } else {
@@ -82,10 +127,6 @@ void Transform::LookAt(Vec3 world_target) {
 }
 
 // --- Component -------------------------------------------------------------------------------
-
-Transform& Component::transform() const { return object_->transform(); }
-
-bool Component::isActiveAndEnabled() const { return object_->activeInHierarchy(); }
 
 void Component::CancelRoutine(RoutineHandle& handle) { scene_->Cancel(handle); }
 
@@ -106,36 +147,36 @@ void GameObject::PropagateActive(bool parent_active) {
   bool now = parent_active && active_self_;
   if (now == active_in_hierarchy_) return;
   active_in_hierarchy_ = now;
+  if (enable_hooks_ > 0 || live_routines_ > 0) VisitComponents(now);
+  if (collider_) scene_->physics().OnActiveChanged(collider_);
+  for (Transform* child : transform_.children()) child->owner_->PropagateActive(now);
+}
+
+void GameObject::VisitComponents(bool now_active) {
   for (const auto& c : components_) {
-    if (now) {
-      if (c->on_enable_) c->on_enable_(c.get());
+    if (now_active) {
+      if (c->hooks_->on_enable) c->hooks_->on_enable(c.get());
     } else {
       c->CancelAllRoutines();
-      if (c->on_disable_) c->on_disable_(c.get());
+      if (c->hooks_->on_disable) c->hooks_->on_disable(c.get());
     }
   }
-  if (collider_) scene_->physics().OnActiveChanged(collider_);
-  for (Transform* child : transform_.children()) child->gameObject()->PropagateActive(now);
 }
 
 void GameObject::SetParent(GameObject* new_parent) {
   Transform* np = new_parent ? &new_parent->transform_ : nullptr;
-  Transform*& cur = transform_.parent_;
-  if (cur == np) return;
-  if (cur) {
-    auto& sib = cur->children_;
-    sib.erase(std::find(sib.begin(), sib.end(), &transform_));
+  if (transform_.parent_ == np) return;
+  transform_.Invalidate();  // its world follows the new parent
+  if (transform_.parent_) {
+    transform_.Unlink();
   } else {
     scene_->DetachRoot(this);
   }
-  cur = np;
   if (np) {
-    np->children_.push_back(&transform_);
+    np->InsertChild(&transform_, np->child_count_);
   } else {
     scene_->AttachRoot(this);
   }
-  transform_.dirty_ = false;  // force the walk below to mark the subtree
-  transform_.Invalidate();
   PropagateActive(new_parent ? new_parent->activeInHierarchy() : true);
 }
 

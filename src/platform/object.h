@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/arena.h"
 #include "platform/math.h"
 
 class GameObject;
@@ -22,13 +23,38 @@ class Component;
 
 class Transform {
  public:
+  // The direct children in order, for range-for; a list through the children themselves, so
+  // walking a hierarchy reads only the objects in it.
+  class Children {
+   public:
+    class Iterator {
+     public:
+      explicit Iterator(Transform* t) : t_(t) {}
+      Transform* operator*() const { return t_; }
+      Iterator& operator++() {
+        t_ = t_->next_sibling_;
+        return *this;
+      }
+      bool operator==(const Iterator&) const = default;
+
+     private:
+      Transform* t_;
+    };
+    explicit Children(Transform* first) : first_(first) {}
+    Iterator begin() const { return Iterator(first_); }
+    Iterator end() const { return Iterator(nullptr); }
+
+   private:
+    Transform* first_;
+  };
+
   explicit Transform(GameObject* owner) : owner_(owner) {}
 
   GameObject* gameObject() const { return owner_; }
   Transform* parent() const { return parent_; }
-  const std::vector<Transform*>& children() const { return children_; }
-  int childCount() const { return static_cast<int>(children_.size()); }
-  Transform* GetChild(int i) const { return children_[i]; }
+  Children children() const { return Children(first_child_); }
+  int childCount() const { return child_count_; }
+  Transform* GetChild(int i) const;
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
 
@@ -57,15 +83,22 @@ class Transform {
  private:
   friend class GameObject;
   void Invalidate();
+  void Unlink();  // from its parent's children
+  void InsertChild(Transform* child, int index);
 
+  // What moving and activating read of every object comes first (see GameObject).
   GameObject* owner_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  Transform* first_child_ = nullptr;
+  Transform* next_sibling_ = nullptr;
+  mutable bool dirty_ = true;
+  mutable int clean_children_ = 0;
+  Transform* last_child_ = nullptr;  // appending is what building does most
+  int child_count_ = 0;
   Vec3 local_position_{0.f};
   Quat local_rotation_{1.f, 0.f, 0.f, 0.f};
   Vec3 local_scale_{1.f};
   mutable Mat4 world_{1.f};
-  mutable bool dirty_ = true;
 };
 
 // Identifies a scheduled routine so that its owner can cancel it; stale handles are harmless.
@@ -73,6 +106,14 @@ struct RoutineHandle {
   uint32_t slot = UINT32_MAX;
   uint32_t generation = 0;
   bool valid() const { return slot != UINT32_MAX; }
+};
+
+// The hooks a component type declares, one table per type; null where it declares none.
+struct ComponentHooks {
+  void (*start)(Component*) = nullptr;
+  void (*on_enable)(Component*) = nullptr;
+  void (*on_disable)(Component*) = nullptr;
+  void (*on_trigger)(Component*, Collider&) = nullptr;
 };
 
 class Component {
@@ -103,26 +144,25 @@ class Component {
   friend class GameObject;
   friend class Scene;
   friend class Physics;
+  static constexpr ComponentHooks kNoHooks{};
   GameObject* object_ = nullptr;
   Scene* scene_ = nullptr;
+  const ComponentHooks* hooks_ = &kNoHooks;
   int live_routines_ = 0;
+  uint32_t last_routine_slot_ = UINT32_MAX;
   bool started_ = false;
-  void (*start_)(Component*) = nullptr;
-  void (*on_enable_)(Component*) = nullptr;
-  void (*on_disable_)(Component*) = nullptr;
-  void (*on_trigger_)(Component*, Collider&) = nullptr;
 };
 
-class GameObject {
+// Objects start on a cache line, and the fields that activation, moves and physics read of
+// every object of a hierarchy (the active flags, the hook and routine counts, the collider, the
+// hierarchy links and the dirty flag) share that first line: a pass over the ores of a chunk
+// reads one line of each ore and of each column.
+class alignas(64) GameObject {
  public:
   GameObject(Scene* scene, std::string name)
-      : name(std::move(name)), transform_(this), scene_(scene) {}
+      : scene_(scene), transform_(this), name(std::move(name)) {}
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
-
-  std::string name;
-  std::string tag;
-  int layer = 0;
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -142,7 +182,7 @@ class GameObject {
   T* GetComponent() const;
   template <class T>
   T* GetComponentInChildren() const;
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const std::vector<ArenaPtr<Component>>& components() const { return components_; }
 
   void SetParent(GameObject* parent);
   // Path from the root, object names joined by '/'.
@@ -155,14 +195,30 @@ class GameObject {
   friend class Scene;
   friend class Collider;
   void PropagateActive(bool parent_active);
+  void VisitComponents(bool now_active);  // enable hooks, or routines ended and disable hooks
 
-  Transform transform_;
-  Scene* scene_;
   bool active_self_ = true;
   bool active_in_hierarchy_ = true;
+  // Activation visits the components only when one of them has something to do: an enable or
+  // disable hook, or routines to end. Most pooled objects (ores, their columns) have neither.
+  uint16_t enable_hooks_ = 0;
+  int live_routines_ = 0;
   Collider* collider_ = nullptr;
-  std::vector<std::unique_ptr<Component>> components_;
+  Scene* scene_;
+  Transform transform_;
+
+ public:
+  int layer = 0;
+  std::string name;
+  std::string tag;
+
+ private:
+  std::vector<ArenaPtr<Component>> components_;
 };
+
+// Asked of every component every frame: inline.
+inline Transform& Component::transform() const { return object_->transform(); }
+inline bool Component::isActiveAndEnabled() const { return object_->activeInHierarchy(); }
 
 template <class T>
 T* GameObject::GetComponent() const {

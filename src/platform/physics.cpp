@@ -30,10 +30,17 @@ void Rigidbody::Attach() { scene().physics().Register(this); }
 
 namespace {
 
-int Cell(float v) { return int(std::floor(v / Physics::kCellSize)); }
+// floor(v / kCellSize) for the finite coordinates of the field, without a call to floorf.
+int Cell(float v) {
+  float q = v / Physics::kCellSize;
+  int i = int(q);
+  return i - int(q < float(i));
+}
 
-// Entry distance of a ray into a box, with the face normal; false when it misses.
-bool RayBox(Vec3 o, Vec3 d, const Bounds& b, float max_t, float& t_out, Vec3& n_out) {
+// Entry distance of a ray into a box, with the face normal; false when it misses. Inline in the
+// queries, which call it for every box they meet.
+[[gnu::always_inline]] inline bool RayBox(Vec3 o, Vec3 d, const Bounds& b, float max_t,
+                                          float& t_out, Vec3& n_out) {
   float t0 = 0.f, t1 = max_t;
   Vec3 normal(0.f);
   for (int a = 0; a < 3; a++) {
@@ -333,13 +340,14 @@ void Physics::Insert(Collider* c) {
     large_.push_back(c->index_);
     return;
   }
+  c->node_count_ = uint8_t(cells);
   uint32_t k = c->index_ * kMaxCellsPerCollider;
   for (int x = c->cell_min_x_; x <= c->cell_max_x_; x++) {
     for (int z = c->cell_min_z_; z <= c->cell_max_z_; z++, k++) {
       uint32_t bucket = Bucket(x, z);
       Node& n = nodes_[k];
       n.collider = c->index_;
-      n.prev = kNone;
+      n.prev = kHeadOf | bucket;
       n.next = heads_[bucket];
       if (n.next != kNone) nodes_[n.next].prev = k;
       heads_[bucket] = k;
@@ -353,17 +361,17 @@ void Physics::Remove(Collider* c) {
     large_.erase(std::find(large_.begin(), large_.end(), c->index_));
     return;
   }
+  // The nodes know their neighbours and, at the head of a list, their bucket: removal reads
+  // neither the collider's cells nor its bounds.
   uint32_t k = c->index_ * kMaxCellsPerCollider;
-  for (int x = c->cell_min_x_; x <= c->cell_max_x_; x++) {
-    for (int z = c->cell_min_z_; z <= c->cell_max_z_; z++, k++) {
-      Node& n = nodes_[k];
-      if (n.prev != kNone) {
-        nodes_[n.prev].next = n.next;
-      } else {
-        heads_[Bucket(x, z)] = n.next;
-      }
-      if (n.next != kNone) nodes_[n.next].prev = n.prev;
+  for (uint32_t end = k + c->node_count_; k < end; k++) {
+    Node& n = nodes_[k];
+    if (n.prev & kHeadOf) {
+      heads_[n.prev & ~kHeadOf] = n.next;
+    } else {
+      nodes_[n.prev].next = n.next;
     }
+    if (n.next != kNone) nodes_[n.next].prev = n.prev;
   }
 }
 
@@ -488,7 +496,8 @@ void Physics::Step(float dt) {
       GameObject* o = side->gameObject();
       if (!o->activeInHierarchy() || !partner->gameObject()->activeInHierarchy()) break;
       for (const auto& comp : o->components()) {
-        if (comp->on_trigger_ && o->activeInHierarchy()) comp->on_trigger_(comp.get(), *partner);
+        auto trigger = comp->hooks_->on_trigger;
+        if (trigger && o->activeInHierarchy()) trigger(comp.get(), *partner);
       }
     }
   }
@@ -502,7 +511,7 @@ void Physics::MoveTrigger(Body& body, Collider& col, Vec3 delta) {
     Collider* c;
     float t;
   };
-  std::array<Touch, kMaxTouches> found{};
+  std::array<Touch, kMaxTouches> found;  // the first n are set
   int n = 0;
   Vec3 lo = glm::min(p0, p0 + delta) - Vec3(r), hi = glm::max(p0, p0 + delta) + Vec3(r);
   ForEachInRegion(lo, hi, [&](Collider* c) {

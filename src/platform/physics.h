@@ -27,14 +27,12 @@ inline constexpr LayerMask kAllLayers = 0xFFFFFFFFu;
 
 enum class ColliderShape : uint8_t { Box, Sphere };
 
+// Laid out for the physics passes over thousands of colliders: what activation, deactivation and
+// a query's visit read (the flags, the grid slot, the query stamp, the shape) in the cache line
+// the component starts, and what a sync writes (the cells and the bounds, beside the local box)
+// in the next.
 class Collider : public Component {
  public:
-  ColliderShape shape = ColliderShape::Box;
-  Vec3 center{0.f};  // local
-  Vec3 size{1.f};    // local box size
-  float radius = 0.5f;
-  bool isTrigger = false;
-
   // World-space bounds as of the last physics sync (queries sync first).
   const Bounds& bounds() const;
   void SetEnabled(bool enabled);
@@ -47,11 +45,24 @@ class Collider : public Component {
   bool enabled_ = true;
   bool in_grid_ = false;
   bool dirty_ = true;
+  bool large_ = false;
   uint32_t index_ = 0;        // in Physics::colliders_
   uint32_t query_stamp_ = 0;  // dedupes colliders that sit in several cells
-  int cell_min_x_ = 0, cell_min_z_ = 0, cell_max_x_ = -1, cell_max_z_ = -1;
-  bool large_ = false;
+  uint8_t node_count_ = 0;    // grid nodes in use, one per cell
+
+ public:
+  ColliderShape shape = ColliderShape::Box;
+  bool isTrigger = false;
+  float radius = 0.5f;
+
+ private:
+  alignas(64) int cell_min_x_ = 0;  // the second cache line starts here
+  int cell_min_z_ = 0, cell_max_x_ = -1, cell_max_z_ = -1;
   Bounds bounds_;
+
+ public:
+  Vec3 center{0.f};  // local
+  Vec3 size{1.f};    // local box size
 };
 
 class Rigidbody : public Component {
@@ -104,7 +115,7 @@ class Physics {
  private:
   struct Node {
     uint32_t collider;
-    uint32_t prev, next;  // within the bucket
+    uint32_t prev, next;  // within the bucket; the first node's prev is kHeadOf | its bucket
   };
   struct Body {
     Rigidbody* rb;
@@ -152,6 +163,7 @@ class Physics {
   static constexpr float kDeepOverlap = 0.5f;
   static constexpr uint32_t kBuckets = 1u << 13;
   static constexpr uint32_t kNone = UINT32_MAX;
+  static constexpr uint32_t kHeadOf = 1u << 31;
 
   std::array<uint32_t, 32> collide_{};
   std::vector<Collider*> colliders_;

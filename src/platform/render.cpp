@@ -25,6 +25,7 @@ void FloatingText::Emit(std::string_view text, Vec3 position, Color color, float
   e.size = start_size;
   e.age = 0.f;
   e.serial = ++emitted_;
+  if (!e.live) live_++;  // else the ring is full and the oldest gives way
   e.live = true;
   last_ = next_;
   next_ = (next_ + 1) % kCapacity;
@@ -32,10 +33,21 @@ void FloatingText::Emit(std::string_view text, Vec3 position, Color color, float
 
 void FloatingText::Update() {
   float dt = scene().time().deltaTime;
-  for (Entry& e : entries_) {
-    if (!e.live) continue;
-    e.age += dt;
-    if (e.age >= lifetime) e.live = false;
+  auto age = [&](int from, int to) {
+    for (int i = from; i < to; i++) {
+      Entry& e = entries_[size_t(i)];
+      e.age += dt;
+      if (e.age >= lifetime) e.live = false;
+    }
+  };
+  int first = next_ - live_ < 0 ? next_ - live_ + kCapacity : next_ - live_;
+  int end = first + live_;
+  age(first, std::min(end, kCapacity));
+  age(0, end - kCapacity);
+  // The oldest expire first.
+  while (live_ > 0 && !entries_[size_t(first)].live) {
+    first = first + 1 == kCapacity ? 0 : first + 1;
+    live_--;
   }
 }
 

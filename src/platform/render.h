@@ -114,6 +114,9 @@ class FloatingText : public Component {
   int next_ = 0;
   int last_ = -1;
   uint32_t emitted_ = 0;
+  // Entries age together and share one lifetime, so the live ones are the newest: a run of the
+  // ring that ends just before next_.
+  int live_ = 0;
 };
 
 // Animator parameters (bools and triggers) that the client's character animation reads.

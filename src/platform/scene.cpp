@@ -10,7 +10,7 @@ Scene::~Scene() {
 }
 
 GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
-  objects_.push_back(std::make_unique<GameObject>(this, std::move(name)));
+  objects_.emplace_back(arena_.New<GameObject>(this, std::move(name)));
   GameObject& o = *objects_.back();
   roots_.push_back(&o);
   if (parent) o.SetParent(parent);
@@ -29,6 +29,7 @@ void Scene::FinishBuild() {
   physics_.Reserve();
   routines_.reserve(2048);
   free_routines_.reserve(2048);
+  block_due_.reserve(2048 / kRoutineBlock);
   built_ = true;
 }
 
@@ -44,9 +45,9 @@ GameObject* Scene::Find(std::string_view path) const {
 }
 
 void Scene::EnsureStarted(Component* c) {
-  if (c->started_ || !c->start_) return;
+  if (c->started_ || !c->hooks_->start) return;
   c->started_ = true;
-  c->start_(c);
+  c->hooks_->start(c);
 }
 
 void Scene::RunStarts() {
@@ -119,16 +120,21 @@ RoutineHandle Scene::Schedule(Component* owner, double delay_seconds, int delay_
   } else {
     slot = uint32_t(routines_.size());
     routines_.emplace_back();
+    if (slot / kRoutineBlock == block_due_.size()) block_due_.push_back(kNever);
   }
   Routine& r = routines_[slot];
+  owner->last_routine_slot_ = slot;
   r.owner = owner;
   r.fn = std::move(fn);
   r.due_time = time_.time + delay_seconds;
+  double& block_due = block_due_[slot / kRoutineBlock];
+  block_due = std::min(block_due, r.due_time);
   r.due_frame = time_.frameCount + uint64_t(delay_frames);
   r.repeat_interval = repeat_interval;
   r.seq = next_seq_++;
   r.live = true;
   owner->live_routines_++;
+  owner->object_->live_routines_++;
   live_routines_++;
   return {slot, r.generation};
 }
@@ -141,6 +147,7 @@ void Scene::Cancel(RoutineHandle& handle) {
       r.generation++;
       r.fn = nullptr;
       r.owner->live_routines_--;
+      r.owner->object_->live_routines_--;
       live_routines_--;
       free_routines_.push_back(handle.slot);
     }
@@ -149,6 +156,15 @@ void Scene::Cancel(RoutineHandle& handle) {
 }
 
 void Scene::CancelAll(Component* owner) {
+  // A component with one routine (a bullet's flight, an effect's end) usually has it in the slot
+  // it last scheduled into: no search through every slot.
+  uint32_t hint = owner->last_routine_slot_;
+  if (owner->live_routines_ == 1 && hint < routines_.size() && routines_[hint].live &&
+      routines_[hint].owner == owner) {
+    RoutineHandle h{hint, routines_[hint].generation};
+    Cancel(h);
+    return;
+  }
   for (uint32_t i = 0; i < routines_.size() && owner->live_routines_ > 0; i++) {
     if (routines_[i].live && routines_[i].owner == owner) {
       RoutineHandle h{i, routines_[i].generation};
@@ -158,26 +174,38 @@ void Scene::CancelAll(Component* owner) {
 }
 
 void Scene::RunRoutines() {
-  // Routines scheduled while this pass runs wait for the next frame's pass.
+  // Routines scheduled while this pass runs wait for the next frame's pass. A block of slots none
+  // of whose routines is due yet is passed over whole.
   uint64_t pass_seq = next_seq_;
-  for (uint32_t i = 0; i < routines_.size(); i++) {
-    Routine& r = routines_[i];
-    if (!r.live || r.seq >= pass_seq) continue;
-    if (r.due_frame > time_.frameCount || r.due_time > time_.time) continue;
-    if (r.repeat_interval > 0.f) {
-      r.due_time += r.repeat_interval;
-      if (r.due_time <= time_.time) r.due_time = time_.time + r.repeat_interval;
-      // Move it out while it runs: the routine may cancel itself, which clears the slot.
-      RoutineFn fn = std::move(r.fn);
-      uint32_t generation = r.generation;
-      fn();
-      Routine& again = routines_[i];  // the vector may have grown meanwhile
-      if (again.live && again.generation == generation) again.fn = std::move(fn);
-    } else {
-      RoutineFn fn = std::move(r.fn);
-      RoutineHandle h{i, r.generation};
-      Cancel(h);
-      fn();
+  for (uint32_t block = 0; block < block_due_.size(); block++) {
+    if (block_due_[block] > time_.time) continue;
+    block_due_[block] = kNever;
+    for (uint32_t i = block * kRoutineBlock;
+         i < std::min<size_t>((block + 1) * kRoutineBlock, routines_.size()); i++) {
+      RunIfDue(i, pass_seq);
+      const Routine& r = routines_[i];
+      if (r.live) block_due_[block] = std::min(block_due_[block], r.due_time);
     }
+  }
+}
+
+void Scene::RunIfDue(uint32_t i, uint64_t pass_seq) {
+  Routine& r = routines_[i];
+  if (!r.live || r.seq >= pass_seq) return;
+  if (r.due_frame > time_.frameCount || r.due_time > time_.time) return;
+  if (r.repeat_interval > 0.f) {
+    r.due_time += r.repeat_interval;
+    if (r.due_time <= time_.time) r.due_time = time_.time + r.repeat_interval;
+    // Move it out while it runs: the routine may cancel itself, which clears the slot.
+    RoutineFn fn = std::move(r.fn);
+    uint32_t generation = r.generation;
+    fn();
+    Routine& again = routines_[i];  // the vector may have grown meanwhile
+    if (again.live && again.generation == generation) again.fn = std::move(fn);
+  } else {
+    RoutineFn fn = std::move(r.fn);
+    RoutineHandle h{i, r.generation};
+    Cancel(h);
+    fn();
   }
 }

@@ -11,6 +11,7 @@
 
 #include <concepts>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -72,7 +73,7 @@ class Scene {
   Time& time() { return time_; }
 
   GameObject* Find(std::string_view path) const;
-  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  const std::vector<ArenaPtr<GameObject>>& objects() const { return objects_; }
   const std::vector<GameObject*>& roots() const { return roots_; }
 
   Physics& physics() { return physics_; }
@@ -103,18 +104,20 @@ class Scene {
   void CancelAll(Component* owner);
   int liveRoutineCount() const { return live_routines_; }
   void AttachRoot(GameObject* o) { roots_.push_back(o); }
+  Arena& arena() { return arena_; }
   void DetachRoot(GameObject* o);
 
  private:
+  // What a pass reads of every slot comes first, so that a slot it skips costs one cache line.
   struct Routine {
-    Component* owner = nullptr;
-    RoutineFn fn;
-    double due_time = 0.0;
-    uint64_t due_frame = 0;
-    float repeat_interval = 0.f;  // > 0: repeating
-    uint64_t seq = 0;             // scheduling order; a pass runs only routines older than itself
-    uint32_t generation = 0;
     bool live = false;
+    uint32_t generation = 0;
+    uint64_t seq = 0;  // scheduling order; a pass runs only routines older than itself
+    uint64_t due_frame = 0;
+    double due_time = 0.0;
+    Component* owner = nullptr;
+    float repeat_interval = 0.f;  // > 0: repeating
+    RoutineFn fn;
   };
 
   void RunStarts();
@@ -122,12 +125,21 @@ class Scene {
   void FixedStep();
   void RunHooks(const std::vector<Hook>& hooks);
   void RunRoutines();
+  void RunIfDue(uint32_t slot, uint64_t pass_seq);
 
-  std::vector<std::unique_ptr<GameObject>> objects_;
+  // Objects and components are made in the arena, which therefore outlives them.
+  Arena arena_;
+  std::vector<ArenaPtr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
   std::vector<Hook> awake_, start_pending_, fixed_, update_, late_;
   std::vector<Routine> routines_;
   std::vector<uint32_t> free_routines_;
+  // Per block of slots, a time before which none of its routines is due: the least due time of
+  // its live routines as of the last pass over it, lowered by every routine scheduled into it
+  // since (one that ends leaves it low, which only costs a look).
+  static constexpr uint32_t kRoutineBlock = 16;
+  static constexpr double kNever = std::numeric_limits<double>::infinity();
+  std::vector<double> block_due_;
   int live_routines_ = 0;
   uint64_t next_seq_ = 0;
   Time time_;
@@ -146,40 +158,49 @@ class Scene {
 // Template implementations.
 
 template <class T>
+constexpr ComponentHooks HooksOf() {
+  ComponentHooks h;
+  if constexpr (requires(T & t) { t.Start(); })
+    h.start = [](Component* p) { static_cast<T*>(p)->Start(); };
+  if constexpr (requires(T & t) { t.OnEnable(); })
+    h.on_enable = [](Component* p) { static_cast<T*>(p)->OnEnable(); };
+  if constexpr (requires(T & t) { t.OnDisable(); })
+    h.on_disable = [](Component* p) { static_cast<T*>(p)->OnDisable(); };
+  if constexpr (requires(T & t, Collider & other) { t.OnTriggerEnter(other); })
+    h.on_trigger = [](Component* p, Collider& o) { static_cast<T*>(p)->OnTriggerEnter(o); };
+  return h;
+}
+
+template <class T>
+inline constexpr ComponentHooks kHooksOf = HooksOf<T>();
+
+template <class T>
 void Scene::RegisterHooks(T* c) {
   auto add = [c](std::vector<Hook>& list, void (*fn)(Component*)) { list.push_back({c, fn}); };
   if constexpr (requires(T & t) { t.Awake(); })
     add(awake_, [](Component* p) { static_cast<T*>(p)->Awake(); });
   Component* base = c;
-  if constexpr (requires(T & t) { t.Start(); }) {
-    base->start_ = [](Component* p) { static_cast<T*>(p)->Start(); };
-    add(start_pending_, base->start_);
-  }
+  base->hooks_ = &kHooksOf<T>;
+  if (base->hooks_->start) add(start_pending_, base->hooks_->start);
   if constexpr (requires(T & t) { t.FixedUpdate(); })
     add(fixed_, [](Component* p) { static_cast<T*>(p)->FixedUpdate(); });
   if constexpr (requires(T & t) { t.Update(); })
     add(update_, [](Component* p) { static_cast<T*>(p)->Update(); });
   if constexpr (requires(T & t) { t.LateUpdate(); })
     add(late_, [](Component* p) { static_cast<T*>(p)->LateUpdate(); });
-  if constexpr (requires(T & t) { t.OnEnable(); })
-    base->on_enable_ = [](Component* p) { static_cast<T*>(p)->OnEnable(); };
-  if constexpr (requires(T & t) { t.OnDisable(); })
-    base->on_disable_ = [](Component* p) { static_cast<T*>(p)->OnDisable(); };
-  if constexpr (requires(T & t, Collider & other) { t.OnTriggerEnter(other); })
-    base->on_trigger_ = [](Component* p, Collider& o) { static_cast<T*>(p)->OnTriggerEnter(o); };
 }
 
 template <class T, class... Args>
 T& GameObject::AddComponent(Args&&... args) {
   static_assert(std::derived_from<T, Component>);
-  auto owned = std::make_unique<T>(std::forward<Args>(args)...);
-  T* c = owned.get();
+  T* c = scene_->arena().New<T>(std::forward<Args>(args)...);
   Component* base = c;
   base->object_ = this;
   base->scene_ = scene_;
-  components_.push_back(std::move(owned));
+  components_.emplace_back(c);
   if constexpr (requires { c->Attach(); }) c->Attach();
   scene_->RegisterHooks(c);
+  if (base->hooks_->on_enable || base->hooks_->on_disable) enable_hooks_++;
   return *c;
 }
 

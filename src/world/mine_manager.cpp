@@ -291,6 +291,7 @@ void Mine_manager::Balance_reload(int kinds, std::vector<BigNumber>& health,
 // --- Ore_Grid ----------------------------------------------------------------------------------
 
 void Ore_Grid::Awake() {
+  kept_.assign(size_t(gridWidth) * size_t(gridHeight), false);
   Grid_Ores.assign(size_t(gridWidth), std::vector<Ore*>(size_t(gridHeight), nullptr));
   for (int j = 0; j < gridHeight; j++) {
     for (int i = 0; i < gridWidth; i++) {
@@ -317,12 +318,14 @@ void Ore_Grid::Grid_reload(int StartOreNum, Vec2Int Grid_Pos, const Grid_Inform&
 
 void Ore_Grid::EmptyGrid_Spawn(int StartOreNum, Vec2Int Grid_Pos, const Grid_Inform& Noiseinform) {
   Grid_reload(StartOreNum, Grid_Pos, Noiseinform);
+  // The kept cells marked in a table first: each cell is then looked up, not searched for.
+  std::fill(kept_.begin(), kept_.end(), false);
+  for (Vec2Int c : Empty_Grid_inform) {
+    if (c.x >= 0 && c.x < gridWidth && c.y >= 0 && c.y < gridHeight) kept_[Cell(c.x, c.y)] = true;
+  }
   for (int i = 0; i < gridWidth; i++) {
-    for (int j = 0; j < gridHeight; j++) {
-      bool keep = std::find(Empty_Grid_inform.begin(), Empty_Grid_inform.end(), Vec2Int{i, j}) !=
-                  Empty_Grid_inform.end();
-      Grid_Ores[i][j]->gameObject()->SetActive(keep);
-    }
+    for (int j = 0; j < gridHeight; j++)
+      Grid_Ores[i][j]->gameObject()->SetActive(kept_[Cell(i, j)]);
   }
   PlaceAt(Grid_Pos);
 }

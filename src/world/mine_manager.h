@@ -139,4 +139,7 @@ class Ore_Grid : public Component {
 
  private:
   void PlaceAt(Vec2Int Grid_Pos);
+  size_t Cell(int x, int y) const { return size_t(x) * size_t(gridHeight) + size_t(y); }
+
+  std::vector<bool> kept_;  // Empty_Grid_inform as a table, [x * gridHeight + y]
 };

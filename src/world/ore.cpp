@@ -13,6 +13,8 @@
 // --- Ore -------------------------------------------------------------------------------------
 
 void Ore::SetHeight(float h) {
+  if (h == height_) return;
+  height_ = h;
   Ore_trans->SetLocalScale(Vec3(1.f, h, 1.f));
   Ore_trans->SetLocalPosition(Vec3(0.f, (h - 1.f) * 0.5f, 0.f));  // the base stays put
 }

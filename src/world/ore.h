@@ -31,6 +31,10 @@ class Ore : public Component {
  private:
   void Die();
   void SetHeight(float h);
+
+  // The column's height as last set. A refill mostly finds the column whole already, and then
+  // leaves its transform (a cache line of another object) alone.
+  float height_ = -1.f;
 };
 
 class Ore_Sample : public Component {

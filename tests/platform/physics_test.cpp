@@ -130,6 +130,40 @@ TEST_F(PhysicsTest, OverlapSphereFillsCallerBufferAndRespectsRadius) {
   EXPECT_EQ(physics().OverlapSphere({2.25f, 0.5f, 2.25f}, 10.f, buf, LayerBit(kPlayer)), 0);
 }
 
+TEST_F(PhysicsTest, OverlapSphereAgreesWithEveryBoxChecked) {
+  // Boxes on both sides of the origin, some on cell boundaries and some straddling them, so a
+  // cell taken on the wrong side of zero loses colliders that a check of every box finds.
+  std::vector<Collider*> boxes;
+  for (int x = -6; x <= 6; x++) {
+    for (int z = -6; z <= 6; z++) {
+      float size = (x + z) % 3 == 0 ? 0.7f : 0.5f;
+      boxes.push_back(&Box({x * 0.5f - 0.001f * float(z), 0.5f, z * 0.5f}, Vec3(size)));
+    }
+  }
+  scene.FinishBuild();
+  const struct {
+    Vec3 at;
+    float radius;
+  } queries[] = {
+      {{0.f, 0.5f, 0.f}, 0.3f},          {{-0.999f, 0.5f, -1.001f}, 0.f},
+      {{-1.f, 0.5f, 1.f}, 0.05f},        {{-2.5f, 0.5f, -0.25f}, 0.6f},
+      {{-3.2f, 0.5f, 2.9f}, 0.4f},       {{1.0001f, 0.5f, -1.9999f}, 0.2f},
+      {{-0.0001f, 0.5f, -0.0001f}, 0.f}, {{2.75f, 0.5f, -2.75f}, 1.1f},
+  };
+  std::array<Collider*, 200> buf{};
+  for (const auto& q : queries) {
+    int found = physics().OverlapSphere(q.at, q.radius, buf, kAllLayers);
+    std::vector<Collider*> got(buf.begin(), buf.begin() + found), want;
+    for (Collider* b : boxes) {
+      Vec3 p = glm::clamp(q.at, b->bounds().min, b->bounds().max);
+      if (glm::dot(p - q.at, p - q.at) <= q.radius * q.radius) want.push_back(b);
+    }
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << q.at.x << "," << q.at.z << " r " << q.radius;
+  }
+}
+
 TEST_F(PhysicsTest, MovedAndDeactivatedCollidersAreSeenAtNewState) {
   GameObject& chunk = scene.CreateObject("chunk");
   Collider& ore = Box({0.25f, 0.5f, 0.25f}, Vec3(0.5f), kOre, &chunk);
