@@ -9,6 +9,7 @@
 
 #include "platform/physics.h"
 #include "platform/random.h"
+#include "platform/ray_shapes.h"
 #include "platform/scene.h"
 
 namespace {
@@ -372,52 +373,6 @@ TEST(SolidBodyTest, BodyOverlappingOneBoxIsPushedOutToTheNearSideAndStaysThere) 
 
 // The reference answer to a ray cast: the physics' own box and sphere tests against every enabled
 // collider, the nearest kept, equal distances going to the earlier collider.
-bool RefRayBox(Vec3 o, Vec3 d, const Bounds& b, float max_t, float& t_out, Vec3& n_out) {
-  float t0 = 0.f, t1 = max_t;
-  Vec3 normal(0.f);
-  for (int a = 0; a < 3; a++) {
-    if (std::fabs(d[a]) < 1e-12f) {
-      if (o[a] < b.min[a] || o[a] > b.max[a]) return false;
-      continue;
-    }
-    float inv = 1.f / d[a];
-    float ta = (b.min[a] - o[a]) * inv, tb = (b.max[a] - o[a]) * inv;
-    float sign = -1.f;
-    if (ta > tb) {
-      std::swap(ta, tb);
-      sign = 1.f;
-    }
-    if (ta > t0) {
-      t0 = ta;
-      normal = Vec3(0.f);
-      normal[a] = sign;
-    }
-    t1 = std::min(t1, tb);
-    if (t0 > t1) return false;
-  }
-  t_out = t0;
-  n_out = t0 > 0.f ? normal : -d;
-  return true;
-}
-
-bool RefRaySphere(Vec3 o, Vec3 d, const Bounds& b, float max_t, float& t_out, Vec3& n_out) {
-  Vec3 c = b.center();
-  float r = b.extents().x;
-  Vec3 m = o - c;
-  float bb = glm::dot(m, d);
-  float cc = glm::dot(m, m) - r * r;
-  if (cc > 0.f && bb > 0.f) return false;
-  float disc = bb * bb - cc;
-  if (disc < 0.f) return false;
-  float t = std::max(0.f, -bb - std::sqrt(disc));
-  if (t > max_t) return false;
-  t_out = t;
-  Vec3 p = o + d * t - c;
-  float len = glm::length(p);
-  n_out = len > 1e-9f ? p / len : -d;
-  return true;
-}
-
 bool EveryColliderRaycast(const std::vector<Collider*>& all, Vec3 o, Vec3 dir, float max_t,
                           LayerMask mask, RaycastHit& hit) {
   Vec3 d = dir / glm::length(dir);
@@ -427,8 +382,10 @@ bool EveryColliderRaycast(const std::vector<Collider*>& all, Vec3 o, Vec3 dir, f
     if (!(mask & LayerBit(c->gameObject()->layer))) continue;
     float t;
     Vec3 n;
-    bool touched = c->shape == ColliderShape::Sphere ? RefRaySphere(o, d, c->bounds(), max_t, t, n)
-                                                     : RefRayBox(o, d, c->bounds(), max_t, t, n);
+    const Bounds& b = c->bounds();
+    bool touched = c->shape == ColliderShape::Sphere
+                       ? ray_shapes::RaySphere(o, d, b.center(), b.extents().x, max_t, t, n)
+                       : ray_shapes::RayBox(o, d, b, max_t, t, n);
     if (touched && (!found || t < hit.distance)) {
       hit = {c, o + d * t, n, t};
       found = true;
