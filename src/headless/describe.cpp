@@ -2,12 +2,12 @@
 
 #include <cxxabi.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <typeinfo>
 
+#include "headless/show.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -26,19 +26,12 @@ std::string ClassName(const Component& c) {
   return status == 0 && name ? name.get() : mangled;
 }
 
-std::string F(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof(buf), "%.3f", v);
-  return buf;
-}
+std::string F(float v) { return Decimal(v); }
 std::string V(Vec2 v) { return "(" + F(v.x) + ", " + F(v.y) + ")"; }
 std::string V(Vec3 v) { return "(" + F(v.x) + ", " + F(v.y) + ", " + F(v.z) + ")"; }
 std::string V(Vec4 v) { return "(" + F(v.x) + ", " + F(v.y) + ", " + F(v.z) + ", " + F(v.w) + ")"; }
 std::string Rgba(Color c) { return "rgba" + V(Vec4(c)); }
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-std::string Amount(const BigNumber& v) {
-  return v.MantissaText() + "e" + std::to_string(v.Exponent());
-}
 
 const char* MeshName(Mesh m) {
   static constexpr const char* kNames[] = {"cube", "sphere", "cylinder", "capsule", "quad", "cone"};
@@ -82,8 +75,8 @@ std::string State(const Component& c) {
   if (auto* cone = dynamic_cast<const SightCone*>(&c))
     return "angle " + F(cone->angle) + " distance " + F(cone->distance);
   if (auto* ore = dynamic_cast<const Ore*>(&c))
-    return "kind " + std::to_string(ore->Ore_num) + " health " + Amount(ore->Health_now) + " of " +
-           Amount(ore->Health_max) + " gold " + Amount(ore->Gold);
+    return "kind " + std::to_string(ore->Ore_num) + " health " + Exact(ore->Health_now) + " of " +
+           Exact(ore->Health_max) + " gold " + Exact(ore->Gold);
   return {};
 }
 

@@ -1,17 +1,14 @@
 #include "headless/game_commands.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <functional>
 #include <limits>
-#include <map>
 #include <ostream>
 
 #include "combat/player.h"
 #include "core/gamemanager.h"
 #include "headless/game_values.h"
+#include "headless/show.h"
 #include "persistence/save_system.h"
 #include "platform/amount_reader.h"
 #include "platform/quit_signal.h"
@@ -180,8 +177,8 @@ void RegisterGameCommands(Console& console, GameScene& g) {
     std::vector<BigNumber> health, gold;
     Mine_manager::Balance_reload(int(kinds), health, gold);
     for (size_t i = 0; i < health.size(); i++) {
-      out << "{\"health\": \"" << health[i].MantissaText() << "e" << health[i].Exponent()
-          << "\", \"gold\": \"" << gold[i].MantissaText() << "e" << gold[i].Exponent() << "\"}\n";
+      out << "{\"health\": \"" << Exact(health[i]) << "\", \"gold\": \"" << Exact(gold[i])
+          << "\"}\n";
     }
     return std::string();
   });

@@ -1,10 +1,10 @@
 #include "headless/game_values.h"
 
-#include <cstdio>
 #include <sstream>
 
 #include "combat/player.h"
 #include "core/gamemanager.h"
+#include "headless/show.h"
 #include "platform/audio.h"
 #include "platform/render.h"
 #include "platform/widgets.h"
@@ -20,15 +20,10 @@ namespace headless {
 namespace {
 
 std::string Show(const BigNumber& v) {
-  return v.MantissaText() + "e" + std::to_string(v.Exponent()) + " (" +
-         Gamemanager::BigNumber_change(v) + ")";
+  return Exact(v) + " (" + Gamemanager::BigNumber_change(v) + ")";
 }
 
-std::string Show(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof(buf), "%.3f", v == 0.f ? 0.f : v);  // no "-0.000"
-  return buf;
-}
+std::string Show(float v) { return Decimal(v); }
 
 std::string Show(Vec3 v) { return Show(v.x) + " " + Show(v.y) + " " + Show(v.z); }
 

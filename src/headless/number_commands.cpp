@@ -5,16 +5,13 @@
 #include <ostream>
 
 #include "core/number_format.h"
+#include "headless/show.h"
 #include "platform/amount_reader.h"
 #include "platform/big_number.h"
 
 namespace headless {
 
 namespace {
-
-std::string Exact(const BigNumber& v) {
-  return v.MantissaText() + "e" + std::to_string(v.Exponent());
-}
 
 // AMOUNT as decimal text, digit for digit ("1.50" keeps its three digits), within the bounds
 // of every amount from outside.

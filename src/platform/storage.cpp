@@ -132,9 +132,9 @@ std::optional<DirectoryLock> DirectoryLock::Acquire(const std::filesystem::path&
     return std::nullopt;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    bool busy = errno == EWOULDBLOCK;
-    if (!busy) Fail(&error, "cannot lock " + file.string());
-    if (busy) {
+    if (errno != EWOULDBLOCK) {
+      Fail(&error, "cannot lock " + file.string());
+    } else {
       // The holder wrote its process id when it took the lock.
       std::string holder = ReadFile(file).value_or(std::string());
       while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();

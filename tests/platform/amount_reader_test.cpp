@@ -5,12 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 
 namespace {
 
 std::string Repr(const BigNumber& v) {
   return v.MantissaText() + " e" + std::to_string(v.Exponent());
+}
+
+// A read that was to give `repr`, or (with `repr` empty) to be refused with `expected_error`.
+void ExpectRead(const std::optional<BigNumber>& v, const std::string& error,
+                const std::string& repr, const std::string& expected_error) {
+  if (repr.empty()) {
+    EXPECT_FALSE(v);
+    EXPECT_EQ(error, expected_error);
+  } else {
+    ASSERT_TRUE(v) << error;
+    EXPECT_EQ(Repr(*v), repr);
+  }
 }
 
 constexpr const char* kNotAnAmount = "not a decimal amount with a 32-bit exponent (such as 1.5e30)";
@@ -44,13 +57,7 @@ TEST(AmountReaderTest, TextWithinAndBeyondTheBounds) {
     SCOPED_TRACE(c.text.substr(0, 40));
     std::string error;
     std::optional<BigNumber> v = amount_reader::FromText(c.text, error);
-    if (c.repr.empty()) {
-      EXPECT_FALSE(v);
-      EXPECT_EQ(error, c.error);
-    } else {
-      ASSERT_TRUE(v) << error;
-      EXPECT_EQ(Repr(*v), c.repr);
-    }
+    ExpectRead(v, error, c.repr, c.error);
   }
 }
 
@@ -79,13 +86,7 @@ TEST(AmountReaderTest, StoredPairsWithinAndBeyondTheBounds) {
     SCOPED_TRACE(c.digits.substr(0, 40) + " e" + std::to_string(c.exponent));
     std::string error;
     std::optional<BigNumber> v = amount_reader::FromParts(c.digits, c.exponent, error);
-    if (c.repr.empty()) {
-      EXPECT_FALSE(v);
-      EXPECT_EQ(error, c.error);
-    } else {
-      ASSERT_TRUE(v) << error;
-      EXPECT_EQ(Repr(*v), c.repr);
-    }
+    ExpectRead(v, error, c.repr, c.error);
   }
 }
 
