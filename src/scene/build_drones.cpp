@@ -32,6 +32,15 @@ MeshRenderer& Part(Scene& s, GameObject& parent, const char* name, Mesh mesh, Ve
   return r;
 }
 
+// Drone models are built at this size; the beam under a laser muzzle stays at scale 1, since its
+// particles are laid out in its own units.
+constexpr float kModelSize = 1.35f;
+
+MeshRenderer& Model(Scene& s, GameObject& parent, const char* name, Mesh mesh, Vec3 pos, Vec3 scale,
+                    Color color) {
+  return Part(s, parent, name, mesh, pos * kModelSize, scale * kModelSize, color);
+}
+
 constexpr Color kHull{0.9f, 0.9f, 0.92f, 1.f};  // tinted by the grade's hull texture
 constexpr Color kDark{0.18f, 0.19f, 0.22f, 1.f};
 
@@ -40,30 +49,30 @@ constexpr Color kDark{0.18f, 0.19f, 0.22f, 1.f};
 GameObject& BuildBody(Scene& s, GameObject& hover, int type) {
   GameObject& body = s.CreateObject("Body" + std::to_string(type), &hover);
   if (type == 0) {
-    Part(s, body, "Hull", Mesh::Sphere, Vec3(0.f), Vec3(0.42f, 0.2f, 0.42f), kHull);
+    Model(s, body, "Hull", Mesh::Sphere, Vec3(0.f), Vec3(0.42f, 0.2f, 0.42f), kHull);
     for (int a = 0; a < 4; a++) {
       Quat turn = math::Heading(45.f + 90.f * float(a));
       Vec3 at = turn * Vec3(0.f, 0.f, 0.3f);
-      Part(s, body, "Arm", Mesh::Cube, at * 0.5f, Vec3(0.05f, 0.04f, 0.3f), kDark)
+      Model(s, body, "Arm", Mesh::Cube, at * 0.5f, Vec3(0.05f, 0.04f, 0.3f), kDark)
           .transform()
           .SetLocalRotation(turn);
-      Part(s, body, "Rotor", Mesh::Cylinder, at + Vec3(0.f, 0.05f, 0.f), Vec3(0.2f, 0.01f, 0.2f),
-           Color(0.6f, 0.62f, 0.66f, 0.55f));
+      Model(s, body, "Rotor", Mesh::Cylinder, at + Vec3(0.f, 0.05f, 0.f), Vec3(0.2f, 0.01f, 0.2f),
+            Color(0.6f, 0.62f, 0.66f, 0.55f));
     }
   } else if (type == 1) {
-    Part(s, body, "Hull", Mesh::Cube, Vec3(0.f), Vec3(0.5f, 0.22f, 0.46f), kHull);
-    Part(s, body, "Skirt", Mesh::Cube, Vec3(0.f, -0.1f, 0.f), Vec3(0.56f, 0.06f, 0.52f), kDark);
+    Model(s, body, "Hull", Mesh::Cube, Vec3(0.f), Vec3(0.5f, 0.22f, 0.46f), kHull);
+    Model(s, body, "Skirt", Mesh::Cube, Vec3(0.f, -0.1f, 0.f), Vec3(0.56f, 0.06f, 0.52f), kDark);
     for (float x : {-0.3f, 0.3f}) {
-      Part(s, body, "Pod", Mesh::Cylinder, Vec3(x, -0.02f, 0.f), Vec3(0.14f, 0.2f, 0.14f), kDark)
+      Model(s, body, "Pod", Mesh::Cylinder, Vec3(x, -0.02f, 0.f), Vec3(0.14f, 0.2f, 0.14f), kDark)
           .transform()
           .SetLocalEulerAngles(Vec3(90.f, 0.f, 0.f));
     }
   } else {
     MeshRenderer& hull =
-        Part(s, body, "Hull", Mesh::Capsule, Vec3(0.f), Vec3(0.26f, 0.26f, 0.5f), kHull);
+        Model(s, body, "Hull", Mesh::Capsule, Vec3(0.f), Vec3(0.26f, 0.26f, 0.5f), kHull);
     hull.transform().SetLocalEulerAngles(Vec3(90.f, 0.f, 0.f));
     for (float x : {-0.2f, 0.2f}) {
-      Part(s, body, "Fin", Mesh::Cube, Vec3(x, 0.f, -0.12f), Vec3(0.16f, 0.03f, 0.22f), kDark);
+      Model(s, body, "Fin", Mesh::Cube, Vec3(x, 0.f, -0.12f), Vec3(0.16f, 0.03f, 0.22f), kDark);
     }
   }
   body.SetActive(false);
@@ -120,43 +129,43 @@ GameObject& BuildTurret(Builder& b, GameObject& pivot, int type, int grade, Game
   const float g = float(grade);
   const float reach = type == 1 ? 0.42f : (type == 2 ? 0.5f : 0.36f);
   GameObject& muzzle = s.CreateObject("Muzzle", &turret);
-  muzzle.transform().SetLocalPosition(Vec3(0.f, 0.f, reach + 0.02f * g));
+  muzzle.transform().SetLocalPosition(Vec3(0.f, 0.f, reach + 0.02f * g) * kModelSize);
   if (type == 2) BuildBeam(b, muzzle, grade, hits);
   if (type == 0) {
-    Part(s, turret, "Housing", Mesh::Cube, Vec3(0.f), Vec3(0.18f, 0.1f, 0.2f), kHull);
-    Part(s, turret, "Barrel", Mesh::Cylinder, Vec3(0.f, 0.f, reach * 0.55f),
-         Vec3(0.05f, reach * 0.45f, 0.05f), c)
+    Model(s, turret, "Housing", Mesh::Cube, Vec3(0.f), Vec3(0.18f, 0.1f, 0.2f), kHull);
+    Model(s, turret, "Barrel", Mesh::Cylinder, Vec3(0.f, 0.f, reach * 0.55f),
+          Vec3(0.05f, reach * 0.45f, 0.05f), c)
         .transform()
         .SetLocalEulerAngles(Vec3(90.f, 0.f, 0.f));
     if (grade >= 2) {  // twin barrels from rare up
-      Part(s, turret, "Barrel2", Mesh::Cylinder, Vec3(0.07f, 0.f, reach * 0.5f),
-           Vec3(0.04f, reach * 0.4f, 0.04f), c)
+      Model(s, turret, "Barrel2", Mesh::Cylinder, Vec3(0.07f, 0.f, reach * 0.5f),
+            Vec3(0.04f, reach * 0.4f, 0.04f), c)
           .transform()
           .SetLocalEulerAngles(Vec3(90.f, 0.f, 0.f));
     }
   } else if (type == 1) {
-    Part(s, turret, "Housing", Mesh::Sphere, Vec3(0.f), Vec3(0.3f, 0.22f, 0.3f), kHull);
-    Part(s, turret, "Barrel", Mesh::Cylinder, Vec3(0.f, 0.f, reach * 0.55f),
-         Vec3(0.11f + 0.01f * g, reach * 0.42f, 0.11f + 0.01f * g), kDark)
+    Model(s, turret, "Housing", Mesh::Sphere, Vec3(0.f), Vec3(0.3f, 0.22f, 0.3f), kHull);
+    Model(s, turret, "Barrel", Mesh::Cylinder, Vec3(0.f, 0.f, reach * 0.55f),
+          Vec3(0.11f + 0.01f * g, reach * 0.42f, 0.11f + 0.01f * g), kDark)
         .transform()
         .SetLocalEulerAngles(Vec3(90.f, 0.f, 0.f));
-    Part(s, turret, "Band", Mesh::Cylinder, Vec3(0.f, 0.f, reach * 0.9f),
-         Vec3(0.14f + 0.01f * g, 0.03f, 0.14f + 0.01f * g), c)
+    Model(s, turret, "Band", Mesh::Cylinder, Vec3(0.f, 0.f, reach * 0.9f),
+          Vec3(0.14f + 0.01f * g, 0.03f, 0.14f + 0.01f * g), c)
         .transform()
         .SetLocalEulerAngles(Vec3(90.f, 0.f, 0.f));
   } else {
-    Part(s, turret, "Housing", Mesh::Cube, Vec3(0.f), Vec3(0.14f, 0.12f, 0.26f), kHull);
-    Part(s, turret, "Emitter", Mesh::Cylinder, Vec3(0.f, 0.f, reach * 0.6f),
-         Vec3(0.04f, reach * 0.4f, 0.04f), kDark)
+    Model(s, turret, "Housing", Mesh::Cube, Vec3(0.f), Vec3(0.14f, 0.12f, 0.26f), kHull);
+    Model(s, turret, "Emitter", Mesh::Cylinder, Vec3(0.f, 0.f, reach * 0.6f),
+          Vec3(0.04f, reach * 0.4f, 0.04f), kDark)
         .transform()
         .SetLocalEulerAngles(Vec3(90.f, 0.f, 0.f));
     MeshRenderer& lens =
-        Part(s, turret, "Lens", Mesh::Sphere, Vec3(0.f, 0.f, reach), Vec3(0.08f + 0.01f * g), c);
+        Model(s, turret, "Lens", Mesh::Sphere, Vec3(0.f, 0.f, reach), Vec3(0.08f + 0.01f * g), c);
     lens.emission = c;
     lens.unlit = true;
   }
   // A light on every turret in the grade's colour; brighter grades glow more.
-  Part(s, turret, "Light", Mesh::Sphere, Vec3(0.f, 0.07f, -0.06f), Vec3(0.06f), c).emission =
+  Model(s, turret, "Light", Mesh::Sphere, Vec3(0.f, 0.07f, -0.06f), Vec3(0.06f), c).emission =
       GradeGlow(grade);
   turret.SetActive(false);
   return turret;
@@ -177,7 +186,7 @@ void BuildDrone(Builder& b, Player& p, int k, GameObject& hits) {
   hover.transform().SetLocalPosition(Vec3(0.f, d.hover_height, 0.f));
   for (int t = 0; t < 3; t++) drone.Base_obj.push_back(&BuildBody(s, hover, t));
   GameObject& pivot = s.CreateObject("Turret", &hover);
-  pivot.transform().SetLocalPosition(Vec3(0.f, 0.16f, 0.f));
+  pivot.transform().SetLocalPosition(Vec3(0.f, 0.16f * kModelSize, 0.f));
   drone.Turret_trans = &pivot.transform();
   for (int t = 0; t < 3; t++) {
     for (int g = 0; g < 5; g++) drone.Turret_obj.push_back(&BuildTurret(b, pivot, t, g, hits));
