@@ -325,14 +325,14 @@ TEST_F(DroneGame, BulletBlastDamagesTheOresWithinItsRadiusOnce) {
   Ore_Grid& chunk = *mine().Spawned_Grid[0];
   const Vec3 centre = chunk.gameObject()->transform().position() + Vec3(5.25f, 0.5f, 5.25f);
   const struct {
-    float boom;
+    float boom, radius;
     int skin;
     SFX_type sound;
-  } cases[] = {{1.f, 0, SFX_type::Drone_Normal}, {5.f, 6, SFX_type::Drone_Cannon}};
+  } cases[] = {{1.f, 0.f, 0, SFX_type::Drone_Normal}, {5.f, 1.f, 6, SFX_type::Drone_Cannon}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.boom);
     for (Ore* ore : chunk.Ores) ore->Init(0, BigNumber(1000), BigNumber(50));
-    const float r = Bullet::Radius(c.boom);
+    const float r = c.radius;
     int inside = 0;
     for (Ore* ore : chunk.Ores) {
       const Bounds& bb = ore->gameObject()->collider()->bounds();
