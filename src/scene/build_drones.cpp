@@ -184,6 +184,7 @@ void BuildDrone(Builder& b, Player& p, int k, GameObject& hits) {
   }
   GameObject& hover = s.CreateObject("Hover", &o);
   hover.transform().SetLocalPosition(Vec3(0.f, d.hover_height, 0.f));
+  hover.AddComponent<BounceStart>();  // a drone pops in when its slot is filled
   for (int t = 0; t < 3; t++) drone.Base_obj.push_back(&BuildBody(s, hover, t));
   GameObject& pivot = s.CreateObject("Turret", &hover);
   pivot.transform().SetLocalPosition(Vec3(0.f, 0.16f * kModelSize, 0.f));
