@@ -32,8 +32,8 @@ MeshRenderer& Part(Scene& s, GameObject& parent, const char* name, Mesh mesh, Ve
   return r;
 }
 
-// Drone models are built at this size; the beam under a laser muzzle stays at scale 1, since its
-// particles are laid out in its own units.
+// Drone models are built at this size by their parts' own scales: the beam under a laser muzzle
+// keeps scale 1 (past the pop-in), since its particles are laid out in its own units.
 constexpr float kModelSize = 1.35f;
 
 MeshRenderer& Model(Scene& s, GameObject& parent, const char* name, Mesh mesh, Vec3 pos, Vec3 scale,
