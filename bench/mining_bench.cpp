@@ -7,6 +7,7 @@
 //              kept out of the step)
 //   speedup    game seconds played per wall-clock second
 //   ores_per_s ores destroyed per game second
+//   drone_shots  drone bullets launched and beams fired per step
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -17,9 +18,11 @@
 
 #include "alloc_counter.h"
 #include "combat/bullet.h"
+#include "combat/drone.h"
 #include "combat/player.h"
 #include "combat/polling_manager.h"
 #include "core/gamemanager.h"
+#include "drones/drone_manager.h"
 #include "frame_percent.h"
 #include "headless/session.h"
 #include "persistence/save_system.h"
@@ -48,10 +51,11 @@ std::unique_ptr<Session> StartGame(const TempDir& dir, benchmark::State& state) 
 // shots keep meeting ores.
 class FiringMine {
  public:
-  explicit FiringMine(Session& s) : s_(s), g_(s.game()) {
+  explicit FiringMine(Session& s, bool drones = false) : s_(s), g_(s.game()) {
     Weapon_manager& w = *g_.weapon;
     w.weapons[size_t(w.Selected_num)].Attack_Cool = 0.01f;  // a shot every fixed step
-    g_.player->Balance_reload();
+    if (drones) PlaceDrones();
+    g_.player->Balance_reload();  // which loads the drones too
     g_.right_stick->SetValue({1.f, 0.3f});
     bullets_ = &g_.polling->Polling_List[size_t(Objects_Type::Bullet)];
   }
@@ -80,7 +84,30 @@ class FiringMine {
 
   int steps() const { return steps_; }
 
+  int DroneAttacks() const {
+    int n = 0;
+    for (const Drone* d : g_.drone->drone_list) n += d->shotsFired() + d->beamsFired();
+    return n;
+  }
+
  private:
+  // Five drones, two of them lasers, each attacking every fixed step it sees ore.
+  void PlaceDrones() {
+    Drone_manager& d = *g_.drone;
+    const Item_inform kinds[] = {{Drone_type::Normal, 4, 3},
+                                 {Drone_type::Laser, 4, 3},
+                                 {Drone_type::Cannon, 4, 3},
+                                 {Drone_type::Laser, 2, 1},
+                                 {Drone_type::Normal, 1, 0}};
+    for (int k = 0; k < Drone_manager::kSlots; k++) {
+      const Item_inform& i = kinds[k];
+      d.Drone_s[size_t(i.type)].degree_inform[size_t(i.Degree)].Drone_inform[size_t(i.Star)].reload(
+          100, 0.01f, 5);
+      d.Selected_Item[size_t(k)] = i;
+      d.Slot_Unlock[size_t(k)] = true;
+    }
+  }
+
   void TopUp() {
     Player& p = *g_.player;
     int missing = kBulletsInFlight - 1 - InFlight();  // the player's own shot comes in the step
@@ -104,7 +131,10 @@ int Blasts(const GameScene& g) {
 }
 
 // One Mine-mode fixed step at full load: the player firing, 50 bullets in flight, explosions,
-// ores destroyed and paid, dust, floating numbers and sounds.
+// ores destroyed and paid, dust, floating numbers and sounds. With drones:1 also five drones whose
+// cooldown lets them attack every step (three launching shots, two firing beams): most steps
+// their search finds the cleared field empty and casts its whole fan. With drones:2 the field is
+// refilled every 20 steps instead of 250, so that the drones keep finding ore and firing.
 void BM_MineFixedStep(benchmark::State& state) {
   TempDir dir;
   std::unique_ptr<Session> s = StartGame(dir, state);
@@ -114,7 +144,8 @@ void BM_MineFixedStep(benchmark::State& state) {
   StartCountingAllocations();
   s->game().Save();  // what each autosave write does
   const int64_t save_allocs = StopCountingAllocations();
-  FiringMine mine(*s);
+  FiringMine mine(*s, state.range(0) >= 1);
+  const int refill_every = state.range(0) == 2 ? 20 : 250;
   for (int i = 0; i < 400; i++) mine.Step();  // warm-up: every buffer at its working size
   double in_flight = 0.0;
   int64_t blasts = 0;
@@ -122,9 +153,10 @@ void BM_MineFixedStep(benchmark::State& state) {
   int last_fx = Blasts(s->game());
   const int fx_pool =
       int(s->game().polling->Polling_List[size_t(Objects_Type::Bullet_FX)].Objects.size());
+  const int attacks_before = mine.DroneAttacks();
   WorkTimer timer;
   for (auto _ : state) {
-    if (mine.steps() % 250 == 0) {
+    if (mine.steps() % refill_every == 0) {
       state.PauseTiming();
       mine.Refill();
       state.ResumeTiming();
@@ -144,8 +176,10 @@ void BM_MineFixedStep(benchmark::State& state) {
   state.counters["in_flight"] = in_flight / double(state.iterations());
   state.counters["blasts"] = benchmark::Counter(double(blasts), benchmark::Counter::kAvgIterations);
   state.counters["save_allocs"] = double(save_allocs);
+  state.counters["drone_shots"] = benchmark::Counter(double(mine.DroneAttacks() - attacks_before),
+                                                     benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_MineFixedStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MineFixedStep)->ArgName("drones")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // A strong player: damage that breaks any ore of mine 0 at one hit and a shot every fixed step.
 // Walking at the first speed it clears a lane of about 70 ores a second.

@@ -4,6 +4,7 @@
 
 #include "fuzz_check.h"
 #include "platform/amount_reader.h"
+#include "platform/render.h"
 #include "progression/upgrade_manager.h"
 #include "progression/weapon_manager.h"
 #include "scene/content.h"
@@ -57,6 +58,13 @@ void CheckScalars(const Content& c) {
                   Within(c.player_radius, 0.05, 5) && Within(c.start_clearing_radius, 0, 15) &&
                   Within(c.bonus_cool_max, 1, 86400) && Within(c.sfx_volume, 0, 1),
               "setting out of range");
+  const DroneCombat& d = c.drone_combat;
+  // Target rays above the ores would meet nothing; the longest beam must fit its particles.
+  fuzz::Check(Within(d.ray_height, 0.05, 0.95) && Within(d.bullet_speed, 1, 200) &&
+                  Within(d.laser_scale, 0.25, 4) &&
+                  std::ceil(d.laser_max_length / (2.0 * d.laser_scale)) <= Beam::kMaxParticles,
+              "drone setting out of range");
+  for (int l : {d.ray_layer, d.boom_layer}) fuzz::Check(l >= 0 && l < 32, "drone layer");
 }
 
 }  // namespace

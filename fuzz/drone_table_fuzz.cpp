@@ -1,5 +1,5 @@
-// The "Drone" text: every interval read is finite, and the table written back in the same
-// tab-separated format reads back whole as the same table.
+// The "Drone" text: every interval read is finite and above zero, and the table written back in the
+// same tab-separated format reads back whole as the same table.
 #include <charconv>
 #include <cmath>
 
@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const Drone_Inform& type : table) {
     for (const Degree_List& grade : type.degree_inform) {
       for (const balance_inform& cell : grade.Drone_inform) {
-        fuzz::Check(std::isfinite(cell.Attack_Cool), "interval not finite");
+        fuzz::Check(std::isfinite(cell.Attack_Cool) && cell.Attack_Cool > 0.f,
+                    "interval not finite or not above zero");
       }
     }
   }

@@ -21,6 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> problems;
   std::optional<SaveData> first = SaveData::FromText(fuzz::Text(data, size), Base(), &problems);
   if (!first) return 0;
+  // The power rating divides by every attack interval of the drone table.
+  for (const Drone_Inform& type : first->Drone_s) {
+    for (const Degree_List& grade : type.degree_inform) {
+      for (const balance_inform& cell : grade.Drone_inform) {
+        fuzz::Check(cell.Attack_Cool > 0.f, "drone interval of zero or below taken");
+      }
+    }
+  }
   const std::string written = first->ToText();
   fuzz::Check(written.size() <= kMaxSaveBytes, "written record is longer than the reader takes");
   problems.clear();

@@ -74,8 +74,10 @@ bool Drone_manager::ParseTable(const std::string& text, std::vector<Drone_Inform
     for (int s = 0; s < 4; s++) {
       int dmg = 0, boom = 0;
       float cool = 0.f;
+      // The power rating divides by the interval, and a drone without one would fire every
+      // step: only a positive interval is taken.
       if (3 * s + 2 < n && ParseNumber(cols[size_t(3 * s)], dmg) &&
-          ParseNumber(cols[size_t(3 * s + 1)], cool) &&
+          ParseNumber(cols[size_t(3 * s + 1)], cool) && cool > 0.f &&
           ParseNumber(cols[size_t(3 * s + 2)], boom)) {
         grade.Drone_inform[size_t(s)].reload(dmg, cool, boom);
       } else {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "combat/drone.h"
 #include "combat/player.h"
 #include "core/gamemanager.h"
 #include "headless/show.h"
@@ -119,6 +120,7 @@ GameValues::GameValues(GameScene& g) : g_(g) {
   }
   AddPlayerValues();
   AddInterfaceValues();
+  AddCombatDroneValues();
 }
 
 void GameValues::AddPlayerValues() {
@@ -179,6 +181,35 @@ void GameValues::AddInterfaceValues() {
   getters_["sounds"] = [this] { return SoundsSinceLastCall(); };
 }
 
+void GameValues::AddCombatDroneValues() {
+  const std::array<Drone*, Drone_manager::kSlots>& drones = g_.drone->drone_list;
+  // A drone's values as last loaded, while its slot holds a drone.
+  auto each = [&](const char* name, std::string (*show)(const Drone&)) {
+    for (int k = 0; k < Drone_manager::kSlots; k++) {
+      const Drone* d = drones[size_t(k)];
+      getters_["drone." + std::to_string(k) + "." + name] = [d, show] {
+        if (!d) return std::string("no drone in this scene");
+        return d->gameObject()->activeSelf() ? show(*d) : std::string("inactive (empty slot)");
+      };
+    }
+  };
+  each("type", [](const Drone& d) {
+    static constexpr const char* kTypes[] = {"Normal", "Cannon", "Laser", "Null"};
+    return std::string(kTypes[int(d.type) & 3]) + " grade " + std::to_string(d.Drone_Degree);
+  });
+  each("damage", [](const Drone& d) { return Show(d.Damage); });
+  each("cri_damage", [](const Drone& d) { return Show(d.Cri_Dmg); });
+  each("cool", [](const Drone& d) { return Show(d.Max_Attack_cool); });
+  each("boom", [](const Drone& d) { return Show(d.Boom_range); });
+  auto total = [drones](int (Drone::*count)() const) {
+    int n = 0;
+    for (const Drone* d : drones) n += d ? (d->*count)() : 0;
+    return std::to_string(n);
+  };
+  getters_["drone_shots"] = [total] { return total(&Drone::shotsFired); };
+  getters_["drone_beams"] = [total] { return total(&Drone::beamsFired); };
+}
+
 std::string GameValues::SoundsSinceLastCall() {
   auto* recording = dynamic_cast<RecordingAudio*>(&g_.scene.audio());
   if (!recording) return "not recorded by this sound device";
@@ -204,13 +235,18 @@ std::string GameValues::Names() const {
       out += name + "\n";
       continue;
     }
-    int n = std::stoi(name.substr(dot + 1));
-    auto [it, fresh] = families.try_emplace(name.substr(0, dot), n, n);
+    // The index may sit inside the name (drone.2.damage): the family keeps what follows it.
+    size_t end = name.find('.', dot + 1);
+    int n = std::stoi(name.substr(dot + 1, end - dot - 1));
+    std::string family = name.substr(0, dot) + "\n" + (end == name.npos ? "" : name.substr(end));
+    auto [it, fresh] = families.try_emplace(family, n, n);
     it->second = {std::min(it->second.first, n), std::max(it->second.second, n)};
   }
   for (const auto& [family, range] : families) {
-    out += family + "." + std::to_string(range.first) + " .. " + family + "." +
-           std::to_string(range.second) + "\n";
+    const size_t cut = family.find('\n');
+    const std::string head = family.substr(0, cut) + ".", tail = family.substr(cut + 1);
+    out += head + std::to_string(range.first) + tail + " .. " + head +
+           std::to_string(range.second) + tail + "\n";
   }
   return out + "ore X Z\n";
 }

@@ -212,9 +212,10 @@ bool ReadItem(const Json& j, Item_inform& out) {
 }
 
 bool ReadDroneCell(const Json& j, balance_inform& b) {
+  // The power rating divides by the attack interval.
   return ReadMember(j, "Star", b.Star, ReadString) &&
          ReadMember(j, "Dmg_value", b.Dmg_value, ReadInt) &&
-         ReadMember(j, "Attack_Cool", b.Attack_Cool, ReadFloat) &&
+         ReadMember(j, "Attack_Cool", b.Attack_Cool, ReadFloat) && b.Attack_Cool > 0.f &&
          ReadMember(j, "Boom_range", b.Boom_range, ReadInt) &&
          ReadMember(j, "Item_Gasu", b.Item_Gasu, ReadInt);
 }

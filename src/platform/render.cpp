@@ -11,6 +11,11 @@ void ParticleBurst::OnEnable() {
   seed_ = seed_ * 747796405u + 2891336453u + uint32_t(scene().time().frameCount);
 }
 
+void Beam::SetParticles(const Particle* from, int count) {
+  particle_count_ = std::clamp(count, 0, kMaxParticles);
+  std::copy(from, from + particle_count_, particles_.begin());
+}
+
 void FloatingText::Emit(std::string_view text, Vec3 position, Color color) {
   Emit(text, position, color, defaultSize);
 }

@@ -1,5 +1,5 @@
 // What the client draws of the world, as data: mesh renderers, the camera, the light, particle
-// bursts, floating texts, aim lines and sight cones. The core only fills these in.
+// bursts, floating texts, aim lines, sight cones and beams. The core only fills these in.
 #pragma once
 
 #include <array>
@@ -79,6 +79,34 @@ class SightCone : public Component {
   float angle = 10.f;
   float distance = 5.f;
   Color color{1.f, 1.f, 0.6f, 0.18f};
+};
+
+// A straight beam of light from `startPoint` to `endPoint` (world space, `distance` apart), with
+// its particles: dots in the object's local space. Its parameters are what a beam shader reads;
+// the particles live in fixed storage so that redrawing the beam every frame never allocates.
+class Beam : public Component {
+ public:
+  static constexpr int kMaxParticles = 64;
+  struct Particle {
+    Vec3 position{0.f};  // local
+    Vec3 size{0.f};
+    Color color{1.f};
+  };
+
+  Vec3 startPoint{0.f};
+  Vec3 endPoint{0.f};
+  float distance = 0.f;
+  float width = 0.08f;
+  Color color{1.f};
+
+  // Keeps the first kMaxParticles of `from`.
+  void SetParticles(const Particle* from, int count);
+  int particleCount() const { return particle_count_; }
+  const std::array<Particle, kMaxParticles>& particles() const { return particles_; }
+
+ private:
+  std::array<Particle, kMaxParticles> particles_{};
+  int particle_count_ = 0;
 };
 
 // Floating numbers: each rises and fades over its lifetime. A fixed ring of entries; texts are

@@ -197,6 +197,8 @@ void BuildWorld(Builder& b) {
   }
   ph.SetLayerCollision(L.player, L.ore, true);
   ph.SetLayerCollision(L.bullet, L.ore, true);
+  // Drones carry no collider, so neither the player's shots nor their own ever touch them;
+  // drone shots share the bullet layer and meet only ores.
 
   b.world = &s.CreateObject("World");
   static constexpr const char* kRoots[] = {"Mine", "Infinite", "GoldBox", "Boss"};
@@ -210,6 +212,7 @@ void BuildWorld(Builder& b) {
   b.g.mine->Spawn_trans = &spawn.transform();
   BuildChunks(b, *b.g.mine);
   BuildPlayer(b);
+  BuildDrones(b, *b.g.player);
   b.g.mine->player_trans = &b.g.player->transform();
   BuildCamera(b);
 
@@ -297,6 +300,8 @@ void BuildPools(Builder& b) {
     o.SetActive(false);
     pool(Objects_Type::Dust_FX).Objects.push_back(&o);
   }
+
+  BuildDronePools(b, root, pool(Objects_Type::Drone_Bullet), pool(Objects_Type::Drone_FX));
 
   GameObject& sounds = s.CreateObject("Sounds", &root);
   for (int n = 0; n < b.c.pools[6]; n++) {

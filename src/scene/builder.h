@@ -8,6 +8,8 @@
 #include "scene/ui_kit.h"
 
 class Ore_Sample;
+class Player;
+struct Object_struct;
 class Mine_Card;
 
 namespace scene_build {
@@ -35,6 +37,9 @@ struct Builder {
 void BuildManagers(Builder& b);
 void BuildWorld(Builder& b);
 void BuildPools(Builder& b);
+// The combat drones in the player's formation slots.
+void BuildDrones(Builder& b, Player& p);
+void BuildDronePools(Builder& b, GameObject& root, Object_struct& shots, Object_struct& impacts);
 void BuildInterface(Builder& b);
 void BuildMineHud(Builder& b);
 void BuildMinePopups(Builder& b);

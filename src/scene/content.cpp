@@ -1,11 +1,13 @@
 #include "scene/content.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
 #include "persistence/save_system.h"
 #include "platform/amount_reader.h"
 #include "platform/json.h"
+#include "platform/render.h"
 #include "platform/resources.h"
 #include "progression/upgrade_manager.h"
 #include "progression/weapon_manager.h"
@@ -110,6 +112,36 @@ void ReadWorld(const Field& f, Content& c) {
   c.player_radius = f["player_radius"].Number(0.05, 5);
 }
 
+// A layer given by its name in "layers".
+int LayerNamed(const Field& f, const Layers& layers) {
+  const std::string name = f.Text();
+  const std::pair<const char*, int> named[] = {{"ground", layers.ground},
+                                               {"player", layers.player},
+                                               {"ore", layers.ore},
+                                               {"bullet", layers.bullet},
+                                               {"effect", layers.effect}};
+  for (const auto& [n, layer] : named) {
+    if (name == n) return layer;
+  }
+  Fail(f.where, "must name a layer (ground, player, ore, bullet or effect)");
+}
+
+void ReadDroneCombat(const Field& f, Content& c) {
+  DroneCombat& d = c.drone_combat;
+  d.bullet_speed = f["bullet_speed"].Number(1, 200);
+  d.attack_length = f["attack_length"].Number(0.5, 50);
+  // Ores are one unit tall: rays above them meet nothing.
+  d.ray_height = f["ray_height"].Number(0.05, 0.95);
+  d.hover_height = f["hover_height"].Number(0, 5);
+  d.laser_scale = f["laser_scale"].Number(0.25, 4);
+  // The beam's particles live in fixed storage: its longest beam must fit.
+  const double most = double(Beam::kMaxParticles) * 2.0 * d.laser_scale;
+  d.laser_max_length = f["laser_max_length"].Number(0.5, std::min(50.0, most));
+  d.laser_hit_offset = f["laser_hit_offset"].Number(0, 1);
+  d.ray_layer = LayerNamed(f["ray_layer"], c.layers);
+  d.boom_layer = LayerNamed(f["boom_layer"], c.layers);
+}
+
 void ReadOres(const Field& f, Content& c) {
   // Each kind has an entry in the save's lists, which are read up to their bound.
   const Field ores = f["ores"];
@@ -195,6 +227,7 @@ Content Parse(const Json& j) {
   if (!j.is_object()) Fail("content", "must be an object");
   Content c;
   ReadWorld(root, c);
+  ReadDroneCombat(root["drone_combat"], c);
   ReadOres(root, c);
   ReadWeapons(root, c);
   ReadProgression(root, c);

@@ -42,8 +42,22 @@ struct Layers {
   int ground = 1, player = 2, ore = 3, bullet = 4, effect = 5;
 };
 
+// The combat drones' scene data: their shots, target rays and beams.
+struct DroneCombat {
+  float bullet_speed = 14.f;  // world units a second
+  float attack_length = 7.f;  // length of the target rays
+  float ray_height = 0.5f;    // the formation's height: target rays run through the ores
+  float hover_height = 0.6f;  // the models above the rays
+  float laser_max_length = 9.f;
+  float laser_hit_offset = 0.12f;
+  float laser_scale = 1.f;  // beam particles are 2 x scale long
+  int ray_layer = 3;        // layers, by number
+  int boom_layer = 3;
+};
+
 struct Content {
   Layers layers;
+  DroneCombat drone_combat;
   // Pool sizes by object kind: Bullet, Bullet_FX, Dust_FX, Drone_Bullet, Drone_FX, Alert, SFX.
   std::array<int, 7> pools{};
   int chunk_pool = 25;

@@ -71,6 +71,35 @@ TEST_F(FrameBuilderTest, OnlyUnlitGlowingRenderersGetAHalo) {
   EXPECT_EQ(Shapes(FxShape::Glow), 1);
 }
 
+TEST_F(FrameBuilderTest, ABeamRunsFromItsStartToItsEndWithItsParticlesUpToTheEnd) {
+  GameObject& o = scene.CreateObject("Beam");
+  o.transform().SetPosition(Vec3(0.f, 0.5f, 0.f));
+  Beam& beam = o.AddComponent<Beam>();
+  beam.startPoint = Vec3(0.f, 0.5f, 0.f);
+  beam.endPoint = Vec3(0.f, 0.5f, 5.f);
+  beam.distance = 5.f;
+  // The last particle starts past the end (a beam cut short since it was laid out).
+  Beam::Particle dots[4];
+  for (int i = 0; i < 4; i++) dots[i] = {Vec3(0.f, 0.f, 2.f * float(i)), Vec3(0.f, 0.f, 2.f), {}};
+  beam.SetParticles(dots, 4);
+  Build();
+  const auto& fx = frame.world().fx();
+  int lines = 0;
+  for (size_t i = 0; i < fx.size(); i += 4) {
+    if (fx[i].shape != float(FxShape::Line)) continue;
+    lines++;
+    EXPECT_LT(glm::distance((fx[i].position + fx[i + 3].position) * 0.5f, beam.startPoint), 1e-4f);
+    EXPECT_LT(glm::distance((fx[i + 1].position + fx[i + 2].position) * 0.5f, beam.endPoint),
+              1e-4f);
+  }
+  EXPECT_EQ(lines, 2);                      // the glow and the core
+  EXPECT_EQ(Shapes(FxShape::Glow), 3 + 1);  // three particles and the hot spot at the end
+
+  o.SetActive(false);
+  Build();
+  EXPECT_EQ(Shapes(FxShape::Line) + Shapes(FxShape::Glow), 0);
+}
+
 TEST_F(FrameBuilderTest, NumbersEmittedAtOneSpotSpreadApart) {
   for (int i = 0; i < 3; i++) numbers->Emit("225", Vec3(0.f), Color(1.f));
   Build();

@@ -116,6 +116,9 @@ TEST(DroneTableTest, DamagedValuesLeaveTheirCellsAlone) {
       {"endless interval", 11, 1, "inf"},
       {"not a number", 12, 7, "nan"},
       {"too large", 13, 10, "1e400"},
+      {"zero interval", 6, 4, "0"},
+      {"negative zero interval", 8, 1, "-0"},
+      {"negative interval", 14, 10, "-0.5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -294,7 +294,9 @@ TEST(SaveRecordTest, BoundsOfEachMember) {
       {"/Gold", amount("1", INT_MIN), false},
       {cool, 3.4028234663852886e38, false},  // the largest float
       {cool, 1.401298464324817e-45, false},  // the smallest
-      {cool, -0.5, false},
+      {cool, -0.5, true},                    // an interval the power rating would divide by
+      {cool, 0, true},
+      {cool, -0.0, true},
       {cool, 7, false},
       {cool, 1e39, true},   // infinity as a float
       {cool, 1e-50, true},  // zero as a float

@@ -83,6 +83,14 @@ TEST(ContentTest, DamagedValuesAreNamed) {
       {"/tickets/1/cool_max", 1e39, "tickets[1].cool_max" + number + "1 and 86400"},
       {"/bonus_cool_max", 0.5, "bonus_cool_max" + number + "1 and 86400"},
       {"/sfx_volume", 1.01, "sfx_volume" + number + "0 and 1"},
+      {"/drone_combat/ray_height", 1.0, "drone_combat.ray_height" + number + "0.05 and 0.95"},
+      {"/drone_combat/laser_max_length", 51,
+       "drone_combat.laser_max_length" + number + "0.5 and 50"},
+      {"/drone_combat/laser_scale", 0.1, "drone_combat.laser_scale" + number + "0.25 and 4"},
+      {"/drone_combat/ray_layer", "ores",
+       "drone_combat.ray_layer: must name a layer (ground, player, ore, bullet or effect)"},
+      {"/drone_combat/boom_layer", 3, "drone_combat.boom_layer: must be a text"},
+      {"/drone_combat/bullet_speed", 0, "drone_combat.bullet_speed" + number + "1 and 200"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.at + " = " + c.value.dump());

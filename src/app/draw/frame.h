@@ -9,8 +9,9 @@
 #include "app/draw/ui_batch.h"
 #include "app/draw/world_batch.h"
 
-// A world texture by its registered name: "ore_atlas" (one column per ore kind), "ground", or
-// any picture name; other names give a plain white texture so the renderer colour shows.
+// A world texture by its registered name: "ore_atlas" (one column per ore kind), "ground",
+// "drone_hull:N" (grade N), or any picture name; other names give a plain white texture so the
+// renderer colour shows.
 Bitmap MakeNamedTexture(std::string_view name);
 
 class FrameBuilder {

@@ -32,6 +32,7 @@ void SceneIndex::Refresh(const Scene& scene) {
   bursts_.clear();
   aim_lines_.clear();
   cones_.clear();
+  beams_.clear();
   floating_.clear();
   ui_.clear();
   for (const auto& object : scene.objects()) {
@@ -42,7 +43,7 @@ void SceneIndex::Refresh(const Scene& scene) {
       Component* k = c.get();
       if (TakeInto(o, k, renderers_) || TakeInto(o, k, cameras_) || TakeInto(o, k, lights_) ||
           TakeInto(o, k, bursts_) || TakeInto(o, k, aim_lines_) || TakeInto(o, k, cones_) ||
-          TakeInto(o, k, floating_)) {
+          TakeInto(o, k, beams_) || TakeInto(o, k, floating_)) {
         continue;
       }
       ui = TakeUi(k, parts) || ui;

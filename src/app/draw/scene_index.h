@@ -34,6 +34,7 @@ class SceneIndex {
   const List<ParticleBurst>& bursts() const { return bursts_; }
   const List<AimLine>& aimLines() const { return aim_lines_; }
   const List<SightCone>& cones() const { return cones_; }
+  const List<Beam>& beams() const { return beams_; }
   const List<FloatingText>& floatingTexts() const { return floating_; }
   // Interface components of an object, or null when it has none.
   const UiParts* Ui(const GameObject* object) const {
@@ -51,6 +52,7 @@ class SceneIndex {
   List<ParticleBurst> bursts_;
   List<AimLine> aim_lines_;
   List<SightCone> cones_;
+  List<Beam> beams_;
   List<FloatingText> floating_;
   std::unordered_map<const GameObject*, UiParts> ui_;
 };

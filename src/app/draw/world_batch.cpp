@@ -84,6 +84,7 @@ void WorldBatcher::Build(const Scene& scene, const SceneIndex& index, Vec2 viewp
   AddParticles(scene, index);
   AddAimLines(index);
   AddCones(index);
+  AddBeams(scene, index);
   AddFloatingTexts(index);
 }
 
@@ -222,6 +223,48 @@ void WorldBatcher::AddCones(const SceneIndex& index) {
       Quad(apex, apex, prev, next, color, FxShape::Fan);
       prev = next;
     }
+  }
+}
+
+void WorldBatcher::AddBeams(const Scene& scene, const SceneIndex& index) {
+  const float now = float(std::fmod(scene.time().time, 1000.0));
+  for (const auto& [o, beam] : index.beams()) {
+    if (!o->activeInHierarchy()) continue;
+    Vec3 a = beam->startPoint, b = beam->endPoint;
+    Vec3 along = b - a;
+    float len = glm::length(along);
+    if (len < 1e-4f) continue;
+    // Flat across the view, so the beam shows its width from any angle.
+    Vec3 side = glm::cross(along, camera_.forward);
+    float side_len = glm::length(side);
+    if (side_len < 1e-5f) continue;
+    side /= side_len;
+    Color c = beam->color;
+    // A wide soft glow, then a bright core that flickers a little.
+    float flicker = 0.85f + 0.15f * std::sin(now * 53.f + float(beam->particleCount()));
+    Vec3 glow = side * beam->width * 1.6f;
+    Quad(a - glow, b - glow, b + glow, a + glow, PackColor(Color(Vec3(c), 0.55f * flicker)),
+         FxShape::Line);
+    Vec3 core = side * beam->width * 0.35f;
+    Quad(a - core, b - core, b + core, a + core, PackColor(Color(1.f, 1.f, 1.f, 0.95f)),
+         FxShape::Line);
+    // The particles run from the muzzle to the hit point.
+    const Transform& t = o->transform();
+    float half = beam->width * 0.9f;
+    Vec3 r = camera_.right * half, u = camera_.up * half;
+    uint32_t dot = PackColor(Color(Vec3(c), 0.8f));
+    for (int i = 0; i < beam->particleCount(); i++) {
+      const Beam::Particle& p = beam->particles()[size_t(i)];
+      float flow = std::fmod(now * 6.f, 1.f) * p.size.z;
+      Vec3 local = p.position + Vec3(0.f, 0.f, flow);
+      if (local.z > beam->distance) continue;
+      Vec3 w = t.TransformPoint(local);
+      Quad(w - r - u, w + r - u, w + r + u, w - r + u, dot, FxShape::Glow);
+    }
+    // A hot spot where the beam strikes.
+    Vec3 hr = camera_.right * beam->width * 2.2f, hu = camera_.up * beam->width * 2.2f;
+    Quad(b - hr - hu, b + hr - hu, b + hr + hu, b - hr + hu, PackColor(Color(Vec3(c), 0.9f)),
+         FxShape::Glow);
   }
 }
 

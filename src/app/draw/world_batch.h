@@ -1,6 +1,6 @@
 // The world as draw data: the camera's view, the light, one instance list per mesh kind and
-// texture, and the translucent effects (particles, aim lines, sight cones) as quads. Floating
-// numbers come out as screen-space labels for the interface pass. No GPU here.
+// texture, and the translucent effects (particles, aim lines, sight cones, beams) as quads.
+// Floating numbers come out as screen-space labels for the interface pass. No GPU here.
 #pragma once
 
 #include <array>
@@ -90,6 +90,7 @@ class WorldBatcher {
   void AddParticles(const Scene& scene, const SceneIndex& index);
   void AddAimLines(const SceneIndex& index);
   void AddCones(const SceneIndex& index);
+  void AddBeams(const Scene& scene, const SceneIndex& index);
   void AddFloatingTexts(const SceneIndex& index);
   void PlaceNewLabels();
   void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, uint32_t color, FxShape shape);
