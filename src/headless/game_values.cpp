@@ -4,6 +4,7 @@
 
 #include "combat/player.h"
 #include "core/gamemanager.h"
+#include "drones/drone_manager.h"
 #include "headless/show.h"
 #include "platform/audio.h"
 #include "platform/render.h"
@@ -119,6 +120,7 @@ GameValues::GameValues(GameScene& g) : g_(g) {
   }
   AddPlayerValues();
   AddInterfaceValues();
+  AddDroneCollectionValues();
 }
 
 void GameValues::AddPlayerValues() {
@@ -144,6 +146,33 @@ void GameValues::AddPlayerValues() {
     return "rig " + Show(p.Camera_trans->position()) +
            (camera ? " eye " + Show(camera->transform().position()) : std::string());
   };
+}
+
+void GameValues::AddDroneCollectionValues() {
+  static constexpr const char* kTypes[] = {"Normal", "Cannon", "Laser"};
+  Drone_manager& d = *g_.drone;
+  // drone_count.TYPE.GRADE.STAR: owned and not in a slot.
+  for (int i = 0; i < Drone_manager::kKinds; i++) {
+    const Item_inform item = Drone_manager::Item_at(i);
+    getters_["drone_count." + std::to_string(int(item.type)) + "." + std::to_string(item.Degree) +
+             "." + std::to_string(item.Star)] = [&d, item] {
+      return std::to_string(d.Drone_Gasu_return(item));
+    };
+  }
+  for (int k = 0; k < Drone_manager::kSlots; k++) {
+    getters_["slot." + std::to_string(k)] = [&d, k] {
+      const Item_inform& item = d.Selected_Item[size_t(k)];
+      if (item.type == Drone_type::Null) return std::string("empty");
+      return std::string(kTypes[int(item.type)]) + " grade " + std::to_string(item.Degree) +
+             " star " + std::to_string(item.Star);
+    };
+    getters_["slot_unlocked." + std::to_string(k)] = [&d, k] {
+      return std::string(d.Slot_Unlock[size_t(k)] ? "true" : "false");
+    };
+  }
+  getters_["drone_power"] = [&d] { return Show(d.Power_return()); };
+  Gamemanager& gm = *g_.gamemanager;
+  getters_["player_power"] = [&gm] { return Show(gm.Player_Power); };
 }
 
 void GameValues::AddInterfaceValues() {
@@ -193,10 +222,33 @@ std::string GameValues::SoundsSinceLastCall() {
   return List(lines);
 }
 
+namespace {
+
+// The numbers of an indexed name's suffix: "2.4.3" gives {2, 4, 3}.
+std::vector<int> IndexOf(const std::string& suffix) {
+  std::vector<int> index;
+  for (size_t at = 0; at <= suffix.size();) {
+    size_t dot = std::min(suffix.find('.', at), suffix.size());
+    index.push_back(std::stoi(suffix.substr(at, dot - at)));
+    at = dot + 1;
+  }
+  return index;
+}
+
+std::string IndexText(const std::vector<int>& index) {
+  std::string s;
+  for (int n : index) s += (s.empty() ? "" : ".") + std::to_string(n);
+  return s;
+}
+
+}  // namespace
+
 std::string GameValues::Names() const {
-  // Indexed families (ore.0 .. ore.34) come as one line each.
+  // Indexed families (ore.0 .. ore.34, drone_count.0.0.0 .. drone_count.2.4.3) come as one line
+  // each.
   std::string out;
-  std::map<std::string, std::pair<int, int>> families;  // name: lowest and highest index
+  // name: lowest and highest index
+  std::map<std::string, std::pair<std::vector<int>, std::vector<int>>> families;
   for (const auto& entry : getters_) {
     const std::string& name = entry.first;
     size_t dot = name.find('.');
@@ -204,13 +256,13 @@ std::string GameValues::Names() const {
       out += name + "\n";
       continue;
     }
-    int n = std::stoi(name.substr(dot + 1));
+    std::vector<int> n = IndexOf(name.substr(dot + 1));
     auto [it, fresh] = families.try_emplace(name.substr(0, dot), n, n);
     it->second = {std::min(it->second.first, n), std::max(it->second.second, n)};
   }
   for (const auto& [family, range] : families) {
-    out += family + "." + std::to_string(range.first) + " .. " + family + "." +
-           std::to_string(range.second) + "\n";
+    out += family + "." + IndexText(range.first) + " .. " + family + "." + IndexText(range.second) +
+           "\n";
   }
   return out + "ore X Z\n";
 }

@@ -23,6 +23,7 @@ class GameValues {
   using Getter = std::function<std::string()>;
   void AddPlayerValues();
   void AddInterfaceValues();
+  void AddDroneCollectionValues();
   std::string SoundsSinceLastCall();
   std::string Names() const;
 
