@@ -28,6 +28,8 @@ constexpr const char* kTypeAbout[3] = {
     "느리지만 강력한 포탄을 발사합니다.\n넓은 범위에 폭발 피해를 줍니다.",
     "관통 레이저로 광물을 꿰뚫습니다.\n강한 한 방으로 단단한 광물에 유리합니다."};
 const Color kShade{0.02f, 0.03f, 0.05f, 0.72f};
+// Panels laid over the drone screen and the shop hide what is under them completely.
+const Color kOverPanel{palette::kPanel.r, palette::kPanel.g, palette::kPanel.b, 1.f};
 const Color kSlotBack{0.1f, 0.12f, 0.17f, 1.f};
 const Color kDamageBar{1.f, 0.45f, 0.38f, 1.f};
 const Color kSpeedBar{0.35f, 0.78f, 1.f, 1.f};
@@ -228,7 +230,7 @@ void BuildItemCard(Builder& b, GameObject& page, int index) {
 void BuildItemList(Builder& b, GameObject& frame) {
   Drone_manager& m = *b.g.drone;
   GameObject& panel = Fill(b.s, frame, "Items");
-  panel.AddComponent<Image>().color = palette::kPanel;
+  panel.AddComponent<Image>().color = kOverPanel;
   panel.GetComponent<Image>()->cornerRadius = 36.f;
   Panel(b.s, panel, "TitleBar",
         Box{Vec2(0.5f, 1.f), Vec2(0.f), Vec2(1000.f, 130.f), Vec2(0.5f, 1.f)}, palette::kPanelLight,
@@ -433,7 +435,7 @@ std::string OddsText(const std::vector<float>& percent) {
     if (percent[size_t(g)] <= 0.f) continue;
     char value[16];
     std::snprintf(value, sizeof value, "%g", double(percent[size_t(g)]) * 100.0);
-    s += (s.empty() ? "" : "   ") + std::string(kGradeNames[g]) + " " + value + "%";
+    s += (s.empty() ? "" : "  ") + std::string(kGradeNames[g]) + " " + value + "%";
   }
   return s;
 }
@@ -457,7 +459,7 @@ void BuildDrawSection(Builder& b, GameObject& page, int level) {
            level ? "높은 등급의 드론이 더 자주 나옵니다." : "드론 한 대를 무작위로 얻습니다.", 32.f,
            palette::kTextDim);
   LeftText(b, o, "Odds", Vec2(260.f, -210.f), Vec2(640.f, 50.f),
-           OddsText(shop.Percent_inform[size_t(level)].Percent), 30.f, palette::kGold);
+           OddsText(shop.Percent_inform[size_t(level)].Percent), 27.f, palette::kGold);
   Shop_manager* sp = &shop;
   for (int i = 0; i < 3; i++) {
     const int count = Shop_manager::kBatches[i];
@@ -485,7 +487,7 @@ void BuildDrawSection(Builder& b, GameObject& page, int level) {
 void BuildResultPanel(Builder& b, GameObject& frame) {
   Shop_manager& shop = *b.g.shop;
   GameObject& panel = Fill(b.s, frame, "Result");
-  panel.AddComponent<Image>().color = palette::kPanel;
+  panel.AddComponent<Image>().color = kOverPanel;
   panel.GetComponent<Image>()->cornerRadius = 36.f;
   Panel(b.s, panel, "TitleBar",
         Box{Vec2(0.5f, 1.f), Vec2(0.f), Vec2(980.f, 130.f), Vec2(0.5f, 1.f)}, palette::kPanelLight,
