@@ -287,8 +287,9 @@ void Drone_manager::Slot_Phrase(int num) {
 void Drone_manager::Slot_Price_reload() {
   Cur_Dia = gamemanager->Dia;
   for (int i = 0; i < kSlots; i++) {
-    if (SlotPrice_txt[size_t(i)]) {
-      SlotPrice_txt[size_t(i)]->color = Cur_Dia < Slot_Price[size_t(i)] ? kPriceShort : Color(1.f);
+    if (TextLabel* t = SlotPrice_txt[size_t(i)]) {
+      t->SetText("<sprite=1>" + std::to_string(Slot_Price[size_t(i)]));
+      t->color = Cur_Dia < Slot_Price[size_t(i)] ? kPriceShort : Color(1.f);
     }
   }
 }

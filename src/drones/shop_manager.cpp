@@ -105,8 +105,9 @@ int Shop_manager::Price_return(int num) const {
 void Shop_manager::DroneDraw_Price_reload() {
   Cur_Dia = gamemanager->Dia;
   for (int i = 0; i < int(Price_txt.size()); i++) {
-    if (Price_txt[size_t(i)]) {
-      Price_txt[size_t(i)]->color = Cur_Dia < Price_return(i) ? kPriceShort : Color(1.f);
+    if (TextLabel* t = Price_txt[size_t(i)]) {
+      t->SetText("<sprite=1>" + std::to_string(Price_return(i)));
+      t->color = Cur_Dia < Price_return(i) ? kPriceShort : Color(1.f);
     }
   }
 }

@@ -190,8 +190,7 @@ void BuildSlot(Builder& b, GameObject& parent, int k) {
         palette::kTextDark)
       .outline = Color(0.f);
   TextLabel& price = Label(b.s, *unlock.gameObject(), "Price",
-                           Box{Vec2(0.5f, 0.f), Vec2(0.f, 40.f), Vec2(240.f, 56.f)},
-                           "<sprite=1>" + std::to_string(m.Slot_Price[size_t(k)]), 38.f);
+                           Box{Vec2(0.5f, 0.f), Vec2(0.f, 40.f), Vec2(240.f, 56.f)}, "", 38.f);
   price.bold = true;
   view.SlotPhrase_obj = unlock.gameObject();
   m.SlotPrice_txt[size_t(k)] = &price;
@@ -477,8 +476,7 @@ void BuildDrawSection(Builder& b, GameObject& page, int level) {
           std::to_string(count) + "회 뽑기", 42.f)
         .bold = true;
     TextLabel& price = Label(b.s, *btn.gameObject(), "Price",
-                             Box{Vec2(0.5f, 0.f), Vec2(0.f, 48.f), Vec2(260.f, 60.f)},
-                             "<sprite=1>" + std::to_string(shop.Price_return(3 * level + i)), 40.f);
+                             Box{Vec2(0.5f, 0.f), Vec2(0.f, 48.f), Vec2(260.f, 60.f)}, "", 40.f);
     price.bold = true;
     shop.Price_txt[size_t(3 * level + i)] = &price;
   }
