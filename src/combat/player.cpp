@@ -137,8 +137,11 @@ void Player::Balance_reload() {
   sight_cone->distance = Attack_Length;
 
   Move_Speed = float(100 + inforce.Value_return(Inforce_Type::Speed)) * 150.f / 100.f;
+  // The drones' damage follows the player's share, and their share of the rating follows their
+  // damage: rate the player, reload the drones, then rate again with the drones' fresh values.
   gamemanager->Power_reload();
   drone_m->Drone_reload();
+  gamemanager->Power_reload();
 }
 
 void Player::Warp(Vec3 Pos) {

@@ -11,7 +11,12 @@
 #include "core/gamemanager.h"
 #include "core/number_format.h"
 #include "core/script_manager.h"
+#include "drones/drone_views.h"
 #include "platform/resources.h"
+#include "progression/price_look.h"
+#include "ui/popups.h"
+#include "ui/sfx_manager.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -99,6 +104,23 @@ void Drone_manager::Awake() {
 void Drone_manager::Start() {
   gamemanager = Registry(*this).gamemanager;
   Drone_reload();
+  Selected_Slot_Reload();
+  Item_First_reload();
+  Item_Value_reload();
+}
+
+void Drone_manager::LateUpdate() {
+  if (gamemanager && gamemanager->Dia != Cur_Dia) Slot_Price_reload();
+}
+
+void Drone_manager::Drone_Item_Add(const Item_inform& inform) {
+  Cell(inform).Item_Gasu++;
+  if (Drone_Item* card = drone_items[size_t(Item_index(inform))]) card->Value_reload();
+}
+
+void Drone_manager::Drone_Item_DisCount(const Item_inform& inform) {
+  Cell(inform).Item_Gasu--;
+  if (Drone_Item* card = drone_items[size_t(Item_index(inform))]) card->Value_reload();
 }
 
 BigNumber Drone_manager::Damage_return(const Item_inform& i) const {
@@ -141,4 +163,149 @@ void Drone_manager::Drone_reload() {
   Registry(*this).player->Drone_trans_reload();
 }
 
+void Drone_manager::Item_First_reload() {
+  for (int i = 0; i < kKinds; i++) {
+    if (drone_items[size_t(i)]) drone_items[size_t(i)]->First_reload(Item_at(i));
+  }
+}
+
+void Drone_manager::Item_Value_reload() {
+  for (Drone_Item* card : drone_items) {
+    if (card) card->Value_reload();
+  }
+}
+
 std::string Drone_manager::FormatFloat(float v) { return ::FormatFloat(v); }
+
+// --- the drone screen --------------------------------------------------------------------------
+
+void Drone_manager::Drone_Panel_Open() {
+  Registry(*this).ui_m->ShowPopup(GameMode::Mine, popup::Drones);
+  Slot_Price_reload();
+}
+
+void Drone_manager::Item_Panel_Open() {
+  if (ItemList_Panel) ItemList_Panel->SetActive(true);
+  Registry(*this).sfx->Play(SFX_type::Button);
+}
+
+void Drone_manager::Item_Panel_Close() {
+  if (ItemList_Panel) ItemList_Panel->SetActive(false);
+}
+
+void Drone_manager::ItemInform_Panel_Open(const Item_inform& item) {
+  if (item.type == Drone_type::Null) return;
+  if (Drone_img) Drone_img->sprite = Drone_Sprite(item);
+  for (Image* badge : Degree_img) badge->sprite = Degree_sprites[size_t(item.Degree)];
+  drone_view::ShowOne(Star_obj, item.Star);
+  drone_view::ShowOne(Degree_obj, item.Degree);
+  drone_view::ShowOne(Explain_obj, int(item.type));
+  drone_view::Bars bars{Power_Fill, Speed_Fill, Boom_Fill};
+  bars.Show(*this, item, drone_view::BarForm::Scaled);
+  for (TextLabel* t : {Power_txt, PowerFill_txt}) {
+    if (t) t->SetText(drone_view::DamageText(DamageValue_return(item)));
+  }
+  for (TextLabel* t : {Speed_txt, SpeedFill_txt}) {
+    if (t) t->SetText(drone_view::SpeedText(AttackCool_return(item)));
+  }
+  for (TextLabel* t : {Boom_txt, BoomFill_txt}) {
+    if (t) t->SetText(drone_view::BoomText(BoomRange_return(item)));
+  }
+  const int count = Drone_Gasu_return(item);
+  if (Gasu_txt) Gasu_txt->SetText("보유수량 : " + std::to_string(count) + "개");
+  if (Fusion_txt) {
+    Fusion_txt->SetText(std::to_string(count) + " / " + std::to_string(kFusionCount));
+    Fusion_txt->color = count < kFusionCount ? kPriceShort : Color(1.f);
+  }
+  if (FusionBtn_obj) FusionBtn_obj->SetActive(item.Star < 3);
+  if (Unlocked_obj) Unlocked_obj->SetActive(count > 0);
+  if (Locked_obj) Locked_obj->SetActive(count == 0);
+  See_infrom = item;
+  if (Inform_Panel) Inform_Panel->SetActive(true);
+  Registry(*this).sfx->Play(SFX_type::Button);
+}
+
+void Drone_manager::Drone_Selecting() {
+  is_Selecting = true;
+  if (ItemList_Panel) ItemList_Panel->SetActive(false);
+  if (Inform_Panel) Inform_Panel->SetActive(false);
+  if (Selecting_Panel) Selecting_Panel->SetActive(true);
+  for (int i = 0; i < kSlots; i++) {
+    if (Select_Slot[size_t(i)]) Select_Slot[size_t(i)]->Reload(Selected_Item[size_t(i)]);
+  }
+}
+
+void Drone_manager::Select_Cancle() {
+  is_Selecting = false;
+  if (Selecting_Panel) Selecting_Panel->SetActive(false);
+}
+
+void Drone_manager::Drone_Select(int SlotNum) {
+  if (SlotNum < 0 || SlotNum >= kSlots || See_infrom.type == Drone_type::Null) return;
+  if (Drone_Gasu_return(See_infrom) <= 0 || !is_Selecting || !Slot_Unlock[size_t(SlotNum)]) return;
+  Item_inform& slot = Selected_Item[size_t(SlotNum)];
+  if (slot.type != Drone_type::Null) Drone_Item_Add(slot);
+  Drone_Item_DisCount(See_infrom);
+  slot = See_infrom;
+  is_Selecting = false;
+  if (Selecting_Panel) Selecting_Panel->SetActive(false);
+  Drone_reload();
+  Selected_Slot_Reload();
+  gamemanager->Power_reload();
+  Registry(*this).sfx->Play(SFX_type::Select);
+}
+
+void Drone_manager::Drone_UnSelect(int SlotNum) {
+  if (SlotNum < 0 || SlotNum >= kSlots) return;
+  Item_inform& slot = Selected_Item[size_t(SlotNum)];
+  if (slot.type == Drone_type::Null) return;
+  Drone_Item_Add(slot);
+  slot = Item_inform{};
+  Drone_reload();
+  Selected_Slot_Reload();
+  gamemanager->Power_reload();
+  Registry(*this).sfx->Play(SFX_type::UnSelect);
+}
+
+void Drone_manager::Selected_Slot_Reload() {
+  for (int i = 0; i < kSlots; i++) {
+    if (Selected_Slot[size_t(i)]) Selected_Slot[size_t(i)]->Reload(Selected_Item[size_t(i)]);
+  }
+}
+
+void Drone_manager::Slot_Phrase(int num) {
+  // Only the first locked slot is for sale: a second tap in one frame, or a scripted call, must
+  // neither pay for an open slot nor open one out of order.
+  if (num < 0 || num >= kSlots || Slot_Unlock[size_t(num)]) return;
+  if (num > 0 && !Slot_Unlock[size_t(num - 1)]) return;
+  if (gamemanager->Dia < Slot_Price[size_t(num)]) return;
+  Slot_Unlock[size_t(num)] = true;
+  gamemanager->Lose_Dia(Slot_Price[size_t(num)]);
+  Selected_Slot_Reload();
+  Registry(*this).ui_m->Alert("잠금 해제 되었습니다.");
+  Registry(*this).sfx->Play(SFX_type::Bonus);
+}
+
+void Drone_manager::Slot_Price_reload() {
+  Cur_Dia = gamemanager->Dia;
+  for (int i = 0; i < kSlots; i++) {
+    if (TextLabel* t = SlotPrice_txt[size_t(i)]) {
+      t->SetText("<sprite=1>" + std::to_string(Slot_Price[size_t(i)]));
+      t->color = Cur_Dia < Slot_Price[size_t(i)] ? kPriceShort : Color(1.f);
+    }
+  }
+}
+
+void Drone_manager::Item_Fusion() {
+  const Item_inform k = See_infrom;
+  if (k.type == Drone_type::Null || k.Star > 2 || Drone_Gasu_return(k) < kFusionCount) {
+    Registry(*this).ui_m->Alert("드론개수가 부족합니다.");
+    return;
+  }
+  Cell(k).Item_Gasu -= kFusionCount;
+  if (Drone_Item* card = drone_items[size_t(Item_index(k))]) card->Value_reload();
+  Drone_Item_Add({k.type, k.Degree, k.Star + 1});
+  ItemInform_Panel_Open(k);
+  Registry(*this).sfx->Play(SFX_type::S_Upgrade);
+  Registry(*this).ui_m->Alert("드론을 합성하였습니다.");
+}

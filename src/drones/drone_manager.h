@@ -1,6 +1,8 @@
 // Everything the game knows about drones outside combat: the balance table (damage, attack
-// interval and blast size of every kind), the owned counts, the five slots, and the hookup that
-// pushes slot contents into the combat drones beside the player.
+// interval and blast size of every kind), the owned counts, the five slots with their unlocking,
+// placing and fusing, the drone screen's panels, and the hookup that pushes slot contents into
+// the combat drones beside the player. Gasu = count, Degree = grade, Phrase = purchase,
+// See_infrom = the kind the information panel shows.
 #pragma once
 
 #include <array>
@@ -9,9 +11,13 @@
 
 #include "platform/big_number.h"
 #include "platform/object.h"
+#include "platform/widgets.h"
 
 class Gamemanager;
 class Drone;
+class Drone_Item;
+class Drone_Slot;
+class Drone_SelectSlot;
 
 enum class Drone_type : int { Normal = 0, Cannon = 1, Laser = 2, Null = 3 };
 
@@ -52,6 +58,8 @@ struct Drone_Inform {
 class Drone_manager : public Component {
  public:
   static constexpr int kSlots = 5;
+  static constexpr int kKinds = 60;  // 3 types x 5 grades x 4 stars
+  static constexpr int kFusionCount = 5;
 
   std::vector<Drone_Inform> Drone_s;
   std::vector<Item_inform> Selected_Item;
@@ -59,9 +67,42 @@ class Drone_manager : public Component {
   std::array<Drone*, kSlots> drone_list{};
   std::vector<std::string> Drone_sprites;  // type * 5 + grade
   std::vector<std::string> Degree_sprites;
+  std::array<Drone_Item*, kKinds> drone_items{};  // by Item_index
+
+  // --- slots --------------------------------------------------------------------------------
+  std::array<int, kSlots> Slot_Price{};
+  std::array<TextLabel*, kSlots> SlotPrice_txt{};
+  Item_inform See_infrom;
+  bool is_Selecting = false;
+  std::array<Drone_Slot*, kSlots> Selected_Slot{};
+  std::array<Drone_SelectSlot*, kSlots> Select_Slot{};
+  GameObject* ItemList_Panel = nullptr;
+  GameObject* Inform_Panel = nullptr;
+  GameObject* Selecting_Panel = nullptr;
+
+  // --- the information panel ------------------------------------------------------------------
+  Image* Drone_img = nullptr;
+  std::vector<Image*> Degree_img;
+  std::vector<GameObject*> Star_obj, Degree_obj, Explain_obj;
+  FillBar* Power_Fill = nullptr;
+  FillBar* Speed_Fill = nullptr;
+  FillBar* Boom_Fill = nullptr;
+  TextLabel* Power_txt = nullptr;
+  TextLabel* Speed_txt = nullptr;
+  TextLabel* Boom_txt = nullptr;
+  TextLabel* PowerFill_txt = nullptr;
+  TextLabel* SpeedFill_txt = nullptr;
+  TextLabel* BoomFill_txt = nullptr;
+  TextLabel* Gasu_txt = nullptr;
+  TextLabel* Fusion_txt = nullptr;
+  GameObject* FusionBtn_obj = nullptr;
+  GameObject* Unlocked_obj = nullptr;
+  GameObject* Locked_obj = nullptr;
 
   void Awake();
   void Start();
+  // Slot prices follow dia however it changes (draws, bonuses, purchases).
+  void LateUpdate();
 
   // Fills the balance values of the table from the "Drone" text; counts are kept. Returns false
   // when a row or value is missing or malformed (those cells keep their values).
@@ -69,9 +110,15 @@ class Drone_manager : public Component {
   // The table's fixed 3 x 5 x 4 shape with its labels and zero values.
   static std::vector<Drone_Inform> EmptyTable();
 
+  // The inventory card of a kind: ordered by grade, then type, then star.
+  static int Item_index(const Item_inform& i) { return i.Star + 4 * int(i.type) + 12 * i.Degree; }
+  static Item_inform Item_at(int index) {
+    return {Drone_type(index % 12 / 4), index / 12, index % 4};
+  }
+
   int Drone_Gasu_return(const Item_inform& inform) const { return Cell(inform).Item_Gasu; }
-  void Drone_Item_Add(const Item_inform& inform) { Cell(inform).Item_Gasu++; }
-  void Drone_Item_DisCount(const Item_inform& inform) { Cell(inform).Item_Gasu--; }
+  void Drone_Item_Add(const Item_inform& inform);
+  void Drone_Item_DisCount(const Item_inform& inform);
   int DamageValue_return(const Item_inform& i) const { return Cell(i).Dmg_value; }
   float AttackCool_return(const Item_inform& i) const { return Cell(i).Attack_Cool; }
   int BoomRange_return(const Item_inform& i) const { return Cell(i).Boom_range; }
@@ -82,7 +129,23 @@ class Drone_manager : public Component {
   int Selected_Gasu_return() const;
   BigNumber Power_return() const;
   void Drone_reload();
+  void Item_First_reload();
+  void Item_Value_reload();
   static std::string FormatFloat(float v);
+
+  // --- the drone screen --------------------------------------------------------------------
+  void Drone_Panel_Open();
+  void Item_Panel_Open();
+  void Item_Panel_Close();
+  void ItemInform_Panel_Open(const Item_inform& item);
+  void Drone_Selecting();
+  void Select_Cancle();
+  void Drone_Select(int SlotNum);
+  void Drone_UnSelect(int SlotNum);
+  void Selected_Slot_Reload();
+  void Slot_Phrase(int num);
+  void Slot_Price_reload();
+  void Item_Fusion();
 
  private:
   balance_inform& Cell(const Item_inform& i) {
@@ -93,4 +156,5 @@ class Drone_manager : public Component {
   }
 
   Gamemanager* gamemanager = nullptr;
+  int Cur_Dia = -1;  // dia when the slot prices were last coloured
 };

@@ -5,6 +5,7 @@
 #include "combat/drone.h"
 #include "combat/player.h"
 #include "core/gamemanager.h"
+#include "drones/drone_manager.h"
 #include "headless/show.h"
 #include "platform/audio.h"
 #include "platform/render.h"
@@ -121,6 +122,7 @@ GameValues::GameValues(GameScene& g) : g_(g) {
   AddPlayerValues();
   AddInterfaceValues();
   AddCombatDroneValues();
+  AddDroneCollectionValues();
 }
 
 void GameValues::AddPlayerValues() {
@@ -146,6 +148,33 @@ void GameValues::AddPlayerValues() {
     return "rig " + Show(p.Camera_trans->position()) +
            (camera ? " eye " + Show(camera->transform().position()) : std::string());
   };
+}
+
+void GameValues::AddDroneCollectionValues() {
+  static constexpr const char* kTypes[] = {"Normal", "Cannon", "Laser"};
+  Drone_manager& d = *g_.drone;
+  // drone_count.TYPE.GRADE.STAR: owned and not in a slot.
+  for (int i = 0; i < Drone_manager::kKinds; i++) {
+    const Item_inform item = Drone_manager::Item_at(i);
+    getters_["drone_count." + std::to_string(int(item.type)) + "." + std::to_string(item.Degree) +
+             "." + std::to_string(item.Star)] = [&d, item] {
+      return std::to_string(d.Drone_Gasu_return(item));
+    };
+  }
+  for (int k = 0; k < Drone_manager::kSlots; k++) {
+    getters_["slot." + std::to_string(k)] = [&d, k] {
+      const Item_inform& item = d.Selected_Item[size_t(k)];
+      if (item.type == Drone_type::Null) return std::string("empty");
+      return std::string(kTypes[int(item.type)]) + " grade " + std::to_string(item.Degree) +
+             " star " + std::to_string(item.Star);
+    };
+    getters_["slot_unlocked." + std::to_string(k)] = [&d, k] {
+      return std::string(d.Slot_Unlock[size_t(k)] ? "true" : "false");
+    };
+  }
+  getters_["drone_power"] = [&d] { return Show(d.Power_return()); };
+  Gamemanager& gm = *g_.gamemanager;
+  getters_["player_power"] = [&gm] { return Show(gm.Player_Power); };
 }
 
 void GameValues::AddInterfaceValues() {
@@ -224,29 +253,52 @@ std::string GameValues::SoundsSinceLastCall() {
   return List(lines);
 }
 
+namespace {
+
+// An indexed name split into its pattern and its numbers: "drone.2.damage" gives "drone.#.damage"
+// and {2}; "drone_count.2.4.3" gives "drone_count.#.#.#" and {2, 4, 3}.
+std::pair<std::string, std::vector<int>> SplitIndex(const std::string& name) {
+  std::string pattern;
+  std::vector<int> index;
+  for (size_t at = 0; at <= name.size();) {
+    size_t dot = std::min(name.find('.', at), name.size());
+    std::string part = name.substr(at, dot - at);
+    bool number = !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+    if (number) index.push_back(std::stoi(part));
+    pattern += (at ? "." : "") + (number ? std::string("#") : part);
+    at = dot + 1;
+  }
+  return {pattern, index};
+}
+
+// The pattern with its numbers put back.
+std::string Unsplit(const std::string& pattern, const std::vector<int>& index) {
+  std::string s;
+  size_t n = 0;
+  for (char c : pattern)
+    s += c == '#' && n < index.size() ? std::to_string(index[n++]) : std::string(1, c);
+  return s;
+}
+
+}  // namespace
+
 std::string GameValues::Names() const {
-  // Indexed families (ore.0 .. ore.34) come as one line each.
+  // Indexed families (ore.0 .. ore.34, drone.0.damage .. drone.4.damage, drone_count.0.0.0 ..
+  // drone_count.2.4.3) come as one line each.
   std::string out;
-  std::map<std::string, std::pair<int, int>> families;  // name: lowest and highest index
+  // pattern: lowest and highest index
+  std::map<std::string, std::pair<std::vector<int>, std::vector<int>>> families;
   for (const auto& entry : getters_) {
-    const std::string& name = entry.first;
-    size_t dot = name.find('.');
-    if (dot == std::string::npos) {
-      out += name + "\n";
+    auto [pattern, index] = SplitIndex(entry.first);
+    if (index.empty()) {
+      out += entry.first + "\n";
       continue;
     }
-    // The index may sit inside the name (drone.2.damage): the family keeps what follows it.
-    size_t end = name.find('.', dot + 1);
-    int n = std::stoi(name.substr(dot + 1, end - dot - 1));
-    std::string family = name.substr(0, dot) + "\n" + (end == name.npos ? "" : name.substr(end));
-    auto [it, fresh] = families.try_emplace(family, n, n);
-    it->second = {std::min(it->second.first, n), std::max(it->second.second, n)};
+    auto [it, fresh] = families.try_emplace(pattern, index, index);
+    it->second = {std::min(it->second.first, index), std::max(it->second.second, index)};
   }
-  for (const auto& [family, range] : families) {
-    const size_t cut = family.find('\n');
-    const std::string head = family.substr(0, cut) + ".", tail = family.substr(cut + 1);
-    out += head + std::to_string(range.first) + tail + " .. " + head +
-           std::to_string(range.second) + tail + "\n";
+  for (const auto& [pattern, range] : families) {
+    out += Unsplit(pattern, range.first) + " .. " + Unsplit(pattern, range.second) + "\n";
   }
   return out + "ore X Z\n";
 }

@@ -24,6 +24,7 @@ class GameValues {
   void AddPlayerValues();
   void AddInterfaceValues();
   void AddCombatDroneValues();
+  void AddDroneCollectionValues();
   std::string SoundsSinceLastCall();
   std::string Names() const;
 

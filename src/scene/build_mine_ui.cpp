@@ -1,6 +1,8 @@
 // The Mine screen: the HUD with currencies, power and the menu, and the mine selection and ore
 // collection popups.
 #include "core/gamemanager.h"
+#include "drones/drone_manager.h"
+#include "drones/shop_manager.h"
 #include "progression/power_display.h"
 #include "progression/rebirth.h"
 #include "progression/weapon_manager.h"
@@ -204,6 +206,10 @@ void BuildMineHud(Builder& b) {
   Rebirth* rebirth = b.g.rebirth;
   MenuButton(b, menu, "Rebirth", "환생", "rebirth", 3, [rebirth] { rebirth->RebirthPanel_Open(); });
   MenuButton(b, menu, "Collection", "도감", "ore:9", 4, [mine] { mine->SamplePanel_Open(); });
+  Drone_manager* drone = b.g.drone;
+  MenuButton(b, menu, "Drones", "드론", "drone:7", 5, [drone] { drone->Drone_Panel_Open(); });
+  Shop_manager* shop = b.g.shop;
+  MenuButton(b, menu, "Shop", "상점", "icon:dia", 6, [shop] { shop->DronePane_Open(); });
 }
 
 void BuildMinePopups(Builder& b) {

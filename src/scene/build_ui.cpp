@@ -132,6 +132,7 @@ void BuildInterface(Builder& b) {
   BuildMinePopups(b);
   BuildUpgradeHud(b);
   BuildProgressionPopups(b);
+  BuildDroneInterface(b);
   BuildRebirthAnimation(b);
   BuildAlerts(b);
   BuildExitPanel(b);

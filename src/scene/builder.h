@@ -46,5 +46,6 @@ void BuildMinePopups(Builder& b);
 void BuildUpgradeHud(Builder& b);
 void BuildProgressionPopups(Builder& b);
 void BuildRebirthAnimation(Builder& b);
+void BuildDroneInterface(Builder& b);
 
 }  // namespace scene_build

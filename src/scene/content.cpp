@@ -206,9 +206,36 @@ void ReadProgression(const Field& f, Content& c) {
                                       "] has " + std::to_string(c.inforce[i].max_lv) + ")");
     }
   }
+}
+
+void ReadDroneShop(const Field& f, DroneShop& out) {
   const Field slots = f["slot_prices"];
-  slots.List(c.slot_prices.size(), c.slot_prices.size());
-  for (size_t i = 0; i < c.slot_prices.size(); i++) c.slot_prices[i] = slots[i].Whole(0, INT32_MAX);
+  slots.List(out.slot_prices.size(), out.slot_prices.size());
+  // Slot 0 is open from the start, so its price is never paid.
+  for (size_t i = 0; i < out.slot_prices.size(); i++)
+    out.slot_prices[i] = slots[i].Whole(i == 0 ? 0 : 1, INT32_MAX);
+  // The largest batch is 25 draws, and its cost is an int.
+  const Field draws = f["draw_prices"];
+  draws.List(out.draw_prices.size(), out.draw_prices.size());
+  for (size_t i = 0; i < out.draw_prices.size(); i++)
+    out.draw_prices[i] = draws[i].Whole(1, INT32_MAX / 25);
+  // A draw takes the first grade whose running sum reaches a number from 0 to 1: a list that
+  // falls short of 1 hands the rest to grade 0, one beyond it never reaches its last grades.
+  const Field levels = f["levels"];
+  levels.List(out.levels.size(), out.levels.size());
+  for (size_t i = 0; i < out.levels.size(); i++) {
+    const Field percent = levels[i]["percent"];
+    DrawLevel& level = out.levels[i];
+    level.name = levels[i]["name"].Text();
+    double sum = 0;
+    for (size_t g = 0, n = percent.List(1, 5); g < n; g++) {
+      level.percent.push_back(percent[g].Number(0, 1));
+      sum += level.percent.back();
+    }
+    if (sum < 1 - 1e-4 || sum > 1 + 1e-4) {
+      Fail(percent.where, "must sum to 1 (sums to " + Shown(sum) + ")");
+    }
+  }
 }
 
 void ReadTimers(const Field& f, Content& c) {
@@ -231,6 +258,7 @@ Content Parse(const Json& j) {
   ReadOres(root, c);
   ReadWeapons(root, c);
   ReadProgression(root, c);
+  ReadDroneShop(root["drone_shop"], c.drone_shop);
   ReadTimers(root, c);
   return c;
 }

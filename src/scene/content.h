@@ -38,6 +38,18 @@ struct TicketKind {
   float cool_max = 600.f;
 };
 
+// A draw level of the drone shop: its label and the probability of each grade, by grade.
+struct DrawLevel {
+  std::string name;
+  std::vector<float> percent;
+};
+
+struct DroneShop {
+  std::array<int, 5> slot_prices{};  // dia to unlock each drone slot; slot 0 is open from the start
+  std::array<int, 2> draw_prices{};  // dia for one draw: Normal, Epic
+  std::array<DrawLevel, 2> levels;   // Normal, Epic
+};
+
 struct Layers {
   int ground = 1, player = 2, ore = 3, bullet = 4, effect = 5;
 };
@@ -75,7 +87,7 @@ struct Content {
   std::array<UpgradeKind, 3> upgrades;
   std::array<InforceKind, 6> inforce;
   int inforce_price_count = 0;
-  std::array<int, 5> slot_prices{};
+  DroneShop drone_shop;
   std::array<TicketKind, 3> tickets;  // Infinite, GoldBox, Boss
   float bonus_cool_max = 120.f;
   float sfx_volume = 0.7f;

@@ -5,6 +5,7 @@
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
 #include "drones/drone_manager.h"
+#include "drones/shop_manager.h"
 #include "modes/challenge_records.h"
 #include "modes/ticket.h"
 #include "persistence/login.h"
@@ -29,11 +30,16 @@ namespace {
 class Startup : public Component {
  public:
   void Start() {
-    LoadData::LoadAtStart(Registry(*this));
-    // Reinforcement cards were drawn before the saved levels arrived.
-    Registry(*this).inforce_m->Card_ValueReload_All();
-    Registry(*this).mine_m->Game_Enter(0);
-    Registry(*this).gamemanager->Save_Start();
+    Script_manager& game = Registry(*this);
+    LoadData::LoadAtStart(game);
+    // Reinforcement cards, drone cards and slot views were drawn before the saved levels,
+    // counts and slots arrived.
+    game.inforce_m->Card_ValueReload_All();
+    game.drone_m->Selected_Slot_Reload();
+    game.drone_m->Item_First_reload();
+    game.drone_m->Item_Value_reload();
+    game.mine_m->Game_Enter(0);
+    game.gamemanager->Save_Start();
   }
 };
 
@@ -90,6 +96,14 @@ void SetupProgression(Builder& b) {
   d.Slot_Unlock[0] = true;  // the first slot is open from the start
   for (int i = 0; i < 15; i++) d.Drone_sprites.push_back("drone:" + std::to_string(i));
   for (int i = 0; i < 5; i++) d.Degree_sprites.push_back("degree:" + std::to_string(i));
+  d.Slot_Price = c.drone_shop.slot_prices;
+
+  Shop_manager& shop = *b.g.shop;
+  shop.Draw_Price = c.drone_shop.draw_prices;
+  for (int i = 0; i < Shop_manager::kLevels; i++) {
+    shop.Percent_inform[size_t(i)] = {c.drone_shop.levels[size_t(i)].name,
+                                      c.drone_shop.levels[size_t(i)].percent};
+  }
 }
 
 }  // namespace
@@ -105,6 +119,7 @@ void BuildManagers(Builder& b) {
   b.g.inforce = &b.Manager("Inforce").AddComponent<Inforce_manager>();
   b.g.weapon = &b.Manager("Weapon").AddComponent<Weapon_manager>();
   b.g.drone = &b.Manager("Drone").AddComponent<Drone_manager>();
+  b.g.shop = &b.Manager("Shop").AddComponent<Shop_manager>();
   b.g.mine = &b.Manager("Mine").AddComponent<Mine_manager>();
   b.g.rebirth = &b.Manager("Rebirth").AddComponent<Rebirth>();
   b.Manager("Login").AddComponent<Login>();

@@ -23,6 +23,7 @@ class Weapon_manager;
 class Inforce_manager;
 class Reward_manager;
 class Drone_manager;
+class Shop_manager;
 class Rebirth;
 class VirtualJoystick;
 
@@ -45,6 +46,7 @@ struct GameScene {
   Inforce_manager* inforce = nullptr;
   Reward_manager* reward = nullptr;
   Drone_manager* drone = nullptr;
+  Shop_manager* shop = nullptr;
   Rebirth* rebirth = nullptr;
   VirtualJoystick* left_stick = nullptr;
   VirtualJoystick* right_stick = nullptr;

@@ -234,14 +234,14 @@ void Drone(Painter& p, int index) {
     p.Fill([&](Vec2 q) { return Circle(q, c, 0.075f); },
            Paint(Hex(0xFFFFFF), Hex(0xFF5A7A), 0.45f, 0.6f));
   }
-  // Eye or lens, then one pip per grade step.
+  // Eye or lens, then one pip per grade step: round, in the grade's colour, so that they never
+  // read as the stars a card shows beside the picture.
   if (type == 0)
     p.Fill([&](Vec2 q) { return Circle(q, c, 0.07f); },
            Paint(Hex(0xE8FBFF), Hex(0x55C7FF), 0.45f, 0.6f));
   for (int i = 0; i < grade; i++) {
-    Vec2 pip(0.5f + (float(i) - float(grade - 1) * 0.5f) * 0.1f, 0.92f);
-    p.FillOutlined([&](Vec2 q) { return sdf::Star(q, pip, 0.045f, 0.02f, 5); },
-                   Paint(Hex(0xFFE36A)), Hex(0x6B3A00), 0.015f);
+    Vec2 pip(0.5f + (float(i) - float(grade - 1) * 0.5f) * 0.09f, 0.93f);
+    p.FillOutlined([&](Vec2 q) { return Circle(q, pip, 0.03f); }, Paint(g.light), g.line, 0.015f);
   }
 }
 
