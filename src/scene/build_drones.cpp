@@ -34,7 +34,7 @@ MeshRenderer& Part(Scene& s, GameObject& parent, const char* name, Mesh mesh, Ve
 
 // Drone models are built at this size by their parts' own scales: the beam under a laser muzzle
 // keeps scale 1 (past the pop-in), since its particles are laid out in its own units.
-constexpr float kModelSize = 1.35f;
+constexpr float kModelSize = 0.95f;
 
 MeshRenderer& Model(Scene& s, GameObject& parent, const char* name, Mesh mesh, Vec3 pos, Vec3 scale,
                     Color color) {
