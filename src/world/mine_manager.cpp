@@ -268,6 +268,9 @@ void Mine_manager::Card_reload() {
 }
 
 void Mine_manager::MinePanel_Open() {
+  // A mine whose requirement the power has reached since the last entry must show as open:
+  // otherwise no mine past the current one could ever be entered without leaving the mode.
+  Card_reload();
   Registry(*this).ui_m->ShowPopup(GameMode::Mine, popup::MineSelect);
 }
 void Mine_manager::MinePanel_Close() {

@@ -29,6 +29,12 @@ class MineGame : public ::testing::Test {
 
   virtual uint64_t seed() const { return 7; }
 
+  // Quits the game and starts it again on the same data directory.
+  void RestartSession() {
+    session_.reset();
+    SetUp();
+  }
+
   Session& session() { return *session_; }
   GameScene& game() { return session_->game(); }
   Scene& scene() { return session_->scene(); }

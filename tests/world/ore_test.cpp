@@ -167,7 +167,7 @@ TEST_F(MineTest, TablesAndCardsFollowTheOreKinds) {
   EXPECT_EQ(Card(1).Power_txt->text, Gamemanager::BigNumber_change(BigNumber(1600)));
 }
 
-TEST_F(MineTest, ExactPowerOpensAMineAndCardsChangeOnlyOnEntry) {
+TEST_F(MineTest, ExactPowerOpensAMineOnEntryAndWhenTheSelectionOpens) {
   Mine_manager& m = mine();
   ASSERT_GE(m.Mine_cards.size(), 2u);
   gm().Power = BigNumber(1599);
@@ -178,9 +178,11 @@ TEST_F(MineTest, ExactPowerOpensAMineAndCardsChangeOnlyOnEntry) {
 
   gm().Power = BigNumber(1600);
   EXPECT_TRUE(m.Is_EnterAble(1));
+  EXPECT_TRUE(Shows(Card(1).Locked_obj));  // cards change on entry or when the selection opens
   m.MinePanel_Open();
   EXPECT_TRUE(game().ui->IsPopupOpen(GameMode::Mine, 0));
-  EXPECT_TRUE(Shows(Card(1).Locked_obj));  // opening the selection does not refresh it
+  EXPECT_TRUE(Shows(Card(1).Unlocked_obj));
+  EXPECT_FALSE(Shows(Card(1).Locked_obj));
 
   m.Game_Enter(0);
   EXPECT_FALSE(game().ui->IsPopupOpen(GameMode::Mine, 0));
