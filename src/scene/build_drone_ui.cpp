@@ -434,7 +434,7 @@ std::string OddsText(const std::vector<float>& percent) {
     if (percent[size_t(g)] <= 0.f) continue;
     char value[16];
     std::snprintf(value, sizeof value, "%g", double(percent[size_t(g)]) * 100.0);
-    s += (s.empty() ? "" : "  ") + std::string(kGradeNames[g]) + " " + value + "%";
+    s += (s.empty() ? "" : " · ") + std::string(kGradeNames[g]) + " " + value + "%";
   }
   return s;
 }
@@ -458,7 +458,7 @@ void BuildDrawSection(Builder& b, GameObject& page, int level) {
            level ? "높은 등급의 드론이 더 자주 나옵니다." : "드론 한 대를 무작위로 얻습니다.", 32.f,
            palette::kTextDim);
   LeftText(b, o, "Odds", Vec2(260.f, -210.f), Vec2(640.f, 50.f),
-           OddsText(shop.Percent_inform[size_t(level)].Percent), 27.f, palette::kGold);
+           OddsText(shop.Percent_inform[size_t(level)].Percent), 25.f, palette::kGold);
   Shop_manager* sp = &shop;
   for (int i = 0; i < 3; i++) {
     const int count = Shop_manager::kBatches[i];
