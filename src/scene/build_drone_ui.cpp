@@ -24,12 +24,27 @@ const Color kGradeColors[5] = {Color(0.84f, 0.87f, 0.9f, 1.f), Color(0.45f, 0.9f
 constexpr const char* kTypeNames[3] = {"기본 드론", "캐논 드론", "레이저 드론"};
 constexpr const char* kTypeShort[3] = {"기본", "캐논", "레이저"};
 constexpr const char* kTypeAbout[3] = {
-    "빠르게 연사하는 기본 드론입니다.\n가까운 광물을 쉬지 않고 공격합니다.",
+    "균형 잡힌 기본 드론입니다.\n탄환이 닿은 곳에 폭발 피해를 줍니다.",
     "느리지만 강력한 포탄을 발사합니다.\n넓은 범위에 폭발 피해를 줍니다.",
-    "관통 레이저로 광물을 꿰뚫습니다.\n강한 한 방으로 단단한 광물에 유리합니다."};
+    "가장 빠르게 공격하는 드론입니다.\n레이저가 닿은 곳이 폭발합니다."};
 const Color kShade{0.02f, 0.03f, 0.05f, 0.72f};
 // Panels laid over the drone screen and the shop hide what is under them completely.
 const Color kOverPanel{palette::kPanel.r, palette::kPanel.g, palette::kPanel.b, 1.f};
+
+// An opaque panel over a popup's frame with a title bar of its own; `width` is the frame's.
+GameObject& OverPanel(Builder& b, GameObject& frame, const char* name, std::string_view title,
+                      float width) {
+  GameObject& panel = Fill(b.s, frame, name);
+  panel.AddComponent<Image>().color = kOverPanel;
+  panel.GetComponent<Image>()->cornerRadius = 36.f;
+  Panel(b.s, panel, "TitleBar",
+        Box{Vec2(0.5f, 1.f), Vec2(0.f), Vec2(width, 130.f), Vec2(0.5f, 1.f)}, palette::kPanelLight,
+        36.f);
+  Label(b.s, panel, "Title", Box{Vec2(0.5f, 1.f), Vec2(0.f, -65.f), Vec2(700.f, 100.f)}, title,
+        56.f, palette::kGold)
+      .bold = true;
+  return panel;
+}
 const Color kSlotBack{0.1f, 0.12f, 0.17f, 1.f};
 const Color kDamageBar{1.f, 0.45f, 0.38f, 1.f};
 const Color kSpeedBar{0.35f, 0.78f, 1.f, 1.f};
@@ -228,15 +243,7 @@ void BuildItemCard(Builder& b, GameObject& page, int index) {
 // bar, over the slots.
 void BuildItemList(Builder& b, GameObject& frame) {
   Drone_manager& m = *b.g.drone;
-  GameObject& panel = Fill(b.s, frame, "Items");
-  panel.AddComponent<Image>().color = kOverPanel;
-  panel.GetComponent<Image>()->cornerRadius = 36.f;
-  Panel(b.s, panel, "TitleBar",
-        Box{Vec2(0.5f, 1.f), Vec2(0.f), Vec2(1000.f, 130.f), Vec2(0.5f, 1.f)}, palette::kPanelLight,
-        36.f);
-  Label(b.s, panel, "Title", Box{Vec2(0.5f, 1.f), Vec2(0.f, -65.f), Vec2(700.f, 100.f)},
-        "보유 드론", 56.f, palette::kGold)
-      .bold = true;
+  GameObject& panel = OverPanel(b, frame, "Items", "보유 드론", 1000.f);
   Drone_manager* mp = &m;
   Button& close =
       MakeButton(b.s, panel, "Close", Box{Vec2(1.f, 1.f), Vec2(-75.f, -65.f), Vec2(100.f)},
@@ -484,15 +491,7 @@ void BuildDrawSection(Builder& b, GameObject& page, int level) {
 
 void BuildResultPanel(Builder& b, GameObject& frame) {
   Shop_manager& shop = *b.g.shop;
-  GameObject& panel = Fill(b.s, frame, "Result");
-  panel.AddComponent<Image>().color = kOverPanel;
-  panel.GetComponent<Image>()->cornerRadius = 36.f;
-  Panel(b.s, panel, "TitleBar",
-        Box{Vec2(0.5f, 1.f), Vec2(0.f), Vec2(980.f, 130.f), Vec2(0.5f, 1.f)}, palette::kPanelLight,
-        36.f);
-  Label(b.s, panel, "Title", Box{Vec2(0.5f, 1.f), Vec2(0.f, -65.f), Vec2(700.f, 100.f)},
-        "뽑기 결과", 56.f, palette::kGold)
-      .bold = true;
+  GameObject& panel = OverPanel(b, frame, "Result", "뽑기 결과", 980.f);
   for (int n = 0; n < 25; n++) {
     int col = n % 5, row = n / 5;
     GameObject& card =
