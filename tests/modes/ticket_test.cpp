@@ -6,7 +6,9 @@
 #include "../headless/test_session.h"
 #include "core/script_manager.h"
 #include "headless/game_commands.h"
-#include "modes/challenge_records.h"
+#include "modes/goldbox_manager.h"
+#include "modes/infinite_manager.h"
+#include "modes/monster_manager.h"
 #include "modes/ticket.h"
 #include "platform/scene.h"
 
