@@ -11,6 +11,7 @@ class Ore_Sample;
 class Player;
 struct Object_struct;
 class Mine_Card;
+class Ticket;
 
 namespace scene_build {
 
@@ -46,6 +47,10 @@ void BuildMinePopups(Builder& b);
 void BuildUpgradeHud(Builder& b);
 void BuildProgressionPopups(Builder& b);
 void BuildRebirthAnimation(Builder& b);
+// A ticket counter ("n / m", the countdown, the refill button) in `box` of `parent`; wires the
+// counter's texts.
+GameObject& BuildTicketCounter(Builder& b, GameObject& parent, Ticket& ticket,
+                               const ui_kit::Box& box);
 void BuildDroneInterface(Builder& b);
 
 }  // namespace scene_build

@@ -312,6 +312,22 @@ void Arrow(Painter& p) {
   p.Fill([&](Vec2 q) { return Poly(q, pts) - 0.02f; }, Paint(Vec4(1.f)));
 }
 
+// A stub of an admission ticket, notched on both sides, with a star in the middle.
+void TicketPicture(Painter& p) {
+  Vec4 line = Hex(0x3A2A10);
+  auto stub = [](Vec2 q) {
+    float body = Box(q, Vec2(0.5f), Vec2(0.42f, 0.27f), 0.05f);
+    float notches =
+        sdf::Union(Circle(q, Vec2(0.08f, 0.5f), 0.09f), Circle(q, Vec2(0.92f, 0.5f), 0.09f));
+    return sdf::Subtract(body, notches);
+  };
+  p.FillOutlined(stub, Paint(Hex(0xFFE08A), Hex(0xF0A020), 0.25f, 0.75f), line, kLine);
+  p.Fill([](Vec2 q) { return Segment(q, Vec2(0.3f, 0.3f), Vec2(0.3f, 0.7f), 0.012f); },
+         Paint(Vec4(0.35f, 0.22f, 0.05f, 0.6f)));
+  p.Fill([](Vec2 q) { return sdf::Star(q, Vec2(0.6f, 0.5f), 0.15f, 0.065f, 5, -90.f); },
+         Paint(Hex(0xFFFFFF), Hex(0xFFF1C0)));
+}
+
 void Check(Painter& p) {
   p.Fill(
       [](Vec2 q) {
@@ -434,6 +450,8 @@ bool PaintPicture(std::string_view name, Painter& p) {
     Arrow(p);
   else if (name == "check")
     Check(p);
+  else if (name == "ticket")
+    TicketPicture(p);
   else if (name == "close")
     Close(p);
   else if (name == "coin_stack")
