@@ -31,7 +31,10 @@ void Upgrade_manager::Balance_reload() {
   const BigNumber gold_step(1.01);
   const BigNumber price_step(1.055);
   Power_balance.assign(kTableSize, BigNumber(1));
-  Gold_balance.assign(kTableSize, BigNumber(1));
+  // Level 0's factor of 1 is carried at 17 digits like the others: a sum keeps only the digits of
+  // its more precise operand, so a bare 1 left ore gold at its two or three digits and a gold
+  // total stopped growing once an ore's gold fell below its last kept digit (at 100k in mine 0).
+  Gold_balance.assign(kTableSize, BigNumber(1).ToPrecision(17));
   Price_Balance.assign(kTableSize, BigNumber(200));
   for (int i = 1; i < kTableSize; i++) {
     Power_balance[size_t(i)] = Power_balance[size_t(i - 1)] * power_step;

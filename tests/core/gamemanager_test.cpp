@@ -92,6 +92,14 @@ TEST_F(GamemanagerTest, IncomeLandsInTheRightFields) {
   EXPECT_EQ(gm->Get_ALL_Gold(), 1364);
 }
 
+TEST_F(GamemanagerTest, OreGoldKeepsAddingUpPastAHundredThousandWithoutUpgrades) {
+  // A new game's gold upgrade is at level 0; totals are held at the digits of what is added.
+  ASSERT_EQ(g->upgrade->Upgrade_list[2].Lv, 0);
+  gm->Gold = gm->Accum_Gold = gm->ALL_Accum_Gold = N("100e3");  // as a save holds it
+  gm->Get_Gold(N("50"), Vec3(0.f));  // a dirt ore of mine 0, buffed to 150
+  ExpectGoldFields(N("100150"), N("100150"), N("100150"));
+}
+
 TEST_F(GamemanagerTest, SpendingNeverRefusesAndLeavesTheTotals) {
   gm->Get_RealGold(100);
   gm->Get_Ruby(5);
