@@ -135,6 +135,37 @@ TEST_F(RewardScreenTest, UnclaimedOfferIsReplacedAndWaitsOutChallengeModes) {
   EXPECT_GT(reward().Bonus_Cool_now, waited);
 }
 
+// The reward controls take their presses where they are drawn: the claim button under its glow
+// and over the field, the refill panel's buttons over a popup that is open beneath it.
+TEST_F(RewardScreenTest, RewardControlsTakeThePressAtTheirCentre) {
+  // Whether a press at the centre of the object at `path` reaches it, at a window of `screen`.
+  auto takes_press = [this](const std::string& path, Vec2 screen) {
+    g->scene.input().screenSize = screen;
+    Frames(1);
+    UiInput ui(g->scene);
+    ui.SetCanvasSize(g->scene.Find("UI")->GetComponent<Canvas>()->CanvasSize(screen));
+    GameObject* o = g->scene.Find(path);
+    GameObject* hit = o ? ui.HitTest(ui.RectOf(*o).center()) : nullptr;
+    while (hit && hit != o) hit = hit->parent();
+    return o && hit == o;
+  };
+  const Vec2 screens[] = {{540.f, 960.f}, {1080.f, 2400.f}, {1920.f, 1080.f}};
+  reward().Bonus_Start();
+  g->ui->ShowPopup(GameMode::Mine, popup::Collection);
+  g->registry.inf_m->ticket->Ticket_Ad_PanelOpen();
+  for (Vec2 screen : screens) {
+    for (const char* button : {"/Frame/Refill", "/Frame/Close"}) {
+      EXPECT_TRUE(takes_press(kTicketPanel + button, screen)) << button << " at " << screen.x;
+    }
+  }
+  Console("click " + kTicketPanel + "/Frame/Close\npopup Mine 6 close\n");
+  for (Vec2 screen : screens) {
+    for (const char* button : {"Buff", "Bonus/Claim"}) {
+      EXPECT_TRUE(takes_press(kColumn + button, screen)) << button << " at " << screen.x;
+    }
+  }
+}
+
 // The refill panel of a counter, its grant a frame after its button, and the refilled count in
 // the save: the restart restores the count and starts the interval from zero.
 class TicketRefillGameTest : public mining_test::MineGame {
