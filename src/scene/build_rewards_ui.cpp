@@ -105,6 +105,7 @@ void BuildBonusOffer(Builder& b, GameObject& column) {
   Button& claim = MakeButton(b.s, offer, "Claim", Box{Vec2(0.5f), Vec2(0.f), Vec2(136.f)},
                              palette::kButton, "", 0.f, [reward] { reward->Bonus_AD_View(); });
   GameObject& c = *claim.gameObject();
+  c.AddComponent<SFX_BtnScript>();
   Icon(b.s, c, "Icon", Box{Vec2(0.5f), Vec2(0.f, 16.f), Vec2(88.f)}, "gift");
   TextLabel& label =
       Label(b.s, c, "Label", Box{Vec2(0.5f, 0.f), Vec2(0.f, 20.f), Vec2(136.f, 40.f)}, "보너스",
