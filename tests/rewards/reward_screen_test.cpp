@@ -136,7 +136,8 @@ TEST_F(RewardScreenTest, UnclaimedOfferIsReplacedAndWaitsOutChallengeModes) {
 }
 
 // The reward controls take their presses where they are drawn: the claim button under its glow
-// and over the field, the refill panel's buttons over a popup that is open beneath it.
+// and over the field, the refill panel's buttons over a popup that is open beneath it, with the
+// sticks shut off under the panel.
 TEST_F(RewardScreenTest, RewardControlsTakeThePressAtTheirCentre) {
   // Whether a press at the centre of the object at `path` reaches it, at a window of `screen`.
   auto takes_press = [this](const std::string& path, Vec2 screen) {
@@ -158,7 +159,14 @@ TEST_F(RewardScreenTest, RewardControlsTakeThePressAtTheirCentre) {
       EXPECT_TRUE(takes_press(kTicketPanel + button, screen)) << button << " at " << screen.x;
     }
   }
-  Console("click " + kTicketPanel + "/Frame/Close\npopup Mine 6 close\n");
+  // Under the panel alone the sticks take neither touches nor keys.
+  g->ui->ClosePopup(GameMode::Mine, popup::Collection);
+  Frames(1);
+  UiInput ui(g->scene);
+  ui.SetCanvasSize(g->scene.Find("UI")->GetComponent<Canvas>()->CanvasSize(screens[2]));
+  EXPECT_FALSE(ui.Reachable(*g->left_stick));
+  EXPECT_FALSE(ui.Reachable(*g->right_stick));
+  Console("click " + kTicketPanel + "/Frame/Close\n");
   for (Vec2 screen : screens) {
     for (const char* button : {"Buff", "Bonus/Claim"}) {
       EXPECT_TRUE(takes_press(kColumn + button, screen)) << button << " at " << screen.x;
