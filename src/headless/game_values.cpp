@@ -7,12 +7,17 @@
 #include "core/gamemanager.h"
 #include "drones/drone_manager.h"
 #include "headless/show.h"
+#include "modes/goldbox_manager.h"
+#include "modes/infinite_manager.h"
+#include "modes/monster_manager.h"
+#include "modes/ticket.h"
 #include "platform/audio.h"
 #include "platform/render.h"
 #include "platform/widgets.h"
 #include "progression/inforce_manager.h"
 #include "progression/upgrade_manager.h"
 #include "progression/weapon_manager.h"
+#include "rewards/reward_manager.h"
 #include "ui/sfx_manager.h"
 #include "world/mine_manager.h"
 #include "world/ore.h"
@@ -123,6 +128,7 @@ GameValues::GameValues(GameScene& g) : g_(g) {
   AddInterfaceValues();
   AddCombatDroneValues();
   AddDroneCollectionValues();
+  AddRewardValues();
 }
 
 void GameValues::AddPlayerValues() {
@@ -237,6 +243,37 @@ void GameValues::AddCombatDroneValues() {
   };
   getters_["drone_shots"] = [total] { return total(&Drone::shotsFired); };
   getters_["drone_beams"] = [total] { return total(&Drone::beamsFired); };
+}
+
+void GameValues::AddRewardValues() {
+  Reward_manager& r = *g_.reward;
+  getters_["bonus"] = [&r] { return Show(r.Bonus_value); };
+  getters_["bonus_shown"] = [&r] {
+    return std::string(r.Bonus_panel_obj && r.Bonus_panel_obj->activeInHierarchy() ? "true"
+                                                                                   : "false");
+  };
+  // Mine-mode seconds toward the next offer.
+  getters_["bonus_timer"] = [&r] {
+    return Show(r.Bonus_Cool_now) + " of " + Show(r.Bonus_Cool_max);
+  };
+  getters_["buffs"] = [&r] {
+    return std::string("gold x3 ") + (r.is_GoldBuff ? "on" : "off") + ", power x3 " +
+           (r.is_PowerBuff ? "on" : "off");
+  };
+  const Script_manager& game = g_.registry;
+  const std::pair<const char*, Ticket*> counters[] = {
+      {"infinite", game.inf_m ? game.inf_m->ticket : nullptr},
+      {"goldbox", game.goldbox_m ? game.goldbox_m->ticket : nullptr},
+      {"boss", game.monster_m ? game.monster_m->ticket : nullptr}};
+  for (const auto& [name, ticket] : counters) {
+    if (!ticket) continue;
+    const Ticket* t = ticket;
+    getters_[std::string("ticket.") + name] = [t] { return t->Count_text(); };
+    // The countdown lives only on screen: a full counter keeps the text it showed last.
+    getters_[std::string("ticket_cool.") + name] = [t] {
+      return t->Cool_txt ? "\"" + t->Cool_txt->text + "\"" : std::string("no countdown on screen");
+    };
+  }
 }
 
 std::string GameValues::SoundsSinceLastCall() {

@@ -6,9 +6,12 @@
 #include "rewards/reward_manager.h"
 #include "ui/ui_manager.h"
 
+std::string Ticket::Count_text() const {
+  return std::to_string(Ticket_now) + " / " + std::to_string(Ticket_max);
+}
+
 void Ticket::Count_reload() {
-  if (Ticket_txt)
-    Ticket_txt->SetText(std::to_string(Ticket_now) + " / " + std::to_string(Ticket_max));
+  if (Ticket_txt) Ticket_txt->SetText(Count_text());
 }
 
 void Ticket::First_reload(int Ticket_num) {
@@ -42,6 +45,7 @@ void Ticket_manager::Awake() { Registry(*this).ticket_m = this; }
 
 void Ticket_manager::Ticket_Ad_PanelOpen(Ticket* ticket) {
   ViewTicket = ticket;
+  if (ViewCount_txt && ticket) ViewCount_txt->SetText(ticket->Count_text());
   if (TicketAD_Panel) TicketAD_Panel->SetActive(true);
 }
 

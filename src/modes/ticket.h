@@ -22,6 +22,8 @@ class Ticket : public Component {
   void Ticket_Full();
   void Ticket_Ad_PanelOpen();
   static std::string FloatToTime(float value);
+  // The count display: Ticket_now " / " Ticket_max, such as "3 / 5".
+  std::string Count_text() const;
 
  private:
   void Count_reload();
@@ -31,6 +33,8 @@ class Ticket_manager : public Component {
  public:
   Ticket* ViewTicket = nullptr;
   GameObject* TicketAD_Panel = nullptr;
+  // The refill panel's copy of the count of the counter that opened it.
+  TextLabel* ViewCount_txt = nullptr;
 
   void Awake();
   void Ticket_Ad_PanelOpen(Ticket* ticket);

@@ -52,5 +52,7 @@ void BuildRebirthAnimation(Builder& b);
 GameObject& BuildTicketCounter(Builder& b, GameObject& parent, Ticket& ticket,
                                const ui_kit::Box& box);
 void BuildDroneInterface(Builder& b);
+// The buff button and popup, the bonus offer and the ticket refill panel of the Mine screen.
+void BuildRewardsUi(Builder& b);
 
 }  // namespace scene_build

@@ -81,8 +81,8 @@ TEST_F(TicketTest, RefillFillsAndEmptiesTheCountdown) {
   EXPECT_EQ(countdown->text, "");
 }
 
-// In the real scene: the refill applies to the counter whose panel was opened last, a frame after
-// the panel's button, and says so.
+// In the real scene: the refill panel shows the count of the counter that opened it last, and its
+// refill applies to that counter, a frame after the panel's button, and says so.
 TEST(TicketRefillTest, PanelRefillsTheCounterThatOpenedIt) {
   test_support::TempDir dir;
   auto s = test_support::StartGame(dir.path());
@@ -91,9 +91,13 @@ TEST(TicketRefillTest, PanelRefillsTheCounterThatOpenedIt) {
   Ticket* boss = s->game().registry.monster_m->ticket;
   inf->First_reload(0);
   boss->First_reload(1);
+  const TextLabel& panel_count =
+      *s->game().scene.Find("UI/Mine/TicketPanel/Frame/Count")->GetComponent<TextLabel>();
   inf->Ticket_Ad_PanelOpen();
+  EXPECT_EQ(panel_count.text, "0 / " + std::to_string(inf->Ticket_max));
   boss->Ticket_Ad_PanelOpen();
   EXPECT_EQ(s->game().registry.ticket_m->ViewTicket, boss);
+  EXPECT_EQ(panel_count.text, "1 / " + std::to_string(boss->Ticket_max));
   s->game().registry.ticket_m->Ad_View();
   headless::RunSeconds(s->game(), 0.1);
   EXPECT_EQ(boss->Ticket_now, boss->Ticket_max);

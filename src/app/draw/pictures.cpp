@@ -375,6 +375,56 @@ void Buff(Painter& p) {
   }
 }
 
+// The buffs' sign: a shield in violet and blue with a white rising arrow and two sparkles.
+void BuffShield(Painter& p) {
+  std::array<Vec2, 6> shield = {Vec2(0.5f, 0.07f), Vec2(0.86f, 0.19f), Vec2(0.83f, 0.56f),
+                                Vec2(0.5f, 0.93f), Vec2(0.17f, 0.56f), Vec2(0.14f, 0.19f)};
+  auto s = [&](Vec2 q) { return Poly(q, shield) - 0.02f; };
+  p.FillOutlined(s, Paint(Hex(0x9B7BFF), Hex(0x3A5BE8), 0.07f, 0.93f), Hex(0x1C1B5E), kLine);
+  p.Tint([&](Vec2 q) { return sdf::Intersect(s(q), -q.x + 0.5f); }, Vec4(1.f, 1.f, 1.f, 0.16f));
+  std::array<Vec2, 7> arrow = {Vec2(0.5f, 0.22f),  Vec2(0.7f, 0.46f),  Vec2(0.58f, 0.46f),
+                               Vec2(0.58f, 0.72f), Vec2(0.42f, 0.72f), Vec2(0.42f, 0.46f),
+                               Vec2(0.3f, 0.46f)};
+  p.FillOutlined([&](Vec2 q) { return Poly(q, arrow) - 0.01f; },
+                 Paint(Hex(0xFFFFFF), Hex(0xCFE6FF), 0.22f, 0.72f), Hex(0x1C1B5E), 0.02f);
+  Sparkle(p, Vec2(0.27f, 0.3f), 0.07f);
+  Sparkle(p, Vec2(0.74f, 0.64f), 0.055f);
+}
+
+// A present in red with a golden ribbon and bow: the timed bonus.
+void Gift(Painter& p) {
+  Vec4 line = Hex(0x4A0E12);
+  auto box = [](Vec2 q) { return Box(q, Vec2(0.5f, 0.66f), Vec2(0.31f, 0.24f), 0.03f); };
+  auto lid = [](Vec2 q) { return Box(q, Vec2(0.5f, 0.4f), Vec2(0.36f, 0.09f), 0.03f); };
+  auto loops = [](Vec2 q) {
+    return sdf::Union(sdf::Ellipse(q, Vec2(0.38f, 0.24f), Vec2(0.12f, 0.07f)),
+                      sdf::Ellipse(q, Vec2(0.62f, 0.24f), Vec2(0.12f, 0.07f)));
+  };
+  p.FillOutlined(loops, Paint(Hex(0xFFE070), Hex(0xF0A020), 0.17f, 0.31f), line, kLine);
+  p.FillOutlined(box, Paint(Hex(0xF0504A), Hex(0xB01E2A), 0.42f, 0.9f), line, kLine);
+  p.FillOutlined(lid, Paint(Hex(0xFF6B5E), Hex(0xD02A30), 0.31f, 0.49f), line, kLine);
+  auto ribbon = [](Vec2 q) { return Box(q, Vec2(0.5f, 0.6f), Vec2(0.065f, 0.3f)); };
+  p.Fill([&](Vec2 q) { return sdf::Intersect(ribbon(q), sdf::Union(box(q), lid(q))); },
+         Paint(Hex(0xFFE070), Hex(0xF0A020), 0.31f, 0.9f));
+  p.FillOutlined([](Vec2 q) { return Circle(q, Vec2(0.5f, 0.29f), 0.06f); },
+                 Paint(Hex(0xFFE070), Hex(0xF0A020), 0.23f, 0.35f), line, 0.025f);
+  p.Tint([&](Vec2 q) { return sdf::Intersect(box(q), -q.x + 0.3f); }, Vec4(1.f, 1.f, 1.f, 0.14f));
+  Sparkle(p, Vec2(0.84f, 0.2f), 0.08f);
+}
+
+// A soft white halo with faint rays, tinted by its Image: the shine behind an offer.
+void Glow(Painter& p) {
+  const Vec2 c(0.5f);
+  p.FillWith([&](Vec2 q) { return Circle(q, c, 0.5f); },
+             [&](Vec2 q) {
+               float d = glm::length(q - c) / 0.5f;
+               float a = std::atan2(q.y - c.y, q.x - c.x);
+               float rays = 0.5f + 0.5f * std::cos(a * 8.f);
+               float fall = glm::clamp(1.f - d * d, 0.f, 1.f);
+               return Vec4(1.f, 1.f, 1.f, std::pow(fall, 1.5f) * (0.55f + 0.45f * rays * rays));
+             });
+}
+
 void Rebirth(Painter& p) {
   Vec2 c(0.5f);
   auto arc = [&](Vec2 q) {
@@ -458,6 +508,12 @@ bool PaintPicture(std::string_view name, Painter& p) {
     CoinStack(p);
   else if (name == "buff")
     Buff(p);
+  else if (name == "glow")
+    Glow(p);
+  else if (name == "buff_shield")
+    BuffShield(p);
+  else if (name == "gift")
+    Gift(p);
   else if (name == "rebirth")
     Rebirth(p);
   else if (name == "gear")
