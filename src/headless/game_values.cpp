@@ -7,6 +7,8 @@
 #include "core/gamemanager.h"
 #include "drones/drone_manager.h"
 #include "headless/show.h"
+#include "modes/infinite_grid.h"
+#include "modes/infinite_manager.h"
 #include "platform/audio.h"
 #include "platform/render.h"
 #include "platform/widgets.h"
@@ -123,6 +125,7 @@ GameValues::GameValues(GameScene& g) : g_(g) {
   AddInterfaceValues();
   AddCombatDroneValues();
   AddDroneCollectionValues();
+  AddInfiniteValues();
 }
 
 void GameValues::AddPlayerValues() {
@@ -237,6 +240,37 @@ void GameValues::AddCombatDroneValues() {
   };
   getters_["drone_shots"] = [total] { return total(&Drone::shotsFired); };
   getters_["drone_beams"] = [total] { return total(&Drone::beamsFired); };
+}
+
+void GameValues::AddInfiniteValues() {
+  Infinite_manager& inf = *g_.registry.inf_m;
+  getters_["inf_time"] = [&inf] { return Show(inf.TimeLimit_now); };
+  getters_["inf_score"] = [&inf] { return std::to_string(inf.Score_now); };
+  getters_["inf_gold"] = [&inf] { return Show(inf.AccumGold); };
+  getters_["inf_best"] = [&inf] { return std::to_string(inf.MaxScore); };
+  getters_["inf_dia"] = [&inf] { return std::to_string(inf.Accum_Dia); };
+  getters_["inf_player_column"] = [&inf] { return std::to_string(inf.PlayerGrid()); };
+  // Each column in play: its number, its ore kind and the ores left standing.
+  getters_["inf_columns"] = [&inf] {
+    std::vector<std::string> lines;
+    for (const Infinite_Grid* column : inf.Spawned_Grid) {
+      int standing = 0, kind = -1;
+      for (const Infinite_Ore* ore : column->Ores) {
+        if (!ore->gameObject()->activeSelf()) continue;
+        standing++;
+        kind = ore->Ore_num;
+      }
+      lines.push_back("column " + std::to_string(column->Grid_Num) + " kind " +
+                      (standing ? std::to_string(kind) : std::string("-")) + " ores " +
+                      std::to_string(standing));
+    }
+    return List(lines);
+  };
+  getters_["inf_cleared"] = [&inf] {
+    std::string s;
+    for (int g : inf.DontSpawn_Grid) s += (s.empty() ? "" : " ") + std::to_string(g);
+    return s.empty() ? std::string("none") : s;
+  };
 }
 
 std::string GameValues::SoundsSinceLastCall() {

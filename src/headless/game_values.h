@@ -25,6 +25,7 @@ class GameValues {
   void AddInterfaceValues();
   void AddCombatDroneValues();
   void AddDroneCollectionValues();
+  void AddInfiniteValues();
   std::string SoundsSinceLastCall();
   std::string Names() const;
 

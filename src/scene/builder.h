@@ -52,5 +52,7 @@ void BuildRebirthAnimation(Builder& b);
 GameObject& BuildTicketCounter(Builder& b, GameObject& parent, Ticket& ticket,
                                const ui_kit::Box& box);
 void BuildDroneInterface(Builder& b);
+// The Infinite mode: its corridor, HUD, end panel and entry button.
+void BuildInfinite(Builder& b);
 
 }  // namespace scene_build

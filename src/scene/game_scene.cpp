@@ -165,6 +165,7 @@ std::unique_ptr<GameScene> BuildGameScene(const Content& content, std::unique_pt
   BuildWorld(b);
   BuildPools(b);
   BuildInterface(b);
+  BuildInfinite(b);
   b.s.CreateObject("Startup", b.managers).AddComponent<Startup>();
   b.s.FinishBuild();
   return game;
