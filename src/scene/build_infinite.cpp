@@ -176,7 +176,7 @@ void BuildHud(Builder& b) {
   inf.Gold_txt = &Caption(
       b, bar, "Gold", Box{Vec2(1.f, 1.f), Vec2(-40.f, -180.f), Vec2(420.f, 80.f), Vec2(1.f, 0.5f)},
       "0", 64.f, palette::kGold, TextAlign::Right);
-  Icon(b.s, bar, "GoldIcon", Box{Vec2(1.f, 1.f), Vec2(-490.f, -180.f), Vec2(60.f)}, "icon:gold");
+  Icon(b.s, bar, "GoldIcon", Box{Vec2(1.f, 1.f), Vec2(-235.f, -125.f), Vec2(44.f)}, "icon:gold");
 
   GameObject& time =
       Panel(b.s, bar, "Time", Box{Vec2(0.5f, 1.f), Vec2(20.f, -255.f), Vec2(900.f, 54.f)},
@@ -274,11 +274,12 @@ void BuildEntry(Builder& b) {
                  Color(0.16f, 0.2f, 0.42f, 0.97f), "", 0.f, [inf] { inf->Game_Enter(); });
   btn.gameObject()->AddComponent<SFX_BtnScript>();
   GameObject& o = *btn.gameObject();
-  Icon(b.s, o, "Icon", Box{Vec2(0.5f), Vec2(0.f, 22.f), Vec2(84.f)}, "infinity");
-  Caption(b, o, "Label", Box{Vec2(0.5f, 0.f), Vec2(0.f, 30.f), Vec2(136.f, 36.f)}, "무한 모드",
+  // Icon, name and the ticket counter stacked inside the button's square, so that the counter
+  // never reaches the next row.
+  Icon(b.s, o, "Icon", Box{Vec2(0.5f, 0.f), Vec2(0.f, 100.f), Vec2(58.f)}, "infinity");
+  Caption(b, o, "Label", Box{Vec2(0.5f, 0.f), Vec2(0.f, 54.f), Vec2(136.f, 34.f)}, "무한 모드",
           27.f, palette::kText, TextAlign::Center);
-  BuildTicketCounter(b, o, *inf->ticket,
-                     Box{Vec2(0.5f, 0.f), Vec2(12.f, -10.f), Vec2(160.f, 44.f)});
+  BuildTicketCounter(b, o, *inf->ticket, Box{Vec2(0.5f, 0.f), Vec2(12.f, 10.f), Vec2(180.f, 52.f)});
 }
 
 }  // namespace
