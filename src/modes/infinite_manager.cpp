@@ -25,7 +25,8 @@ void Infinite_manager::Start() {
 }
 
 bool Infinite_manager::Is_Running() const {
-  return gamemanager && gamemanager->gameMode == GameMode::Infinite && gamemanager->is_gaming;
+  return entered_ && gamemanager && gamemanager->gameMode == GameMode::Infinite &&
+         gamemanager->is_gaming;
 }
 
 int Infinite_manager::PlayerGrid() const {
@@ -39,6 +40,7 @@ void Infinite_manager::Game_Enter() {
   game.ui_m->Popup_Close();
   gamemanager->is_gaming = true;
   gamemanager->GameMode_Change(GameMode::Infinite);
+  entered_ = true;
   DontSpawn_Grid.clear();
   DontSpawn_Grid_Max = 0;
   if (Camera_trans) Camera_trans->SetRotation(math::Heading(Camera_heading));
@@ -80,6 +82,7 @@ void Infinite_manager::Game_End() {
   if (MaxScore < Score_now) MaxScore = Score_now;
   if (MaxScore_txt) MaxScore_txt->SetText(std::to_string(MaxScore));
   gamemanager->is_gaming = false;
+  entered_ = false;
 }
 
 int Infinite_manager::Dia_return(int score, int max_score) {

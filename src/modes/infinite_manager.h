@@ -68,7 +68,8 @@ class Infinite_manager : public Component {
   // The dia figure of a run scoring `score` against the best record before it.
   static int Dia_return(int score, int max_score);
 
-  // A run is on: the mode is Infinite and play has not ended. Only then do its ores take damage.
+  // A run is on: entered, the mode is Infinite and play has not ended. Only then does the clock
+  // run and do the ores take damage.
   bool Is_Running() const;
   int PlayerGrid() const;
 
@@ -79,4 +80,8 @@ class Infinite_manager : public Component {
   void EndPanel_Open();
   void Time_reload();
   bool In_Play(int g) const;
+
+  // Set by Game_Enter, cleared by Game_End: a switch to the mode by other means (the console)
+  // starts no clock.
+  bool entered_ = false;
 };
