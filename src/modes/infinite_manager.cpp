@@ -51,7 +51,10 @@ void Infinite_manager::Game_Enter() {
   Origin_PlayerGrid = PlayerGrid();
   Score_now = 0;
   TimeLimit_now = TimeLimit_max;
-  AccumGold = BigNumber(0);
+  // A zero held at 17 digits, as the gold totals are: a sum keeps only the digits of its more
+  // precise operand, and ore gold has two or three, so a bare zero would drop most of the run's
+  // gold from the panel and the bonus.
+  AccumGold = BigNumber(0).ToPrecision(kGoldDigits);
   // The last run's figures would otherwise stay up until the first ore breaks.
   if (Score_txt) Score_txt->SetText("0");
   if (Gold_txt) Gold_txt->SetText(Gamemanager::BigNumber_change(AccumGold));

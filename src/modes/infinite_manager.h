@@ -17,7 +17,8 @@ class Infinite_Grid;
 
 class Infinite_manager : public Component {
  public:
-  static constexpr int kWindow = 4;  // columns each side of the player's
+  static constexpr int kWindow = 4;       // columns each side of the player's
+  static constexpr int kGoldDigits = 17;  // precision of the run's gold sum
 
   int MaxScore = 0;
   float TimeLimit_now = 0.f;

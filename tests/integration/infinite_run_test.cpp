@@ -79,6 +79,7 @@ class InfiniteRunTest : public mining_test::MineGame {
 TEST_F(InfiniteRunTest, ClearsWalksAwayAndBackEndsOnTimeAndPaysThePanel) {
   MakeStrong();
   const int dia_before = gm().Dia;
+  gm().Gold = BigNumber(1e6);  // a total held at 17 digits, so that no coin of the run is dropped
   const BigNumber gold_before = gm().Gold;
   Console(
       "click UI/Mine/Hud/Challenges/Infinite\n"

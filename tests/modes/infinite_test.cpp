@@ -220,6 +220,22 @@ TEST_F(InfiniteTest, HitsShrinkTheBodyAndABrokenOreScoresAndPays) {
   EXPECT_EQ(inf->AccumGold, expected);
 }
 
+TEST_F(InfiniteTest, RunGoldKeepsEveryDigitOfTheOresPaid) {
+  // Ore gold has two or three significant digits; the run's sum must keep them all.
+  gm->Gold = BigNumber(1e6);  // a total held at 17 digits
+  Enter();
+  const BigNumber gold = gm->Gold;
+  BigNumber exact = BigNumber(0).ToPrecision(30);
+  for (int col : {4, 3, 0}) {
+    for (int i = 0; i < 128; i++) exact += gm->Gold_Buff(g->mine->Gold_Balance[size_t(col)]);
+    Break(col, 128);
+  }
+  EXPECT_EQ(inf->AccumGold, exact);
+  inf->Game_End();
+  EXPECT_EQ(inf->E_Gold_txt->text, Gamemanager::BigNumber_change(exact));
+  EXPECT_EQ(gm->Gold - gold, exact) << "the panel shows what the ores paid";
+}
+
 TEST_F(InfiniteTest, RunEndsOnTimeAndThenNothingScoresOrHurts) {
   inf->MaxScore = 3;
   Enter();
