@@ -15,6 +15,7 @@
 #include "modes/infinite_manager.h"
 #include "modes/ticket.h"
 #include "platform/physics.h"
+#include "platform/widgets.h"
 #include "rewards/reward_manager.h"
 #include "ui/popups.h"
 #include "world/mine_manager.h"
@@ -361,6 +362,37 @@ TEST_F(InfiniteTest, LeavingReturnsToTheMineLastPlayedAndFreesTheColumns) {
   EXPECT_EQ(InPlay(), (std::set<int>{0, 1, 2, 3, 4}));
   EXPECT_EQ(Standing(*Column(0)), int(Column(0)->Ores.size()));
   EXPECT_EQ(g->sfx->BGM_Source->clip, g->sfx->Contents_BGM);
+}
+
+TEST_F(InfiniteTest, TapsEnterTheRunTakeTheBonusAndLeave) {
+  for (Vec2 screen : {Vec2(540.f, 960.f), Vec2(1920.f, 1080.f), Vec2(400.f, 1400.f)}) {
+    SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+    g->scene.input().screenSize = screen;
+    Frames(1);
+    UiInput ui(g->scene);
+    ui.SetCanvasSize(g->scene.Find("UI")->GetComponent<Canvas>()->CanvasSize(screen));
+    auto tap = [&](const char* path) {
+      GameObject* o = g->scene.Find(path);
+      ASSERT_TRUE(o && o->activeInHierarchy()) << path;
+      Vec2 at = ui.RectOf(*o).center();
+      GameObject* hit = ui.HitTest(at);
+      while (hit && hit != o) hit = hit->parent();
+      ASSERT_EQ(hit, o) << path << " is covered";
+      ui.PointerDown(0, at);
+      ui.PointerUp(0, at);
+      Frames(1);
+    };
+    tap("UI/Mine/Hud/Challenges/Infinite");
+    ASSERT_EQ(gm->gameMode, GameMode::Infinite);
+    Break(0, 5);
+    inf->Game_End();
+    const BigNumber gold = gm->Gold;
+    tap("UI/Infinite/ResultPopup/Frame/Bonus");
+    Frames(1);
+    EXPECT_EQ(gm->Gold, gold + inf->AccumGold * BigNumber(3));
+    tap("UI/Infinite/ResultPopup/Frame/Leave");
+    EXPECT_EQ(gm->gameMode, GameMode::Mine);
+  }
 }
 
 }  // namespace
