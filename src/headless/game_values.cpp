@@ -74,12 +74,16 @@ std::string OreAt(GameScene& g, float x, float z) {
   // A thin probe on the ground: ore blocks stand on it, nothing else of the ore layer does.
   int n = g.scene.physics().OverlapSphere(Vec3(x, 0.25f, z), 0.01f, hits,
                                           LayerBit(g.content.layers.ore));
+  auto describe = [&g](const auto& ore) {
+    const std::string& name = g.mine->Ore_name[size_t(ore.Ore_num)];
+    return "kind " + std::to_string(ore.Ore_num) + " (" + name + ") health " +
+           Show(ore.Health_now) + " of " + Show(ore.Health_max);
+  };
   for (int i = 0; i < n; i++) {
-    const Ore* ore = hits[i]->gameObject()->GetComponent<Ore>();
-    if (!ore) continue;
-    const std::string& name = g.mine->Ore_name[size_t(ore->Ore_num)];
-    return "kind " + std::to_string(ore->Ore_num) + " (" + name + ") health " +
-           Show(ore->Health_now) + " of " + Show(ore->Health_max);
+    // The mine's ores, or the Infinite corridor's.
+    if (const Ore* ore = hits[i]->gameObject()->GetComponent<Ore>()) return describe(*ore);
+    if (const auto* ore = hits[i]->gameObject()->GetComponent<Infinite_Ore>())
+      return describe(*ore);
   }
   return "none";
 }

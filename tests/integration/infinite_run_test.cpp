@@ -107,6 +107,8 @@ TEST_F(InfiniteRunTest, ClearsWalksAwayAndBackEndsOnTimeAndPaysThePanel) {
   EXPECT_EQ(Standing(1), 0);
   EXPECT_EQ(Standing(2), 0);
   EXPECT_NE(Console("get inf_columns\n").find("column 2 kind - ores 0"), std::string::npos);
+  EXPECT_EQ(Console("get ore 20.1 1.1\n"), "ore 20.1 1.1 = none\n");
+  EXPECT_EQ(Console("get ore 7.9 -1.9\n").rfind("ore 7.9 -1.9 = kind 0 ", 0), 0u);
 
   // The clock runs out.
   Console("stick left 0 0\nstick right 0 0\n");
