@@ -72,7 +72,10 @@ void Infinite_manager::FixedUpdate() {
 }
 
 void Infinite_manager::Time_reload() {
-  if (Limit_Slider) Limit_Slider->SetFill(TimeLimit_now / TimeLimit_max);
+  if (Limit_Slider) {
+    Limit_Slider->SetFill(TimeLimit_now / TimeLimit_max);
+    Limit_Slider->color = TimeLimit_now > kHurry ? Limit_color : Hurry_color;
+  }
   // The last step can leave a hair below zero: the clock stops at 0 : 00.
   if (TimeLimit_txt)
     TimeLimit_txt->SetText(TimeLimit_now > 0.f ? FloatToTime(TimeLimit_now)
@@ -108,6 +111,7 @@ void Infinite_manager::EndPanel_Open() {
     E_BonusGold_txt->SetText(Gamemanager::BigNumber_change(AccumGold * BigNumber(3)));
   if (E_BonusDia_txt) E_BonusDia_txt->SetText(std::to_string(Accum_Dia * 3));
   if (BonusBtn_obj) BonusBtn_obj->SetActive(true);
+  if (NewBest_obj) NewBest_obj->SetActive(S > MaxScore);
   game.ui_m->ShowPopup(GameMode::Infinite, popup::Result);
 }
 

@@ -46,10 +46,15 @@ class Infinite_manager : public Component {
   GameObject* BonusBtn_obj = nullptr;
   int Accum_Dia = 0;
 
-  // The HUD's run gold and best record, and the camera turned to look down the corridor while a
-  // run is on (it runs up the portrait screen).
+  // The HUD's run gold and best record, the time bar's colours (it turns to Hurry_color for the
+  // last kHurry seconds), the end panel's new-record banner, and the camera turned to look down
+  // the corridor while a run is on (it runs up the portrait screen).
+  static constexpr float kHurry = 10.f;
   TextLabel* Gold_txt = nullptr;
   TextLabel* MaxScore_txt = nullptr;
+  Color Limit_color{0.36f, 0.78f, 1.f, 1.f};
+  Color Hurry_color{1.f, 0.36f, 0.3f, 1.f};
+  GameObject* NewBest_obj = nullptr;
   Transform* Camera_trans = nullptr;
   float Camera_heading = 90.f;
 

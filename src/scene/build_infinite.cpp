@@ -182,8 +182,8 @@ void BuildHud(Builder& b) {
       Panel(b.s, bar, "Time", Box{Vec2(0.5f, 1.f), Vec2(20.f, -255.f), Vec2(900.f, 54.f)},
             palette::kBarBack, 27.f);
   time.GetComponent<Image>()->raycastTarget = false;
-  inf.Limit_Slider = &Bar(b.s, time, "Fill", Box{Vec2(0.5f), Vec2(0.f), Vec2(892.f, 46.f)},
-                          Color(0.36f, 0.78f, 1.f, 1.f), 1.f);
+  inf.Limit_Slider =
+      &Bar(b.s, time, "Fill", Box{Vec2(0.5f), Vec2(0.f), Vec2(892.f, 46.f)}, inf.Limit_color, 1.f);
   inf.Limit_Slider->cornerRadius = 23.f;
   Icon(b.s, bar, "Clock", Box{Vec2(0.5f, 1.f), Vec2(-465.f, -255.f), Vec2(70.f)}, "clock");
   TextLabel& t = Caption(b, time, "Text", Box{Vec2(0.5f), Vec2(0.f), Vec2(400.f, 50.f)}, "", 40.f,
@@ -226,6 +226,15 @@ void BuildEndPanel(Builder& b) {
   }
   if (n > 1) inf.Ore_img[size_t(n / 2)]->transform().SetSiblingIndex(n - 1);
   inf.E_Score_txt = &Row(b, frame, "Score", "점수", nullptr, -390.f, palette::kText);
+  // A new best record: a ribbon in the middle of the score row.
+  GameObject& best =
+      Panel(b.s, frame, "NewBest", Box{Vec2(0.5f, 1.f), Vec2(-10.f, -390.f), Vec2(250.f, 52.f)},
+            palette::kButtonRed, 26.f);
+  best.GetComponent<Image>()->raycastTarget = false;
+  Caption(b, best, "Text", Box{Vec2(0.5f), Vec2(0.f), Vec2(240.f, 46.f)}, "최고 기록 갱신!", 32.f,
+          palette::kText, TextAlign::Center);
+  best.SetActive(false);
+  inf.NewBest_obj = &best;
   inf.E_Gold_txt = &Row(b, frame, "Gold", "획득 골드", "icon:gold", -500.f, palette::kGold);
   inf.E_Dia_txt =
       &Row(b, frame, "Dia", "획득 다이아", "icon:dia", -610.f, Color(0.6f, 0.9f, 1.f, 1.f));

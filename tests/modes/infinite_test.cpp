@@ -242,7 +242,12 @@ TEST_F(InfiniteTest, RunEndsOnTimeAndThenNothingScoresOrHurts) {
   Enter();
   Break(0, 10);
   const int steps = int(inf->TimeLimit_max / Time::kFixedDeltaTime + 0.5f);
-  Steps(steps - 2);
+  const int hurry = int(Infinite_manager::kHurry / Time::kFixedDeltaTime + 0.5f);
+  Steps(steps - hurry - 2);
+  EXPECT_EQ(inf->Limit_Slider->color, inf->Limit_color);
+  Steps(4);
+  EXPECT_EQ(inf->Limit_Slider->color, inf->Hurry_color) << "the last seconds";
+  Steps(hurry - 4);
   EXPECT_TRUE(gm->is_gaming);
   EXPECT_EQ(inf->TimeLimit_txt->text, "0 : 00");  // 0.04 s left shows as 0 : 00
   EXPECT_FALSE(ResultShown());
@@ -302,6 +307,7 @@ TEST_F(InfiniteTest, EndPanelShowsTheRunAndTheHighestClearedOre) {
     ASSERT_FALSE(inf->Ore_img.empty());
     for (const Image* img : inf->Ore_img) EXPECT_EQ(img->sprite, r.picture);
     EXPECT_TRUE(inf->BonusBtn_obj->activeSelf());
+    EXPECT_EQ(inf->NewBest_obj->activeSelf(), score > r.best);
     inf->Game_Exit();
   }
   // A cleared column past the ore ladder shows the last ore's picture.
