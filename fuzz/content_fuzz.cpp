@@ -58,6 +58,11 @@ void CheckScalars(const Content& c) {
                   Within(c.player_radius, 0.05, 5) && Within(c.start_clearing_radius, 0, 15) &&
                   Within(c.bonus_cool_max, 1, 86400) && Within(c.sfx_volume, 0, 1),
               "setting out of range");
+  const InfiniteRun& inf = c.infinite;
+  // A column holds at least the 128 ores that clear it; the window needs nine columns.
+  fuzz::Check(inf.ores() >= 128 && inf.column_pool >= 9 && Within(inf.time_limit, 5, 3600) &&
+                  inf.spawn_x < 0.f && inf.result_pictures >= 1,
+              "infinite setting out of range");
   const DroneCombat& d = c.drone_combat;
   // Target rays above the ores would meet nothing; the longest beam must fit its particles.
   fuzz::Check(Within(d.ray_height, 0.05, 0.95) && Within(d.bullet_speed, 1, 200) &&

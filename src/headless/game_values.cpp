@@ -8,6 +8,7 @@
 #include "drones/drone_manager.h"
 #include "headless/show.h"
 #include "modes/goldbox_manager.h"
+#include "modes/infinite_grid.h"
 #include "modes/infinite_manager.h"
 #include "modes/monster_manager.h"
 #include "modes/ticket.h"
@@ -77,12 +78,16 @@ std::string OreAt(GameScene& g, float x, float z) {
   // A thin probe on the ground: ore blocks stand on it, nothing else of the ore layer does.
   int n = g.scene.physics().OverlapSphere(Vec3(x, 0.25f, z), 0.01f, hits,
                                           LayerBit(g.content.layers.ore));
+  auto describe = [&g](const auto& ore) {
+    const std::string& name = g.mine->Ore_name[size_t(ore.Ore_num)];
+    return "kind " + std::to_string(ore.Ore_num) + " (" + name + ") health " +
+           Show(ore.Health_now) + " of " + Show(ore.Health_max);
+  };
   for (int i = 0; i < n; i++) {
-    const Ore* ore = hits[i]->gameObject()->GetComponent<Ore>();
-    if (!ore) continue;
-    const std::string& name = g.mine->Ore_name[size_t(ore->Ore_num)];
-    return "kind " + std::to_string(ore->Ore_num) + " (" + name + ") health " +
-           Show(ore->Health_now) + " of " + Show(ore->Health_max);
+    // The mine's ores, or the Infinite corridor's.
+    if (const Ore* ore = hits[i]->gameObject()->GetComponent<Ore>()) return describe(*ore);
+    if (const auto* ore = hits[i]->gameObject()->GetComponent<Infinite_Ore>())
+      return describe(*ore);
   }
   return "none";
 }
@@ -129,6 +134,7 @@ GameValues::GameValues(GameScene& g) : g_(g) {
   AddCombatDroneValues();
   AddDroneCollectionValues();
   AddRewardValues();
+  AddInfiniteValues();
 }
 
 void GameValues::AddPlayerValues() {
@@ -274,6 +280,37 @@ void GameValues::AddRewardValues() {
       return t->Cool_txt ? "\"" + t->Cool_txt->text + "\"" : std::string("no countdown on screen");
     };
   }
+}
+
+void GameValues::AddInfiniteValues() {
+  Infinite_manager& inf = *g_.registry.inf_m;
+  getters_["inf_time"] = [&inf] { return Show(inf.TimeLimit_now); };
+  getters_["inf_score"] = [&inf] { return std::to_string(inf.Score_now); };
+  getters_["inf_gold"] = [&inf] { return Show(inf.AccumGold); };
+  getters_["inf_best"] = [&inf] { return std::to_string(inf.MaxScore); };
+  getters_["inf_dia"] = [&inf] { return std::to_string(inf.Accum_Dia); };
+  getters_["inf_player_column"] = [&inf] { return std::to_string(inf.PlayerGrid()); };
+  // Each column in play: its number, its ore kind and the ores left standing.
+  getters_["inf_columns"] = [&inf] {
+    std::vector<std::string> lines;
+    for (const Infinite_Grid* column : inf.Spawned_Grid) {
+      int standing = 0, kind = -1;
+      for (const Infinite_Ore* ore : column->Ores) {
+        if (!ore->gameObject()->activeSelf()) continue;
+        standing++;
+        kind = ore->Ore_num;
+      }
+      lines.push_back("column " + std::to_string(column->Grid_Num) + " kind " +
+                      (standing ? std::to_string(kind) : std::string("-")) + " ores " +
+                      std::to_string(standing));
+    }
+    return List(lines);
+  };
+  getters_["inf_cleared"] = [&inf] {
+    std::string s;
+    for (int g : inf.DontSpawn_Grid) s += (s.empty() ? "" : " ") + std::to_string(g);
+    return s.empty() ? std::string("none") : s;
+  };
 }
 
 std::string GameValues::SoundsSinceLastCall() {

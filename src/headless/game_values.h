@@ -26,6 +26,7 @@ class GameValues {
   void AddCombatDroneValues();
   void AddDroneCollectionValues();
   void AddRewardValues();
+  void AddInfiniteValues();
   std::string SoundsSinceLastCall();
   std::string Names() const;
 

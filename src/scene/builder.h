@@ -54,5 +54,7 @@ GameObject& BuildTicketCounter(Builder& b, GameObject& parent, Ticket& ticket,
 void BuildDroneInterface(Builder& b);
 // The buff button and popup, the bonus offer and the ticket refill panel of the Mine screen.
 void BuildRewardsUi(Builder& b);
+// The Infinite mode: its corridor, HUD, end panel and entry button.
+void BuildInfinite(Builder& b);
 
 }  // namespace scene_build

@@ -1,6 +1,7 @@
 #include "scene/content.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -249,6 +250,32 @@ void ReadTimers(const Field& f, Content& c) {
   c.sfx_volume = f["sfx_volume"].Number(0, 1);
 }
 
+void ReadInfinite(const Field& f, InfiniteRun& out) {
+  out.time_limit = f["time_limit"].Number(5, 3600);
+  // The window holds nine columns.
+  out.column_pool = f["column_pool"].Whole(9, 64);
+  // A column is 8 units along x, so the block edge must divide it; a column counts as cleared
+  // after 128 destroyed ores, so it must hold at least that many.
+  const Field size = f["ore_size"];
+  out.ore_size = size.Number(0.25, 2);
+  const float along = 8.f / out.ore_size;
+  if (std::abs(along - std::round(along)) > 1e-3f) Fail(size.where, "must divide 8 evenly");
+  const Field rows = f["rows"];
+  out.rows = rows.Whole(1, 64);
+  if (out.ores() < 128 || out.ores() > 2048) {
+    Fail(rows.where,
+         "must give a column of 128 to 2048 ores (gives " + std::to_string(out.ores()) + ")");
+  }
+  // The player starts on the entrance floor in front of column 0, inside the corridor.
+  const Field spawn = f["spawn"];
+  spawn.List(2, 2);
+  out.spawn_x = spawn[size_t(0)].Number(-7, -0.5);
+  const double half = out.width() * 0.5 - 0.4;
+  out.spawn_z = spawn[size_t(1)].Number(-std::max(half, 0.0), std::max(half, 0.0));
+  out.result_pictures = f["result_pictures"].Whole(1, 5);
+  out.camera_heading = f["camera_heading"].Number(-360, 360);
+}
+
 Content Parse(const Json& j) {
   const Field root{j, ""};
   if (!j.is_object()) Fail("content", "must be an object");
@@ -260,6 +287,7 @@ Content Parse(const Json& j) {
   ReadProgression(root, c);
   ReadDroneShop(root["drone_shop"], c.drone_shop);
   ReadTimers(root, c);
+  ReadInfinite(root["infinite"], c.infinite);
   return c;
 }
 

@@ -38,6 +38,22 @@ struct TicketKind {
   float cool_max = 600.f;
 };
 
+// The Infinite mode's corridor and run.
+struct InfiniteRun {
+  float time_limit = 60.f;  // seconds of a run
+  float spawn_x = -3.f;     // where the player starts, in front of column 0
+  float spawn_z = 0.f;
+  int column_pool = 11;         // column objects; nine are in play at once
+  float ore_size = 0.5f;        // edge of an ore block; a column is 8 units along x
+  int rows = 8;                 // ores across the corridor
+  int result_pictures = 3;      // ore pictures on the end panel
+  float camera_heading = 90.f;  // degrees: the camera looks down the corridor (+x)
+
+  int along() const { return int(8.f / ore_size + 0.5f); }
+  int ores() const { return along() * rows; }
+  float width() const { return ore_size * float(rows); }
+};
+
 // A draw level of the drone shop: its label and the probability of each grade, by grade.
 struct DrawLevel {
   std::string name;
@@ -89,6 +105,7 @@ struct Content {
   int inforce_price_count = 0;
   DroneShop drone_shop;
   std::array<TicketKind, 3> tickets;  // Infinite, GoldBox, Boss
+  InfiniteRun infinite;
   float bonus_cool_max = 120.f;
   float sfx_volume = 0.7f;
 

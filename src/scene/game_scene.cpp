@@ -166,6 +166,7 @@ std::unique_ptr<GameScene> BuildGameScene(const Content& content, std::unique_pt
   BuildPools(b);
   BuildInterface(b);
   BuildRewardsUi(b);
+  BuildInfinite(b);
   b.s.CreateObject("Startup", b.managers).AddComponent<Startup>();
   b.s.FinishBuild();
   return game;

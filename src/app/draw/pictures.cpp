@@ -328,6 +328,30 @@ void TicketPicture(Painter& p) {
          Paint(Hex(0xFFFFFF), Hex(0xFFF1C0)));
 }
 
+// Two loops crossing in the middle, for the endless run.
+void Infinity(Painter& p) {
+  auto loops = [](Vec2 q) {
+    float left = std::abs(Circle(q, Vec2(0.3f, 0.5f), 0.17f)) - 0.06f;
+    float right = std::abs(Circle(q, Vec2(0.7f, 0.5f), 0.17f)) - 0.06f;
+    return sdf::Union(left, right);
+  };
+  p.FillOutlined(loops, Paint(Hex(0x8FF0FF), Hex(0x5A7CFF), 0.3f, 0.7f), Hex(0x14183A), kLine);
+  p.Fill([](Vec2 q) { return Circle(q, Vec2(0.24f, 0.42f), 0.035f); },
+         Paint(Vec4(1.f, 1.f, 1.f, 0.8f)));
+}
+
+void Clock(Painter& p) {
+  p.FillOutlined([](Vec2 q) { return Circle(q, Vec2(0.5f), 0.38f); },
+                 Paint(Hex(0xFFFFFF), Hex(0xD8E2F0)), Hex(0x1C2438), kLine);
+  p.Fill(
+      [](Vec2 q) {
+        return sdf::Union(Segment(q, Vec2(0.5f), Vec2(0.5f, 0.24f), 0.04f),
+                          Segment(q, Vec2(0.5f), Vec2(0.68f, 0.58f), 0.04f));
+      },
+      Paint(Hex(0x1C2438)));
+  p.Fill([](Vec2 q) { return Circle(q, Vec2(0.5f), 0.05f); }, Paint(Hex(0xF04A3A)));
+}
+
 void Check(Painter& p) {
   p.Fill(
       [](Vec2 q) {
@@ -518,6 +542,10 @@ bool PaintPicture(std::string_view name, Painter& p) {
     Rebirth(p);
   else if (name == "gear")
     Gear(p);
+  else if (name == "infinity")
+    Infinity(p);
+  else if (name == "clock")
+    Clock(p);
   else
     return false;
   return true;
