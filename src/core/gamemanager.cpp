@@ -8,6 +8,7 @@
 #include "core/number_format.h"
 #include "core/script_manager.h"
 #include "drones/drone_manager.h"
+#include "modes/goldbox_manager.h"
 #include "persistence/save_system.h"
 #include "platform/scene.h"
 #include "progression/inforce_manager.h"
@@ -145,8 +146,13 @@ void HitOre(GameObject& target, const BigNumber& damage) {
   if (Ore* ore = target.GetComponent<Ore>()) ore->Damaged(damage);
 }
 
+void HitGoldBox(GameObject& target, const BigNumber&) {
+  if (GoldBox* box = target.GetComponent<GoldBox>()) box->Damaged();
+}
+
 constexpr TargetKind kTargets[] = {
     {"Ore", HitOre, false},
+    {"GoldBox", HitGoldBox, true},
 };
 
 const TargetKind* KindOf(std::string_view tag) {

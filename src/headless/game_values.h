@@ -25,6 +25,7 @@ class GameValues {
   void AddInterfaceValues();
   void AddCombatDroneValues();
   void AddDroneCollectionValues();
+  void AddGoldBoxValues();
   std::string SoundsSinceLastCall();
   std::string Names() const;
 

@@ -2,6 +2,7 @@
 
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
+#include "modes/goldbox_manager.h"
 #include "modes/ticket.h"
 #include "platform/scene.h"
 #include "progression/rebirth.h"
@@ -29,6 +30,9 @@ void Reward_manager::ShowRewardAd(AD_Type type) {
 void Reward_manager::Reward_Get(AD_Type type) {
   Script_manager& game = Registry(*this);
   switch (type) {
+    case AD_Type::GoldBox:
+      game.goldbox_m->Bonus_Get();
+      break;
     case AD_Type::Rebirth:
       game.rebirth->AD_Rebirth_Start();
       break;

@@ -52,5 +52,6 @@ void BuildRebirthAnimation(Builder& b);
 GameObject& BuildTicketCounter(Builder& b, GameObject& parent, Ticket& ticket,
                                const ui_kit::Box& box);
 void BuildDroneInterface(Builder& b);
+void BuildGoldBox(Builder& b);
 
 }  // namespace scene_build
