@@ -35,6 +35,8 @@ void GoldBox_manager::Game_Enter() {
   BigNumber base = Gamemanager::CalculateGold(gamemanager->Power) * BigNumber(5);
   for (int s = 0; s < 3; s++) Gold_balance[size_t(s)] = BigNumber(Gold_value[size_t(s)]) * base;
   game.ui_m->Popup_Close();
+  // A run entered again before leaving the last one starts on a fresh floor too.
+  Grid_Destroy();
   gamemanager->is_gaming = true;
   gamemanager->GameMode_Change(GameMode::GoldBox);
   GenerateCubesAroundPlayer();
