@@ -11,6 +11,7 @@
 #include "../headless/test_session.h"
 #include "combat/player.h"
 #include "core/script_manager.h"
+#include "goldbox_packing.h"
 #include "modes/goldbox_manager.h"
 #include "modes/ticket.h"
 #include "platform/physics.h"
@@ -20,40 +21,9 @@
 
 namespace {
 
+using goldbox_test::Packing;
+using goldbox_test::PackingOf;
 using test_support::N;
-
-// The squares each placed box of a cell covers, rebuilt from the boxes themselves (their anchor
-// and size), not from the cell's own bookkeeping.
-struct Packing {
-  std::array<int, 3> count{};  // by size - 1
-  int covered = 0;
-  bool overlap = false;
-  bool outside = false;
-};
-
-Packing PackingOf(const GoldBox_Grid& cell) {
-  Packing p;
-  std::array<std::array<int, 10>, 10> seen{};
-  for (const GoldBox_Grid::Box_inform& pool : cell.Box_list) {
-    for (const GoldBox* box : pool.Spawned_list) {
-      if (!box->gameObject()->activeSelf()) continue;
-      p.count[size_t(box->Size - 1)]++;
-      Vec3 at = box->transform().localPosition();
-      int i0 = int(at.x), j0 = int(at.z);
-      for (int i = i0; i < i0 + box->Size; i++) {
-        for (int j = j0; j < j0 + box->Size; j++) {
-          if (i < 0 || j < 0 || i > 9 || j > 9) {
-            p.outside = true;
-            continue;
-          }
-          p.overlap |= seen[size_t(i)][size_t(j)]++ > 0;
-          p.covered++;
-        }
-      }
-    }
-  }
-  return p;
-}
 
 class GoldBoxTest : public test_support::GameTest {
  protected:
