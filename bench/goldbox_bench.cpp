@@ -17,6 +17,8 @@
 #include "frame_percent.h"
 #include "headless/session.h"
 #include "modes/goldbox_manager.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
 #include "progression/weapon_manager.h"
 #include "temp_dir.h"
 
@@ -114,3 +116,37 @@ void BM_GoldBoxStep(benchmark::State& state) {
 BENCHMARK(BM_GoldBoxStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The window moving by one cell diagonally, the most a step can ask: nine cells back to the pool
+// and nine packed anew (up to 96 boxes each), with the physics re-sync of their colliders that
+// the next fixed step does.
+void BM_GoldBoxWindowMove(benchmark::State& state) {
+  test_support::TempDir dir;
+  std::string error;
+  std::unique_ptr<Session> s =
+      Session::Create(SessionOptions{.data_dir = dir.path(), .seed = 11}, error);
+  if (!s) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  GoldBox_manager& m = *s->game().goldbox;
+  m.Game_Enter();
+  Physics& physics = s->scene().physics();
+  auto move = [&] {
+    m.Grid_Move(m.Origin_PlayerGrid, m.Origin_PlayerGrid + Vec2Int{1, 1});
+    physics.SyncTransforms();
+  };
+  for (int i = 0; i < 4; i++) move();
+  int64_t allocs = 0;
+  WorkTimer timer;
+  for (auto _ : state) {
+    timer.Start();
+    StartCountingAllocations();
+    move();
+    allocs += StopCountingAllocations();
+    timer.Stop();
+  }
+  state.counters["frame_pct"] = timer.FramePercent(state);
+  state.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GoldBoxWindowMove)->Unit(benchmark::kMicrosecond);
