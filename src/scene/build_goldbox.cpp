@@ -177,9 +177,10 @@ void BuildEntry(Builder& b, GoldBox_manager& m) {
   Label(b.s, *entry.gameObject(), "Label", Box{Vec2(0.5f, 0.f), Vec2(0.f, 30.f), Vec2(136.f, 36.f)},
         "골드 박스", 27.f, palette::kGold)
       .bold = true;
-  // The counter hangs under the button like a badge, within the gap to the next row.
-  BuildTicketCounter(b, column, *m.ticket,
-                     Box{Vec2(0.f, 1.f), Vec2(85.f, y - 84.f), Vec2(156.f, 36.f)});
+  // The counter hangs under the button like a badge, within the gap to the next row; it is the
+  // button's own, so each entry's counter keeps a path of its own.
+  BuildTicketCounter(b, *entry.gameObject(), *m.ticket,
+                     Box{Vec2(0.5f, 0.f), Vec2(0.f, -16.f), Vec2(156.f, 36.f)});
 }
 
 }  // namespace

@@ -114,6 +114,8 @@ TEST_F(GoldBoxRunTest, ARunPaysExactlyTheBoxesDestroyedAndReturnsToTheMine) {
   gm().Power = N("1");
   const BigNumber gold_before = gm().Gold;
   const int tickets = m().ticket->Ticket_now;
+  EXPECT_EQ(test_support::Run(session(), "text UI/Mine/Hud/Challenges/GoldBox/Ticket/Count\n").out,
+            std::to_string(tickets) + " / " + std::to_string(m().ticket->Ticket_max) + "\n");
   Console("click UI/Mine/Hud/Challenges/GoldBox\n");
   EXPECT_EQ(Get("mode"), "mode = GoldBox\n");
   EXPECT_EQ(Get("goldbox.cells"), "goldbox.cells = 25\n");
