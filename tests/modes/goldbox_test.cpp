@@ -17,6 +17,7 @@
 #include "platform/physics.h"
 #include "ui/motion.h"
 #include "ui/popups.h"
+#include "ui/sfx_manager.h"
 #include "world/mine_manager.h"
 
 namespace {
@@ -310,6 +311,7 @@ TEST_F(GoldBoxTest, TheBonusPaysThreeTimesTheRunOnceAndLeavingReturnsToTheMine) 
   g->mine->Stage_num = 0;
   gm->Power = N("1");
   m->Game_Enter();
+  EXPECT_EQ(g->sfx->BGM_Source->clip, g->sfx->Contents_BGM);  // the music follows the mode
   GoldBox& box = *AnyBox(2);
   while (!box.is_Die) Blast(box, N("1"));
   EXPECT_EQ(m->AccumGold, N("60"));
@@ -333,6 +335,7 @@ TEST_F(GoldBoxTest, TheBonusPaysThreeTimesTheRunOnceAndLeavingReturnsToTheMine) 
   EXPECT_TRUE(m->Spawned_Grid.empty());
   EXPECT_EQ(m->NonSpawned_Grid.size(), size_t(g->content.goldbox.cell_pool));
   EXPECT_FALSE(g->scene.Find("World/GoldBox")->activeSelf());
+  EXPECT_EQ(g->sfx->BGM_Source->clip, g->sfx->Main_BGM);
 }
 
 TEST_F(GoldBoxTest, ABoxTakenFromThePoolMidPulseComesBackAtRest) {
