@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/big_number.h"
@@ -23,7 +24,8 @@ class GoldBox;
 class Ticket;
 
 namespace ListExtensions {
-// Fisher-Yates in place: while n > 1, k from 0 to n - 1, n - 1, swap k and n.
+// Fisher-Yates in place: while n > 1, k is drawn from 0 to n - 1, n goes down by one, and the
+// elements at k and n swap.
 template <class T>
 void Shuffle(std::vector<T>& list, EngineRandom& rng);
 }  // namespace ListExtensions
