@@ -72,6 +72,18 @@ void CheckScalars(const Content& c) {
   for (int l : {d.ray_layer, d.boom_layer}) fuzz::Check(l >= 0 && l < 32, "drone layer");
 }
 
+// A gold box cell must hold what one packing can place, and the window needs 25 cells.
+void CheckGoldBox(const GoldBoxContent& gb) {
+  static constexpr int kMostPlaced[] = {88, 6, 2};
+  for (size_t i = 0; i < 3; i++) {
+    fuzz::Check(gb.box_pool[i] >= kMostPlaced[i] && gb.box_pool[i] <= 200, "box pool short");
+    fuzz::Check(gb.health[i] >= 1 && gb.gold_value[i] >= 1, "box health or gold out of range");
+  }
+  fuzz::Check(gb.cell_pool >= 25 && Within(gb.time_limit, 5, 3600) &&
+                  Within(gb.spawn_x, -10000, 10000) && Within(gb.spawn_z, -10000, 10000),
+              "gold box setting out of range");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -84,5 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckAmounts(*c);
   CheckTables(*c);
   CheckScalars(*c);
+  CheckGoldBox(c->goldbox);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "core/number_format.h"
 #include "core/script_manager.h"
 #include "drones/drone_manager.h"
+#include "modes/goldbox_manager.h"
 #include "modes/infinite_grid.h"
 #include "persistence/save_system.h"
 #include "platform/scene.h"
@@ -150,9 +151,14 @@ void HitInfOre(GameObject& target, const BigNumber& damage) {
   if (Infinite_Ore* ore = target.GetComponent<Infinite_Ore>()) ore->Damaged(damage);
 }
 
+void HitGoldBox(GameObject& target, const BigNumber&) {
+  if (GoldBox* box = target.GetComponent<GoldBox>()) box->Damaged();
+}
+
 constexpr TargetKind kTargets[] = {
     {"Ore", HitOre, false},
     {"Inf_Ore", HitInfOre, false},
+    {"GoldBox", HitGoldBox, true},
 };
 
 const TargetKind* KindOf(std::string_view tag) {

@@ -49,6 +49,10 @@ class Script_manager : public SceneContext {
   Rebirth* rebirth = nullptr;
   Ticket_manager* ticket_m = nullptr;
 
+  // The gold box packing's list shuffles draw from this, apart from the scene's generator; it is
+  // seeded with it (GameScene::Seed), so a fixed seed gives the same packings.
+  EngineRandom shuffle_random;
+
   // Where this game reads its text resources.
   std::filesystem::path asset_dir;
   // This game's save file and its writes; set before the scene is built.

@@ -135,6 +135,36 @@ GameValues::GameValues(GameScene& g) : g_(g) {
   AddDroneCollectionValues();
   AddRewardValues();
   AddInfiniteValues();
+  AddGoldBoxValues();
+}
+
+void GameValues::AddGoldBoxValues() {
+  GoldBox_manager& m = *g_.goldbox;
+  getters_["goldbox.time"] = [&m] { return Show(m.TimeLimit_now); };
+  getters_["goldbox.time_text"] = [&m] {
+    return "\"" + (m.TimeLimit_txt ? m.TimeLimit_txt->text : std::string()) + "\"";
+  };
+  getters_["goldbox.gold"] = [&m] { return Show(m.AccumGold); };
+  // Gold of a box by size (1, 2, 3) before the multipliers, as fixed at the last entry.
+  getters_["goldbox.box_gold"] = [&m] {
+    return Exact(m.Gold_balance[0]) + " " + Exact(m.Gold_balance[1]) + " " +
+           Exact(m.Gold_balance[2]);
+  };
+  getters_["goldbox.cells"] = [&m] { return std::to_string(m.Spawned_Grid.size()); };
+  getters_["goldbox.boxes"] = [&m] {
+    int n = 0;
+    for (const GoldBox_Grid* cell : m.Spawned_Grid) {
+      for (const GoldBox_Grid::Box_inform& pool : cell->Box_list) {
+        for (const GoldBox* box : pool.Spawned_list) n += box->gameObject()->activeSelf();
+      }
+    }
+    return std::to_string(n);
+  };
+  getters_["goldbox.bonus"] = [&m] {
+    bool offered = m.BonusBtn_obj && m.BonusBtn_obj->activeInHierarchy();
+    return std::string(offered ? "offered " : "none ") +
+           (m.BonusGold_txt ? "\"" + m.BonusGold_txt->text + "\"" : std::string());
+  };
 }
 
 void GameValues::AddPlayerValues() {

@@ -27,6 +27,7 @@ class GameValues {
   void AddDroneCollectionValues();
   void AddRewardValues();
   void AddInfiniteValues();
+  void AddGoldBoxValues();
   std::string SoundsSinceLastCall();
   std::string Names() const;
 

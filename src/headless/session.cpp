@@ -25,7 +25,7 @@ std::unique_ptr<Session> Session::Create(const SessionOptions& options, std::str
   }
   std::unique_ptr<Session> s(new Session());
   s->game_ = BuildGameScene(*content, std::move(saves), assets);
-  if (options.seed) s->scene().random().Seed(*options.seed);
+  if (options.seed) s->game_->Seed(*options.seed);
   s->game_->Step(0.f);  // the first frame starts the game: save applied, first mine entered
   headless::RegisterSceneCommands(s->console_, s->scene());
   headless::RegisterGameCommands(s->console_, s->game());

@@ -2,6 +2,7 @@
 
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
+#include "modes/goldbox_manager.h"
 #include "modes/infinite_manager.h"
 #include "modes/ticket.h"
 #include "platform/scene.h"
@@ -32,6 +33,9 @@ void Reward_manager::Reward_Get(AD_Type type) {
   switch (type) {
     case AD_Type::Infinite:
       game.inf_m->Bonus_Get();
+      break;
+    case AD_Type::GoldBox:
+      game.goldbox_m->Bonus_Get();
       break;
     case AD_Type::Rebirth:
       game.rebirth->AD_Rebirth_Start();

@@ -56,5 +56,6 @@ void BuildDroneInterface(Builder& b);
 void BuildRewardsUi(Builder& b);
 // The Infinite mode: its corridor, HUD, end panel and entry button.
 void BuildInfinite(Builder& b);
+void BuildGoldBox(Builder& b);
 
 }  // namespace scene_build

@@ -276,6 +276,27 @@ void ReadInfinite(const Field& f, InfiniteRun& out) {
   out.camera_heading = f["camera_heading"].Number(-360, 360);
 }
 
+void ReadGoldBox(const Field& f, GoldBoxContent& out) {
+  out.time_limit = f["time_limit"].Number(5, 3600);
+  // Box gold is a weight times the power's gold; a hit takes one point whatever the damage.
+  const Field gold = f["gold_value"], health = f["health"], pools = f["box_pool"];
+  gold.List(3, 3);
+  health.List(3, 3);
+  pools.List(3, 3);
+  // The most boxes of each size one packing of a 10 x 10 cell can place: 2, 6 and 88.
+  static constexpr int kMostPlaced[] = {88, 6, 2};
+  for (size_t i = 0; i < 3; i++) {
+    out.gold_value[i] = gold[i].Whole(1, 1000000);
+    out.health[i] = health[i].Whole(1, 1000);
+    out.box_pool[i] = pools[i].Whole(kMostPlaced[i], 200);
+  }
+  // The start cell is the one under the spawn point.
+  out.spawn_x = f["spawn"]["x"].Number(-10000, 10000);
+  out.spawn_z = f["spawn"]["z"].Number(-10000, 10000);
+  // The window of cells in play is 5 x 5.
+  out.cell_pool = f["cell_pool"].Whole(25, 64);
+}
+
 Content Parse(const Json& j) {
   const Field root{j, ""};
   if (!j.is_object()) Fail("content", "must be an object");
@@ -288,6 +309,7 @@ Content Parse(const Json& j) {
   ReadDroneShop(root["drone_shop"], c.drone_shop);
   ReadTimers(root, c);
   ReadInfinite(root["infinite"], c.infinite);
+  ReadGoldBox(root["goldbox"], c.goldbox);
   return c;
 }
 

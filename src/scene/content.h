@@ -83,6 +83,17 @@ struct DroneCombat {
   int boom_layer = 3;
 };
 
+// The gold box run: its length, the boxes' gold weights and hits by size, where the player
+// starts, and the pools of cells and of boxes per cell.
+struct GoldBoxContent {
+  float time_limit = 60.f;
+  std::array<int, 3> gold_value{1, 4, 9};  // by size - 1
+  std::array<int, 3> health{1, 1, 1};      // hits to destroy a box, by size - 1
+  float spawn_x = 5.f, spawn_z = 5.f;
+  int cell_pool = 25;
+  std::array<int, 3> box_pool{88, 6, 2};  // boxes of each size in every cell, by size - 1
+};
+
 struct Content {
   Layers layers;
   DroneCombat drone_combat;
@@ -107,6 +118,7 @@ struct Content {
   std::array<TicketKind, 3> tickets;  // Infinite, GoldBox, Boss
   InfiniteRun infinite;
   float bonus_cool_max = 120.f;
+  GoldBoxContent goldbox;
   float sfx_volume = 0.7f;
 
   int mineCount() const { return ores.size() >= 5 ? int(ores.size() - 5) / 3 + 1 : 0; }

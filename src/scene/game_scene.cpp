@@ -129,7 +129,8 @@ void BuildManagers(Builder& b) {
   GameObject& inf = b.Manager("Infinite");
   inf.AddComponent<Infinite_manager>().ticket = &MakeTicket(b, inf, b.c.tickets[0]);
   GameObject& goldbox = b.Manager("GoldBox");
-  goldbox.AddComponent<GoldBox_manager>().ticket = &MakeTicket(b, goldbox, b.c.tickets[1]);
+  b.g.goldbox = &goldbox.AddComponent<GoldBox_manager>();
+  b.g.goldbox->ticket = &MakeTicket(b, goldbox, b.c.tickets[1]);
   GameObject& boss = b.Manager("Boss");
   boss.AddComponent<Monster_manager>().ticket = &MakeTicket(b, boss, b.c.tickets[2]);
 
@@ -167,11 +168,18 @@ std::unique_ptr<GameScene> BuildGameScene(const Content& content, std::unique_pt
   BuildInterface(b);
   BuildRewardsUi(b);
   BuildInfinite(b);
+  BuildGoldBox(b);
   b.s.CreateObject("Startup", b.managers).AddComponent<Startup>();
   b.s.FinishBuild();
   return game;
 }
 
 void GameScene::Step(float dt) { scene.Frame(dt); }
+
+void GameScene::Seed(uint64_t seed) {
+  scene.random().Seed(seed);
+  // A stream of its own: the same seed must not give the shuffle the scene's draws.
+  registry.shuffle_random.Seed(seed ^ 0x5f3759df9e3779b9ull);
+}
 
 bool GameScene::Save(std::string* error) { return SaveGame(registry, error); }

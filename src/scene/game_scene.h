@@ -26,6 +26,7 @@ class Drone_manager;
 class Shop_manager;
 class Rebirth;
 class VirtualJoystick;
+class GoldBox_manager;
 
 // One game: its registry, its save system, the scene built from the content, and the managers
 // the hosts (the window, the headless runner, the tests, the bots) reach directly.
@@ -48,11 +49,14 @@ struct GameScene {
   Drone_manager* drone = nullptr;
   Shop_manager* shop = nullptr;
   Rebirth* rebirth = nullptr;
+  GoldBox_manager* goldbox = nullptr;
   VirtualJoystick* left_stick = nullptr;
   VirtualJoystick* right_stick = nullptr;
 
   // One frame of play of `dt` seconds: every host steps the game this way.
   void Step(float dt);
+  // Fixes every generator of the game from one seed: the scene's and the packing shuffle's.
+  void Seed(uint64_t seed);
   // Captures the game now and writes it; false, with the reason, when the write failed.
   bool Save(std::string* error = nullptr);
 };

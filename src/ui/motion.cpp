@@ -29,6 +29,64 @@ void Shoot_Bounce::Step() {
   InvokeNextFrame([this] { Step(); });
 }
 
+void Bounce::Awake() {
+  if (mysize.x == 0.f) Size_reload();
+}
+
+void Bounce::Size_reload() { Size_reload_Fit(transform().localScale()); }
+
+void Bounce::Size_reload_Fit(Vec3 size) {
+  mysize = size;
+  WantSize_xyz = mysize * WantSize;
+  HalfTime = _upSizeTime * 0.5f;
+}
+
+void Bounce::OnEnable() {
+  Bouncing = false;
+  if (Always) InvokeNextFrame([this] { Loop(); });
+}
+
+void Bounce::Bounce_Start() {
+  time = 0.f;
+  if (Bouncing) return;  // the running pulse simply starts over
+  Bouncing = true;
+  if (isActiveAndEnabled()) InvokeNextFrame([this] { Step(); });
+}
+
+void Bounce::resetAnim() {
+  time = 0.f;
+  Bouncing = false;
+}
+
+bool Bounce::Pose() {
+  if (time <= _upSizeTime * 0.5f) {
+    transform().SetLocalScale(math::Lerp(mysize, WantSize_xyz, time / HalfTime));
+  } else if (time <= _upSizeTime) {
+    transform().SetLocalScale(math::Lerp(WantSize_xyz, mysize, (time - HalfTime) / HalfTime));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void Bounce::Step() {
+  time += scene().time().deltaTime;
+  if (!Bouncing) return;  // stopped where it stands
+  if (Pose()) {
+    InvokeNextFrame([this] { Step(); });
+    return;
+  }
+  time = 0.f;
+  Bouncing = false;
+  transform().SetLocalScale(mysize);
+}
+
+void Bounce::Loop() {
+  if (!Pose()) time = 0.f;
+  time += scene().time().deltaTime;
+  InvokeNextFrame([this] { Loop(); });
+}
+
 void ScreenSizeWatcher::Start() {
   Vec2 screen = scene().input().screenSize;
   lastWidth = int(screen.x);

@@ -46,6 +46,34 @@ class ScreenSizeWatcher : public Component {
   void Apply();
 };
 
+// A pulse of the local scale up to `WantSize` times the resting scale and back: once per
+// Bounce_Start (a hit target), or endlessly while active when `Always` is set. A new start during
+// a pulse restarts its timing rather than running a second one.
+class Bounce : public Component {
+ public:
+  float time = 0.f;
+  float WantSize = 5.f;
+  float _upSizeTime = 0.2f;
+  float HalfTime = 0.1f;
+  bool Bouncing = false;
+  bool Always = false;
+  Vec3 mysize{0.f};  // the resting scale; zero until read
+  Vec3 WantSize_xyz{0.f};
+
+  void Awake();
+  void OnEnable();
+  void Size_reload();
+  void Size_reload_Fit(Vec3 size);
+  void Bounce_Start();
+  void resetAnim();
+
+ private:
+  // The scale at `time` of a pulse; false once the pulse is over.
+  bool Pose();
+  void Step();
+  void Loop();
+};
+
 // A pop-in from zero scale, overshooting a little, each time the object becomes active.
 class BounceStart : public Component {
  public:

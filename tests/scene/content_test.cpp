@@ -161,3 +161,47 @@ TEST(ContentTest, MissingMembersAndOtherShapesAreNamed) {
 }
 
 }  // namespace
+
+TEST(ContentTest, GoldBoxValuesAreRangeChecked) {
+  const std::string number = ": must be a finite number between ";
+  const std::string whole = ": must be a whole number between ";
+  const struct {
+    std::string at;
+    OrderedJson value;
+    std::string error;  // empty: accepted
+  } cases[] = {
+      {"/goldbox/time_limit", 4, "goldbox.time_limit" + number + "5 and 3600"},
+      {"/goldbox/time_limit", 3600, ""},
+      {"/goldbox/gold_value/2", 0, "goldbox.gold_value[2]" + whole + "1 and 1000000"},
+      {"/goldbox/gold_value", OrderedJson::array({1, 4}),
+       "goldbox.gold_value: must be a list of 3 to 3 entries"},
+      {"/goldbox/health/0", 0, "goldbox.health[0]" + whole + "1 and 1000"},
+      {"/goldbox/health/1", 1.5, "goldbox.health[1]" + whole + "1 and 1000"},
+      // A packing can place 88, 6 and 2 boxes of sizes 1, 2 and 3 in one cell.
+      {"/goldbox/box_pool/0", 87, "goldbox.box_pool[0]" + whole + "88 and 200"},
+      {"/goldbox/box_pool/1", 5, "goldbox.box_pool[1]" + whole + "6 and 200"},
+      {"/goldbox/box_pool/2", 1, "goldbox.box_pool[2]" + whole + "2 and 200"},
+      {"/goldbox/box_pool/2", 3, ""},
+      {"/goldbox/cell_pool", 24, "goldbox.cell_pool" + whole + "25 and 64"},
+      {"/goldbox/spawn/x", "5", "goldbox.spawn.x" + number + "-10000 and 10000"},
+      {"/goldbox/spawn", OrderedJson::object(), "goldbox.spawn.x: missing"},
+      {"/goldbox", 1, "goldbox: must be an object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at + " = " + c.value.dump());
+    OrderedJson j = Shipped();
+    j[OrderedJson::json_pointer(c.at)] = c.value;
+    std::string error;
+    std::optional<Content> content = ParseContent(j.dump(), error);
+    if (c.error.empty()) {
+      EXPECT_TRUE(content) << error;
+    } else {
+      EXPECT_FALSE(content);
+      EXPECT_EQ(error, "content: " + c.error);
+    }
+  }
+  std::string error;
+  std::optional<Content> shipped = ParseContent(Shipped().dump(), error);
+  ASSERT_TRUE(shipped) << error;
+  EXPECT_EQ(shipped->goldbox.box_pool, (std::array<int, 3>{88, 6, 2}));
+}

@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "app/draw/drone_art.h"
+#include "app/draw/goldbox_art.h"
 #include "app/draw/ore_art.h"
 
 Bitmap MakeNamedTexture(std::string_view name) {
   if (name == "ore_atlas") return MakeOreAtlas();
   if (name == "ground") return MakeGroundTexture();
+  if (name == "goldbox_atlas") return MakeGoldBoxAtlas();
+  if (name == "vault_floor") return MakeVaultFloor();
   if (int grade = 0; IsDroneHullName(name, grade)) return MakeDroneHullTexture(grade);
   Painter painter(PictureAtlas::kCell);
   Bitmap out(PictureAtlas::kCell, PictureAtlas::kCell);

@@ -482,6 +482,38 @@ void Gear(Painter& p) {
          Vec4(0.3f, 0.35f, 0.42f, 0.35f));
 }
 
+// A gold box of `size` (1 to 3) seen from the front and a little above, the larger ones with
+// straps and a gem.
+void GoldBoxPicture(Painter& p, int size) {
+  const Vec4 line = Hex(0x4A2A00);
+  auto lid = [&](Vec2 q) {
+    return Poly(q, std::array<Vec2, 4>{Vec2(0.2f, 0.3f), Vec2(0.8f, 0.3f), Vec2(0.9f, 0.45f),
+                                       Vec2(0.1f, 0.45f)});
+  };
+  auto front = [&](Vec2 q) { return Box(q, Vec2(0.5f, 0.64f), Vec2(0.4f, 0.2f), 0.03f); };
+  auto all = [&](Vec2 q) { return sdf::Union(lid(q), front(q)); };
+  p.Fill(all, Paint(line), kLine);
+  p.Fill(lid, Paint(Hex(0xFFF1A8), Hex(0xF6C23A), 0.3f, 0.45f));
+  p.Fill(front, Paint(Hex(0xFFD54A), Hex(0xC77A0A), 0.44f, 0.84f));
+  p.Tint(
+      [&](Vec2 q) {
+        return std::abs(Box(q, Vec2(0.5f, 0.64f), Vec2(0.34f, 0.14f), 0.02f)) - 0.012f;
+      },
+      Hex(0x7A4500, 0.7f));
+  if (size >= 2) {
+    p.Fill([&](Vec2 q) { return Box(q, Vec2(0.5f, 0.62f), Vec2(0.05f, 0.23f)); },
+           Paint(Hex(0x7A4500)));
+    p.Fill([&](Vec2 q) { return Box(q, Vec2(0.5f, 0.56f), Vec2(0.075f, 0.06f), 0.02f); },
+           Paint(Hex(0xFFF6C8), Hex(0xE0A020)));
+  }
+  if (size == 3) {
+    p.FillOutlined([&](Vec2 q) { return sdf::Star(q, Vec2(0.5f, 0.2f), 0.12f, 0.05f, 4); },
+                   Paint(Hex(0xFFB0C0), Hex(0xE0284A)), line, kLine * 0.6f);
+    Sparkle(p, Vec2(0.78f, 0.22f), 0.07f);
+  }
+  Sparkle(p, Vec2(0.24f, 0.52f), 0.05f + 0.015f * float(size));
+}
+
 // "kind:<n>" with a number; false if name has another kind or no number.
 bool Numbered(std::string_view name, std::string_view kind, int& n) {
   if (name.size() <= kind.size() || name.substr(0, kind.size()) != kind) return false;
@@ -512,6 +544,8 @@ bool PaintPicture(std::string_view name, Painter& p) {
     DegreeBadge(p, n);
   else if (Numbered(name, "medal:", n) && n >= 1 && n <= 3)
     Medal(p, n);
+  else if (Numbered(name, "goldbox:", n) && n >= 1 && n <= 3)
+    GoldBoxPicture(p, n);
   else if (name == "lock")
     Lock(p);
   else if (name == "star")

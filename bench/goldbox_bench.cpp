@@ -1,0 +1,152 @@
+// The gold box run's costs in the real scene. Counters:
+//   frame_pct  time per fixed step in percent of one 60 Hz frame (16.7 ms)
+//   allocs     heap allocations per step after warm-up (the goal is 0), packing included
+//   boxes_per_s  boxes destroyed per game second
+//   packs      cells packed per step on average (the window moving)
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "alloc_counter.h"
+#include "combat/bullet.h"
+#include "combat/player.h"
+#include "combat/polling_manager.h"
+#include "core/gamemanager.h"
+#include "drones/drone_manager.h"
+#include "frame_percent.h"
+#include "headless/session.h"
+#include "modes/goldbox_manager.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+#include "progression/weapon_manager.h"
+#include "temp_dir.h"
+
+namespace {
+
+constexpr int kBulletsInFlight = 50;
+// The window moves by one cell this often, packing five cells anew: a player crossing a cell in
+// half a second, faster than any walks.
+constexpr int kStepsPerCell = 25;
+
+int DestroyedBoxes(const GoldBox_manager& m) {
+  int n = 0;
+  for (const GoldBox_Grid* c : m.Spawned_Grid) {
+    for (const auto& pool : c->Box_list) {
+      for (const GoldBox* b : pool.Spawned_list) n += b->is_Die;
+    }
+  }
+  return n;
+}
+
+// One fixed step of a gold box run at full load: the player firing every step with 50 bullets of
+// the pool in flight, five drones attacking every step, boxes hit, pulsing, destroyed and paid
+// with their floating numbers, and the window of cells moving east by a cell every 25 steps
+// (five cells packed anew). The clock is held so that the run never ends.
+void BM_GoldBoxStep(benchmark::State& state) {
+  test_support::TempDir dir;
+  std::string error;
+  std::unique_ptr<Session> s =
+      Session::Create(SessionOptions{.data_dir = dir.path(), .seed = 11}, error);
+  if (!s) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  GameScene& g = s->game();
+  g.gamemanager->CancelAllRoutines();  // the autosave chain
+  Weapon_manager& w = *g.weapon;
+  w.weapons[size_t(w.Selected_num)].Attack_Cool = 0.01f;
+  Drone_manager& d = *g.drone;
+  const Item_inform kinds[] = {{Drone_type::Normal, 4, 3},
+                               {Drone_type::Laser, 4, 3},
+                               {Drone_type::Cannon, 4, 3},
+                               {Drone_type::Laser, 2, 1},
+                               {Drone_type::Normal, 1, 0}};
+  for (int k = 0; k < Drone_manager::kSlots; k++) {
+    const Item_inform& i = kinds[k];
+    d.Drone_s[size_t(i.type)].degree_inform[size_t(i.Degree)].Drone_inform[size_t(i.Star)].reload(
+        100, 0.01f, 5);
+    d.Selected_Item[size_t(k)] = i;
+    d.Slot_Unlock[size_t(k)] = true;
+  }
+  g.player->Balance_reload();
+  GoldBox_manager& m = *g.goldbox;
+  m.Game_Enter();
+  g.right_stick->SetValue({1.f, 0.3f});
+  Object_struct& bullets = g.polling->Polling_List[size_t(Objects_Type::Bullet)];
+  Player& p = *g.player;
+  int steps = 0, packs = 0, destroyed = 0;
+  auto step = [&] {
+    int in_flight = 0;
+    for (GameObject* b : bullets.Objects) in_flight += b->activeSelf();
+    for (int i = in_flight; i < kBulletsInFlight - 1; i++) {
+      GameObject* o = g.polling->Object_Polling(Objects_Type::Bullet);
+      Vec3 dir = math::Heading(float((steps * 7 + i * 23) % 360)) * Vec3(0.f, 0.f, 1.f);
+      o->GetComponent<Bullet>()->Init(p.Weapon_num, p.Shoot_trans->position(), dir, p.Damage,
+                                      p.Boom_range, p.Damage_str, false);
+    }
+    if (steps % kStepsPerCell == 0) {
+      // A cell east: the window follows, whatever boxes stand where the player lands.
+      Vec3 at = p.transform().position() + Vec3(GoldBox_manager::kCellSize, 0.f, 0.f);
+      p.Warp(at);
+      packs += 5;
+    }
+    int before = DestroyedBoxes(m);
+    g.Step(Time::kFixedDeltaTime);
+    destroyed += std::max(0, DestroyedBoxes(m) - before);
+    m.TimeLimit_now = m.TimeLimit_max;
+    steps++;
+  };
+  for (int i = 0; i < 500; i++) step();  // warm-up: every buffer at its working size
+  steps = packs = destroyed = 0;
+  int64_t allocs = 0;
+  WorkTimer timer;
+  for (auto _ : state) {
+    timer.Start();
+    StartCountingAllocations();
+    step();
+    allocs += StopCountingAllocations();
+    timer.Stop();
+  }
+  state.counters["frame_pct"] = timer.FramePercent(state);
+  state.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
+  state.counters["boxes_per_s"] = double(destroyed) / (double(steps) * Time::kFixedDeltaTime);
+  state.counters["packs"] = benchmark::Counter(double(packs), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GoldBoxStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// The window moving by one cell diagonally, the most a step can ask: nine cells back to the pool
+// and nine packed anew (up to 96 boxes each), with the physics re-sync of their colliders that
+// the next fixed step does.
+void BM_GoldBoxWindowMove(benchmark::State& state) {
+  test_support::TempDir dir;
+  std::string error;
+  std::unique_ptr<Session> s =
+      Session::Create(SessionOptions{.data_dir = dir.path(), .seed = 11}, error);
+  if (!s) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  GoldBox_manager& m = *s->game().goldbox;
+  m.Game_Enter();
+  Physics& physics = s->scene().physics();
+  auto move = [&] {
+    m.Grid_Move(m.Origin_PlayerGrid, m.Origin_PlayerGrid + Vec2Int{1, 1});
+    physics.SyncTransforms();
+  };
+  for (int i = 0; i < 4; i++) move();
+  int64_t allocs = 0;
+  WorkTimer timer;
+  for (auto _ : state) {
+    timer.Start();
+    StartCountingAllocations();
+    move();
+    allocs += StopCountingAllocations();
+    timer.Stop();
+  }
+  state.counters["frame_pct"] = timer.FramePercent(state);
+  state.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GoldBoxWindowMove)->Unit(benchmark::kMicrosecond);
