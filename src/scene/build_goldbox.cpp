@@ -158,20 +158,11 @@ void BuildEndPanel(Builder& b, GoldBox_manager& m) {
       ->AddComponent<SFX_BtnScript>();
 }
 
-// The Mine screen's left column of challenge entries, shared with the other modes' entries.
-GameObject& ChallengeColumn(Builder& b) {
-  if (GameObject* column = b.mine_hud->Find("Challenges")) return *column;
-  return Fill(b.s, *b.mine_hud, "Challenges");
-}
-
 void BuildEntry(Builder& b, GoldBox_manager& m) {
   GameObject& column = ChallengeColumn(b);
-  constexpr int kRow = 1;
-  const float y = -470.f - 150.f * float(kRow);
   GoldBox_manager* mp = &m;
-  Button& entry =
-      MakeButton(b.s, column, "GoldBox", Box{Vec2(0.f, 1.f), Vec2(85.f, y), Vec2(136.f)},
-                 palette::kPanel, "", 0.f, [mp] { mp->Game_Enter(); });
+  Button& entry = MakeButton(b.s, column, "GoldBox", ChallengeRow(1), palette::kPanel, "", 0.f,
+                             [mp] { mp->Game_Enter(); });
   entry.gameObject()->AddComponent<SFX_BtnScript>();
   Icon(b.s, *entry.gameObject(), "Icon", Box{Vec2(0.5f), Vec2(0.f, 22.f), Vec2(84.f)}, "goldbox:2");
   Label(b.s, *entry.gameObject(), "Label", Box{Vec2(0.5f, 0.f), Vec2(0.f, 30.f), Vec2(136.f, 36.f)},

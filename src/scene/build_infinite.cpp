@@ -268,19 +268,10 @@ void BuildEndPanel(Builder& b) {
       ->AddComponent<SFX_BtnScript>();
 }
 
-// The challenge column on the left of the Mine screen, shared by the modes' entry buttons.
-GameObject& Challenges(Builder& b) {
-  if (GameObject* found = b.mine_hud->Find("Challenges")) return *found;
-  return Fill(b.s, *b.mine_hud, "Challenges");
-}
-
 void BuildEntry(Builder& b) {
   Infinite_manager* inf = Manager(b);
-  constexpr int kRow = 0;
-  const float y = -470.f - 150.f * float(kRow);
-  Button& btn =
-      MakeButton(b.s, Challenges(b), "Infinite", Box{Vec2(0.f, 1.f), Vec2(85.f, y), Vec2(136.f)},
-                 Color(0.16f, 0.2f, 0.42f, 0.97f), "", 0.f, [inf] { inf->Game_Enter(); });
+  Button& btn = MakeButton(b.s, ChallengeColumn(b), "Infinite", ChallengeRow(0),
+                           Color(0.16f, 0.2f, 0.42f, 0.97f), "", 0.f, [inf] { inf->Game_Enter(); });
   btn.gameObject()->AddComponent<SFX_BtnScript>();
   GameObject& o = *btn.gameObject();
   // Icon, name and the ticket counter stacked inside the button's square, so that the counter

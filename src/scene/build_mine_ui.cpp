@@ -171,6 +171,15 @@ void BuildCollection(Builder& b, GameObject& frame) {
 
 }  // namespace
 
+GameObject& ChallengeColumn(Builder& b) {
+  if (GameObject* column = b.mine_hud->Find("Challenges")) return *column;
+  return Fill(b.s, *b.mine_hud, "Challenges");
+}
+
+Box ChallengeRow(int row) {
+  return Box{Vec2(0.f, 1.f), Vec2(85.f, -470.f - 150.f * float(row)), Vec2(136.f)};
+}
+
 void BuildMineHud(Builder& b) {
   GameObject& screen = *b.screens[0];
   GameObject& hud = Fill(b.s, screen, "Hud");

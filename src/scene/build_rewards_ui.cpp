@@ -21,20 +21,9 @@ const Color kPowerRed{1.f, 0.55f, 0.45f, 1.f};
 const Color kOpaquePanel{palette::kPanel.r, palette::kPanel.g, palette::kPanel.b, 1.f};
 const Color kBonusGlow{1.f, 0.86f, 0.35f, 1.f};
 
-// The left column of the Mine HUD, mirrored from the menu: the challenge entries, the buffs and
-// the bonus. Whichever part of the HUD is built first makes it.
-GameObject& ChallengeColumn(Builder& b) {
-  if (GameObject* column = b.mine_hud->Find("Challenges")) return *column;
-  return Fill(b.s, *b.mine_hud, "Challenges");
-}
-
-Box ColumnRow(int row) {
-  return Box{Vec2(0.f, 1.f), Vec2(85.f, -470.f - 150.f * float(row)), Vec2(136.f)};
-}
-
 void BuildBuffButton(Builder& b, GameObject& column) {
   Reward_manager* reward = b.g.reward;
-  Button& btn = MakeButton(b.s, column, "Buff", ColumnRow(3), palette::kPanel, "", 0.f,
+  Button& btn = MakeButton(b.s, column, "Buff", ChallengeRow(3), palette::kPanel, "", 0.f,
                            [reward] { reward->BuffPanel_Open(); });
   btn.gameObject()->AddComponent<SFX_BtnScript>();
   GameObject& o = *btn.gameObject();
@@ -99,7 +88,7 @@ void BuildBuffPopup(Builder& b) {
 // stands, with the offered gold under it. Hidden until the first offer.
 void BuildBonusOffer(Builder& b, GameObject& column) {
   Reward_manager* reward = b.g.reward;
-  GameObject& offer = Node(b.s, column, "Bonus", ColumnRow(4));
+  GameObject& offer = Node(b.s, column, "Bonus", ChallengeRow(4));
   Image& glow = Icon(b.s, offer, "Glow", Box{Vec2(0.5f), Vec2(0.f), Vec2(270.f)}, "glow");
   glow.color = kBonusGlow;
   Button& claim = MakeButton(b.s, offer, "Claim", Box{Vec2(0.5f), Vec2(0.f), Vec2(136.f)},

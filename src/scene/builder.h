@@ -49,6 +49,10 @@ void BuildProgressionPopups(Builder& b);
 void BuildRebirthAnimation(Builder& b);
 // A ticket counter ("n / m", the countdown, the refill button) in `box` of `parent`; wires the
 // counter's texts.
+// The Mine HUD's left column, mirrored from the menu: the challenge entries (rows 0 to 2), the
+// buff button (3) and the bonus offer (4). ChallengeRow(n) is the box of row n in it.
+GameObject& ChallengeColumn(Builder& b);
+ui_kit::Box ChallengeRow(int row);
 GameObject& BuildTicketCounter(Builder& b, GameObject& parent, Ticket& ticket,
                                const ui_kit::Box& box);
 void BuildDroneInterface(Builder& b);
