@@ -161,17 +161,17 @@ void BuildEndPanel(Builder& b, GoldBox_manager& m) {
 void BuildEntry(Builder& b, GoldBox_manager& m) {
   GameObject& column = ChallengeColumn(b);
   GoldBox_manager* mp = &m;
-  Button& entry = MakeButton(b.s, column, "GoldBox", ChallengeRow(1), palette::kPanel, "", 0.f,
-                             [mp] { mp->Game_Enter(); });
+  Button& entry =
+      MakeButton(b.s, column, "GoldBox", ChallengeRow(1), Color(0.36f, 0.25f, 0.08f, 0.97f), "",
+                 0.f, [mp] { mp->Game_Enter(); });
   entry.gameObject()->AddComponent<SFX_BtnScript>();
-  Icon(b.s, *entry.gameObject(), "Icon", Box{Vec2(0.5f), Vec2(0.f, 22.f), Vec2(84.f)}, "goldbox:2");
-  Label(b.s, *entry.gameObject(), "Label", Box{Vec2(0.5f, 0.f), Vec2(0.f, 30.f), Vec2(136.f, 36.f)},
-        "골드 박스", 27.f, palette::kGold)
+  GameObject& o = *entry.gameObject();
+  // Laid out as the Infinite entry above it: icon, name and the counter inside the square.
+  Icon(b.s, o, "Icon", Box{Vec2(0.5f, 0.f), Vec2(0.f, 100.f), Vec2(62.f)}, "goldbox:2");
+  Label(b.s, o, "Label", Box{Vec2(0.5f, 0.f), Vec2(0.f, 54.f), Vec2(136.f, 34.f)}, "골드 박스",
+        27.f, palette::kGold)
       .bold = true;
-  // The counter hangs under the button like a badge, within the gap to the next row; it is the
-  // button's own, so each entry's counter keeps a path of its own.
-  BuildTicketCounter(b, *entry.gameObject(), *m.ticket,
-                     Box{Vec2(0.5f, 0.f), Vec2(0.f, -16.f), Vec2(156.f, 36.f)});
+  BuildTicketCounter(b, o, *m.ticket, Box{Vec2(0.5f, 0.f), Vec2(12.f, 10.f), Vec2(180.f, 52.f)});
 }
 
 }  // namespace
