@@ -212,8 +212,6 @@ void BuildEndPanel(Builder& b) {
   GameObject& frame = *b.popup_frames[size_t(GameMode::Infinite)][popup::Result];
   // The run is left through the panel's own button, which takes the player back to the mine.
   if (GameObject* close = frame.Find("Close")) close->SetActive(false);
-  if (GameObject* title = frame.Find("Title"))
-    title->GetComponent<TextLabel>()->SetText("무한 모드 결과");
 
   GameObject& ores =
       Node(b.s, frame, "Ores", Box{Vec2(0.5f, 1.f), Vec2(0.f, -240.f), Vec2(760.f, 160.f)});

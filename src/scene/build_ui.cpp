@@ -37,7 +37,10 @@ const std::vector<PopupDef> kMinePopups = {
     {"RankingPopup", "랭킹", {980.f, 1500.f}},
     {"BuffPopup", "버프", {900.f, 900.f}},
 };
-const std::vector<PopupDef> kResultPopup = {{"ResultPopup", "결과", {900.f, 1000.f}, true}};
+const std::vector<PopupDef> kInfinitePopups = {
+    {"ResultPopup", "무한 모드 결과", {900.f, 1000.f}, true}};
+const std::vector<PopupDef> kGoldBoxPopups = {
+    {"ResultPopup", "골드 박스 결과", {900.f, 1000.f}, true}};
 const std::vector<PopupDef> kBossPopups = {{"DefeatPopup", "패배", {900.f, 900.f}, true},
                                            {"VictoryPopup", "승리", {900.f, 1000.f}, true}};
 
@@ -89,8 +92,8 @@ void BuildExitPanel(Builder& b) {
 
 void BuildScreens(Builder& b) {
   static constexpr const char* kScreenNames[] = {"Mine", "Infinite", "GoldBox", "Boss", "Login"};
-  const std::vector<PopupDef>* defs[] = {&kMinePopups, &kResultPopup, &kResultPopup, &kBossPopups,
-                                         nullptr};
+  const std::vector<PopupDef>* defs[] = {&kMinePopups, &kInfinitePopups, &kGoldBoxPopups,
+                                         &kBossPopups, nullptr};
   UI_manager& ui = *b.g.ui;
   for (int m = 0; m < kGameModeCount; m++) {
     GameObject& screen = Fill(b.s, *b.canvas, kScreenNames[m]);
