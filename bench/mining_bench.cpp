@@ -28,6 +28,7 @@
 #include "persistence/save_system.h"
 #include "progression/upgrade_manager.h"
 #include "progression/weapon_manager.h"
+#include "rewards/reward_manager.h"
 #include "temp_dir.h"
 #include "world/mine_manager.h"
 #include "world/ore.h"
@@ -146,7 +147,10 @@ void BM_MineFixedStep(benchmark::State& state) {
   const int64_t save_allocs = StopCountingAllocations();
   FiringMine mine(*s, state.range(0) >= 1);
   const int refill_every = state.range(0) == 2 ? 20 : 250;
-  for (int i = 0; i < 400; i++) mine.Step();  // warm-up: every buffer at its working size
+  // Warm-up: every buffer at its working size, the timed bonus's offer text included (an offer
+  // comes every two minutes of play, well inside a run of the benchmark).
+  s->game().reward->Bonus_Start();
+  for (int i = 0; i < 400; i++) mine.Step();
   double in_flight = 0.0;
   int64_t blasts = 0;
   int64_t allocs = 0;
