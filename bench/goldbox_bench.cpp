@@ -9,6 +9,7 @@
 #include <string>
 
 #include "alloc_counter.h"
+#include "bench_game.h"
 #include "combat/bullet.h"
 #include "combat/player.h"
 #include "combat/polling_manager.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kBulletsInFlight = 50;
 // The window moves by one cell this often, packing five cells anew: a player crossing a cell in
 // half a second, faster than any walks.
 constexpr int kStepsPerCell = 25;
@@ -45,46 +45,21 @@ int DestroyedBoxes(const GoldBox_manager& m) {
 // (five cells packed anew). The clock is held so that the run never ends.
 void BM_GoldBoxStep(benchmark::State& state) {
   test_support::TempDir dir;
-  std::string error;
-  std::unique_ptr<Session> s =
-      Session::Create(SessionOptions{.data_dir = dir.path(), .seed = 11}, error);
-  if (!s) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  std::unique_ptr<Session> s = bench_game::Start(dir, state);
+  if (!s) return;
   GameScene& g = s->game();
   g.gamemanager->CancelAllRoutines();  // the autosave chain
   Weapon_manager& w = *g.weapon;
   w.weapons[size_t(w.Selected_num)].Attack_Cool = 0.01f;
-  Drone_manager& d = *g.drone;
-  const Item_inform kinds[] = {{Drone_type::Normal, 4, 3},
-                               {Drone_type::Laser, 4, 3},
-                               {Drone_type::Cannon, 4, 3},
-                               {Drone_type::Laser, 2, 1},
-                               {Drone_type::Normal, 1, 0}};
-  for (int k = 0; k < Drone_manager::kSlots; k++) {
-    const Item_inform& i = kinds[k];
-    d.Drone_s[size_t(i.type)].degree_inform[size_t(i.Degree)].Drone_inform[size_t(i.Star)].reload(
-        100, 0.01f, 5);
-    d.Selected_Item[size_t(k)] = i;
-    d.Slot_Unlock[size_t(k)] = true;
-  }
+  bench_game::PlaceFiringDrones(g);
   g.player->Balance_reload();
   GoldBox_manager& m = *g.goldbox;
   m.Game_Enter();
   g.right_stick->SetValue({1.f, 0.3f});
-  Object_struct& bullets = g.polling->Polling_List[size_t(Objects_Type::Bullet)];
   Player& p = *g.player;
   int steps = 0, packs = 0, destroyed = 0;
   auto step = [&] {
-    int in_flight = 0;
-    for (GameObject* b : bullets.Objects) in_flight += b->activeSelf();
-    for (int i = in_flight; i < kBulletsInFlight - 1; i++) {
-      GameObject* o = g.polling->Object_Polling(Objects_Type::Bullet);
-      Vec3 dir = math::Heading(float((steps * 7 + i * 23) % 360)) * Vec3(0.f, 0.f, 1.f);
-      o->GetComponent<Bullet>()->Init(p.Weapon_num, p.Shoot_trans->position(), dir, p.Damage,
-                                      p.Boom_range, p.Damage_str, false);
-    }
+    bench_game::TopUpBullets(g, steps);
     if (steps % kStepsPerCell == 0) {
       // A cell east: the window follows, whatever boxes stand where the player lands.
       Vec3 at = p.transform().position() + Vec3(GoldBox_manager::kCellSize, 0.f, 0.f);
@@ -122,13 +97,8 @@ BENCHMARK(BM_GoldBoxStep)->Unit(benchmark::kMicrosecond);
 // the next fixed step does.
 void BM_GoldBoxWindowMove(benchmark::State& state) {
   test_support::TempDir dir;
-  std::string error;
-  std::unique_ptr<Session> s =
-      Session::Create(SessionOptions{.data_dir = dir.path(), .seed = 11}, error);
-  if (!s) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  std::unique_ptr<Session> s = bench_game::Start(dir, state);
+  if (!s) return;
   GoldBox_manager& m = *s->game().goldbox;
   m.Game_Enter();
   Physics& physics = s->scene().physics();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "bench_game.h"
 #include "combat/bullet.h"
 #include "combat/drone.h"
 #include "combat/player.h"
@@ -35,16 +36,12 @@
 
 namespace {
 
-constexpr int kBulletsInFlight = 50;
-
 using test_support::TempDir;
 
+using bench_game::kBulletsInFlight;
+
 std::unique_ptr<Session> StartGame(const TempDir& dir, benchmark::State& state) {
-  std::string error;
-  std::unique_ptr<Session> s =
-      Session::Create(SessionOptions{.data_dir = dir.path(), .seed = 11}, error);
-  if (!s) state.SkipWithError(error.c_str());
-  return s;
+  return bench_game::Start(dir, state);
 }
 
 // The player firing every step into the field with the bullets of the pool topped up to 50 in
@@ -55,10 +52,9 @@ class FiringMine {
   explicit FiringMine(Session& s, bool drones = false) : s_(s), g_(s.game()) {
     Weapon_manager& w = *g_.weapon;
     w.weapons[size_t(w.Selected_num)].Attack_Cool = 0.01f;  // a shot every fixed step
-    if (drones) PlaceDrones();
+    if (drones) bench_game::PlaceFiringDrones(g_);
     g_.player->Balance_reload();  // which loads the drones too
     g_.right_stick->SetValue({1.f, 0.3f});
-    bullets_ = &g_.polling->Polling_List[size_t(Objects_Type::Bullet)];
   }
 
   void Step() {
@@ -67,11 +63,7 @@ class FiringMine {
     steps_++;
   }
 
-  int InFlight() const {
-    int n = 0;
-    for (GameObject* b : bullets_->Objects) n += b->activeSelf();
-    return n;
-  }
+  int InFlight() const { return bench_game::BulletsInFlight(g_); }
 
   // Makes every ore of the neighbourhood whole again, as walking away and back would.
   void Refill() {
@@ -92,38 +84,10 @@ class FiringMine {
   }
 
  private:
-  // Five drones, two of them lasers, each attacking every fixed step it sees ore.
-  void PlaceDrones() {
-    Drone_manager& d = *g_.drone;
-    const Item_inform kinds[] = {{Drone_type::Normal, 4, 3},
-                                 {Drone_type::Laser, 4, 3},
-                                 {Drone_type::Cannon, 4, 3},
-                                 {Drone_type::Laser, 2, 1},
-                                 {Drone_type::Normal, 1, 0}};
-    for (int k = 0; k < Drone_manager::kSlots; k++) {
-      const Item_inform& i = kinds[k];
-      d.Drone_s[size_t(i.type)].degree_inform[size_t(i.Degree)].Drone_inform[size_t(i.Star)].reload(
-          100, 0.01f, 5);
-      d.Selected_Item[size_t(k)] = i;
-      d.Slot_Unlock[size_t(k)] = true;
-    }
-  }
-
-  void TopUp() {
-    Player& p = *g_.player;
-    int missing = kBulletsInFlight - 1 - InFlight();  // the player's own shot comes in the step
-    for (int i = 0; i < missing; i++) {
-      GameObject* o = g_.polling->Object_Polling(Objects_Type::Bullet);
-      float a = float((steps_ * 7 + i * 23) % 360);
-      Vec3 dir = math::Heading(a) * Vec3(0.f, 0.f, 1.f);
-      o->GetComponent<Bullet>()->Init(p.Weapon_num, p.Shoot_trans->position(), dir, p.Damage,
-                                      p.Boom_range, p.Damage_str, false);
-    }
-  }
+  void TopUp() { bench_game::TopUpBullets(g_, steps_); }
 
   Session& s_;
   GameScene& g_;
-  Object_struct* bullets_ = nullptr;
   int steps_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "alloc_counter.h"
+#include "bench_game.h"
 #include "combat/bullet.h"
 #include "combat/player.h"
 #include "combat/polling_manager.h"
@@ -24,44 +25,18 @@
 
 namespace {
 
-constexpr int kBulletsInFlight = 50;
-
 // Five drones attacking every step they see ore, and a gunner firing every step whose shots
 // break the early ores.
 void FullLoad(GameScene& g) {
-  Drone_manager& d = *g.drone;
-  const Item_inform kinds[] = {{Drone_type::Normal, 4, 3},
-                               {Drone_type::Laser, 4, 3},
-                               {Drone_type::Cannon, 4, 3},
-                               {Drone_type::Laser, 2, 1},
-                               {Drone_type::Normal, 1, 0}};
-  for (int k = 0; k < Drone_manager::kSlots; k++) {
-    const Item_inform& i = kinds[k];
-    d.Drone_s[size_t(i.type)].degree_inform[size_t(i.Degree)].Drone_inform[size_t(i.Star)].reload(
-        100, 0.01f, 5);
-    d.Selected_Item[size_t(k)] = i;
-    d.Slot_Unlock[size_t(k)] = true;
-  }
+  bench_game::PlaceFiringDrones(g);
   Weapon_manager& w = *g.weapon;
   w.weapons[size_t(w.Selected_num)].Attack_Cool = 0.01f;
   g.upgrade->Upgrade_list[0].Lv = 200;
   g.player->Balance_reload();
 }
 
-// Bullets of the pool launched down the corridor until 50 are in flight.
-void TopUp(GameScene& g, int step) {
-  Object_struct& bullets = g.polling->Polling_List[size_t(Objects_Type::Bullet)];
-  int in_flight = 0;
-  for (GameObject* b : bullets.Objects) in_flight += b->activeSelf();
-  Player& p = *g.player;
-  for (int i = in_flight; i < kBulletsInFlight - 1; i++) {
-    GameObject* o = g.polling->Object_Polling(Objects_Type::Bullet);
-    float a = 60.f + float((step * 7 + i * 23) % 60);  // a fan around +x
-    Vec3 dir = math::Heading(a) * Vec3(0.f, 0.f, 1.f);
-    o->GetComponent<Bullet>()->Init(p.Weapon_num, p.Shoot_trans->position(), dir, p.Damage,
-                                    p.Boom_range, p.Damage_str, false);
-  }
-}
+// Bullets of the pool launched down the corridor (a fan around +x) until 50 are in flight.
+void TopUp(GameScene& g, int step) { bench_game::TopUpBullets(g, step, 60.f, 60.f); }
 
 // One Infinite-mode fixed step at full load: the gunner and five drones firing down the
 // corridor, 50 bullets in flight, ores broken, scored and paid, and the player carried one column
@@ -69,13 +44,8 @@ void TopUp(GameScene& g, int step) {
 // Every 2000 steps the run starts again (out of the timing), as the clock would end it.
 void BM_InfiniteStep(benchmark::State& state) {
   test_support::TempDir dir;
-  std::string error;
-  std::unique_ptr<Session> s =
-      Session::Create(SessionOptions{.data_dir = dir.path(), .seed = 11}, error);
-  if (!s) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  std::unique_ptr<Session> s = bench_game::Start(dir, state);
+  if (!s) return;
   GameScene& g = s->game();
   g.gamemanager->CancelAllRoutines();  // the autosave chain
   Infinite_manager& inf = *g.registry.inf_m;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "alloc_counter.h"
+#include "bench_game.h"
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
 #include "frame_percent.h"
@@ -38,13 +39,8 @@ void RegenerateTickets(GameScene& g) {
 
 void BM_RewardTimersFrame(benchmark::State& state) {
   test_support::TempDir dir;
-  std::string error;
-  std::unique_ptr<Session> s =
-      Session::Create(SessionOptions{.data_dir = dir.path(), .seed = 11}, error);
-  if (!s) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  std::unique_ptr<Session> s = bench_game::Start(dir, state);
+  if (!s) return;
   GameScene& g = s->game();
   g.gamemanager->CancelAllRoutines();  // the autosave chain
   RegenerateTickets(g);

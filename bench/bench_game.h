@@ -1,0 +1,69 @@
+// Set-up shared by the benchmarks that play the real scene: a new game in a private directory,
+// five drones that attack every step they see a target, and the pool's bullets kept in flight.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "combat/bullet.h"
+#include "combat/player.h"
+#include "combat/polling_manager.h"
+#include "drones/drone_manager.h"
+#include "headless/session.h"
+#include "temp_dir.h"
+
+namespace bench_game {
+
+constexpr int kBulletsInFlight = 50;
+
+// The game after its first frame, seed 11; null, with the benchmark skipped and the reason
+// given, when it cannot start.
+inline std::unique_ptr<Session> Start(const test_support::TempDir& dir, benchmark::State& state) {
+  std::string error;
+  std::unique_ptr<Session> s =
+      Session::Create(SessionOptions{.data_dir = dir.path(), .seed = 11}, error);
+  if (!s) state.SkipWithError(error.c_str());
+  return s;
+}
+
+// Five drones in the slots, two of them lasers, each attacking every fixed step it sees a
+// target. The player's next balance reload loads them.
+inline void PlaceFiringDrones(GameScene& g) {
+  Drone_manager& d = *g.drone;
+  const Item_inform kinds[] = {{Drone_type::Normal, 4, 3},
+                               {Drone_type::Laser, 4, 3},
+                               {Drone_type::Cannon, 4, 3},
+                               {Drone_type::Laser, 2, 1},
+                               {Drone_type::Normal, 1, 0}};
+  for (int k = 0; k < Drone_manager::kSlots; k++) {
+    const Item_inform& i = kinds[k];
+    d.Drone_s[size_t(i.type)].degree_inform[size_t(i.Degree)].Drone_inform[size_t(i.Star)].reload(
+        100, 0.01f, 5);
+    d.Selected_Item[size_t(k)] = i;
+    d.Slot_Unlock[size_t(k)] = true;
+  }
+}
+
+inline int BulletsInFlight(const GameScene& g) {
+  int n = 0;
+  for (const GameObject* b : g.polling->Polling_List[size_t(Objects_Type::Bullet)].Objects)
+    n += b->activeSelf();
+  return n;
+}
+
+// Launches bullets of the pool from the player's muzzle until 49 are in flight (the player's own
+// shot comes in the step), their headings spread over `spread` degrees from `from`.
+inline void TopUpBullets(GameScene& g, int step, float from = 0.f, float spread = 360.f) {
+  Player& p = *g.player;
+  for (int i = BulletsInFlight(g); i < kBulletsInFlight - 1; i++) {
+    GameObject* o = g.polling->Object_Polling(Objects_Type::Bullet);
+    float a = from + float((step * 7 + i * 23) % int(spread));
+    Vec3 dir = math::Heading(a) * Vec3(0.f, 0.f, 1.f);
+    o->GetComponent<Bullet>()->Init(p.Weapon_num, p.Shoot_trans->position(), dir, p.Damage,
+                                    p.Boom_range, p.Damage_str, false);
+  }
+}
+
+}  // namespace bench_game
