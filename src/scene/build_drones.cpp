@@ -21,24 +21,13 @@ using drone_looks::GradeColor;
 // Legendary parts glow the most.
 Color GradeGlow(int grade) { return GradeColor(grade) * (0.25f + 0.18f * float(grade)); }
 
-MeshRenderer& Part(Scene& s, GameObject& parent, const char* name, Mesh mesh, Vec3 pos, Vec3 scale,
-                   Color color) {
-  GameObject& o = s.CreateObject(name, &parent);
-  o.transform().SetLocalPosition(pos);
-  o.transform().SetLocalScale(scale);
-  auto& r = o.AddComponent<MeshRenderer>();
-  r.mesh = mesh;
-  r.color = color;
-  return r;
-}
-
 // Drone models are built at this size by their parts' own scales: the beam under a laser muzzle
 // keeps scale 1 (past the pop-in), since its particles are laid out in its own units.
 constexpr float kModelSize = 0.95f;
 
 MeshRenderer& Model(Scene& s, GameObject& parent, const char* name, Mesh mesh, Vec3 pos, Vec3 scale,
                     Color color) {
-  return Part(s, parent, name, mesh, pos * kModelSize, scale * kModelSize, color);
+  return Mesh3D(s, parent, name, mesh, pos * kModelSize, scale * kModelSize, color);
 }
 
 constexpr Color kHull{0.9f, 0.9f, 0.92f, 1.f};  // tinted by the grade's hull texture
@@ -226,9 +215,9 @@ void BuildDronePools(Builder& b, GameObject& root, Object_struct& shots, Object_
       const int grade = skin % 5;
       const Color c = GradeColor(grade);
       MeshRenderer& r =
-          skin < 5
-              ? Part(s, o, "Tracer", Mesh::Capsule, Vec3(0.f), Vec3(0.07f, 0.2f, 0.07f), c)
-              : Part(s, o, "Shell", Mesh::Sphere, Vec3(0.f), Vec3(0.17f + 0.01f * float(grade)), c);
+          skin < 5 ? Mesh3D(s, o, "Tracer", Mesh::Capsule, Vec3(0.f), Vec3(0.07f, 0.2f, 0.07f), c)
+                   : Mesh3D(s, o, "Shell", Mesh::Sphere, Vec3(0.f),
+                            Vec3(0.17f + 0.01f * float(grade)), c);
       if (skin < 5) r.transform().SetLocalEulerAngles(Vec3(90.f, 0.f, 0.f));  // along the flight
       r.emission = skin < 5 ? c : c * 0.8f;
       r.unlit = true;

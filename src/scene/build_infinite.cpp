@@ -27,32 +27,21 @@ constexpr float kWallThickness = 0.6f;
 const Color kWallColor{0.34f, 0.3f, 0.33f, 1.f};
 const Color kLampColor{1.f, 0.78f, 0.4f, 1.f};
 
-MeshRenderer& Block(Scene& s, GameObject& parent, const char* name, Mesh mesh, Vec3 pos, Vec3 scale,
-                    Color color) {
-  GameObject& o = s.CreateObject(name, &parent);
-  o.transform().SetLocalPosition(pos);
-  o.transform().SetLocalScale(scale);
-  auto& r = o.AddComponent<MeshRenderer>();
-  r.mesh = mesh;
-  r.color = color;
-  return r;
-}
-
 // A wall the player cannot walk through. It lies on the ground layer, which shots and the
 // drones' target rays do not meet.
 void Wall(Builder& b, GameObject& parent, const char* name, Vec3 pos, Vec3 scale) {
-  MeshRenderer& r = Block(b.s, parent, name, Mesh::Cube, pos, scale, kWallColor);
+  MeshRenderer& r = Mesh3D(b.s, parent, name, Mesh::Cube, pos, scale, kWallColor);
   r.gameObject()->layer = b.c.layers.ground;
   r.gameObject()->tag = "Wall";
   r.gameObject()->AddComponent<Collider>();
   // A lighter cap along the top edge reads as the wall's thickness from the camera.
-  Block(b.s, *r.gameObject(), "Cap", Mesh::Cube, Vec3(0.f, 0.5f, 0.f), Vec3(1.f, 0.06f, 1.04f),
-        Color(0.52f, 0.47f, 0.48f, 1.f));
+  Mesh3D(b.s, *r.gameObject(), "Cap", Mesh::Cube, Vec3(0.f, 0.5f, 0.f), Vec3(1.f, 0.06f, 1.04f),
+         Color(0.52f, 0.47f, 0.48f, 1.f));
 }
 
 void Lamp(Builder& b, GameObject& parent, Vec3 pos) {
   MeshRenderer& lamp =
-      Block(b.s, parent, "Lamp", Mesh::Sphere, pos, Vec3(0.22f), Color(1.f, 0.9f, 0.7f, 1.f));
+      Mesh3D(b.s, parent, "Lamp", Mesh::Sphere, pos, Vec3(0.22f), Color(1.f, 0.9f, 0.7f, 1.f));
   lamp.emission = kLampColor;
   lamp.unlit = true;
 }
@@ -63,8 +52,8 @@ void BuildEntrance(Builder& b, GameObject& root) {
   const float side = w * 0.5f + kWallThickness * 0.5f;
   GameObject& e = b.s.CreateObject("Entrance", &root);
   MeshRenderer& floor =
-      Block(b.s, e, "Floor", Mesh::Quad, Vec3(-4.f, 0.f, 0.f),
-            Vec3(8.f, 1.f, w + 2.f * kWallThickness), Color(0.5f, 0.47f, 0.5f, 1.f));
+      Mesh3D(b.s, e, "Floor", Mesh::Quad, Vec3(-4.f, 0.f, 0.f),
+             Vec3(8.f, 1.f, w + 2.f * kWallThickness), Color(0.5f, 0.47f, 0.5f, 1.f));
   floor.texture = b.s.textures().Id("ground");
   floor.baseMapST = Vec4(3.f, 2.f, 0.f, 0.f);
   Wall(b, e, "Back", Vec3(-8.f - kWallThickness * 0.5f, kWallHeight * 0.5f, 0.f),
@@ -75,10 +64,10 @@ void BuildEntrance(Builder& b, GameObject& root) {
   // A gate at the corridor's mouth: two pillars and a beam.
   const Color gold(0.95f, 0.72f, 0.25f, 1.f);
   for (float z : {side, -side}) {
-    Block(b.s, e, "Pillar", Mesh::Cube, Vec3(-0.3f, 1.f, z), Vec3(0.5f, 2.f, 0.8f), gold);
+    Mesh3D(b.s, e, "Pillar", Mesh::Cube, Vec3(-0.3f, 1.f, z), Vec3(0.5f, 2.f, 0.8f), gold);
   }
-  Block(b.s, e, "Beam", Mesh::Cube, Vec3(-0.3f, 2.1f, 0.f),
-        Vec3(0.5f, 0.3f, w + 2.f * kWallThickness + 0.4f), gold)
+  Mesh3D(b.s, e, "Beam", Mesh::Cube, Vec3(-0.3f, 2.1f, 0.f),
+         Vec3(0.5f, 0.3f, w + 2.f * kWallThickness + 0.4f), gold)
       .emission = Color(0.35f, 0.22f, 0.05f, 1.f);
   Lamp(b, e, Vec3(-4.f, kWallHeight + 0.1f, side));
   Lamp(b, e, Vec3(-4.f, kWallHeight + 0.1f, -side));
@@ -99,8 +88,9 @@ void BuildColumns(Builder& b, GameObject& root) {
   for (int n = 0; n < c.column_pool; n++) {
     GameObject& o = s.CreateObject("Column" + std::to_string(n), &pool);
     auto& column = o.AddComponent<Infinite_Grid>();
-    column.floor = &Block(s, o, "Floor", Mesh::Quad, Vec3(4.f, 0.f, 0.f),
-                          Vec3(8.f, 1.f, w + 2.f * kWallThickness), Color(0.6f, 0.54f, 0.48f, 1.f));
+    column.floor =
+        &Mesh3D(s, o, "Floor", Mesh::Quad, Vec3(4.f, 0.f, 0.f),
+                Vec3(8.f, 1.f, w + 2.f * kWallThickness), Color(0.6f, 0.54f, 0.48f, 1.f));
     column.floor->texture = ground;
     column.floor->baseMapST = Vec4(3.f, 2.f, 0.f, 0.f);
     Wall(b, o, "Left", Vec3(4.f, kWallHeight * 0.5f, side), Vec3(8.f, kWallHeight, kWallThickness));
@@ -120,8 +110,8 @@ void BuildColumns(Builder& b, GameObject& root) {
         col.center = Vec3(0.f, 0.5f, 0.f);
         col.size = Vec3(1.f, 2.f, 1.f);
         auto& ore = ore_o.AddComponent<Infinite_Ore>();
-        MeshRenderer& body = Block(s, ore_o, "Column", Mesh::Cube, Vec3(0.f, 0.5f, 0.f),
-                                   Vec3(1.f, 2.f, 1.f), Color(1.f));
+        MeshRenderer& body = Mesh3D(s, ore_o, "Column", Mesh::Cube, Vec3(0.f, 0.5f, 0.f),
+                                    Vec3(1.f, 2.f, 1.f), Color(1.f));
         body.texture = atlas;
         ore.Ore_trans = &body.transform();
         ore.mesh = &body;

@@ -13,10 +13,6 @@
 
 namespace scene_build {
 
-namespace {
-
-constexpr float kCell = 0.5f;  // ore block edge in world units
-
 MeshRenderer& Mesh3D(Scene& s, GameObject& parent, const char* name, Mesh mesh, Vec3 pos,
                      Vec3 scale, Color color) {
   GameObject& o = s.CreateObject(name, &parent);
@@ -27,6 +23,10 @@ MeshRenderer& Mesh3D(Scene& s, GameObject& parent, const char* name, Mesh mesh, 
   r.color = color;
   return r;
 }
+
+namespace {
+
+constexpr float kCell = 0.5f;  // ore block edge in world units
 
 Color WeaponColor(int i) {
   // Each weapon a hue of its own, brighter up the ladder.

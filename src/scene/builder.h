@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/render.h"
 #include "scene/game_scene.h"
 #include "scene/ui_kit.h"
 
@@ -49,6 +50,9 @@ void BuildProgressionPopups(Builder& b);
 void BuildRebirthAnimation(Builder& b);
 // A ticket counter ("n / m", the countdown, the refill button) in `box` of `parent`; wires the
 // counter's texts.
+// A child object of `parent` drawn as `mesh`, at a local position and scale.
+MeshRenderer& Mesh3D(Scene& s, GameObject& parent, const char* name, Mesh mesh, Vec3 pos,
+                     Vec3 scale, Color color);
 // The Mine HUD's left column, mirrored from the menu: the challenge entries (rows 0 to 2), the
 // buff button (3) and the bonus offer (4). ChallengeRow(n) is the box of row n in it.
 GameObject& ChallengeColumn(Builder& b);
