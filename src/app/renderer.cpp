@@ -169,7 +169,7 @@ void main() {
     return;
   }
   float d = RoundedBox(v_local, v_shape.xy, v_shape.z);
-  if (v_params.x > 0.0) d = abs(d + v_params.x * 0.5) - v_params.x * 0.5;
+  if (mode == 0 && v_params.x > 0.0) d = abs(d + v_params.x * 0.5) - v_params.x * 0.5;
   float mask = clamp(0.5 - d, 0.0, 1.0);
   if (mode == 3) {
     // A repeated picture: the position within one repeat, kept half a texel inside the cell

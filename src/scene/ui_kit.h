@@ -58,7 +58,7 @@ FillBar& Bar(Scene& s, GameObject& parent, std::string name, const Box& box, Col
 // A repeated pattern over the whole of `parent` (of `size` canvas units), drifting slowly: the
 // texture of a panel.
 RawImage& ScrollingPattern(Scene& s, GameObject& parent, Vec2 size, float radius,
-                           Color color = Color(1.f, 1.f, 1.f, 0.05f));
+                           Color color = Color(1.f, 1.f, 1.f, 0.07f));
 // An endless gentle beat of `o`'s scale, up to `size` times and back every `period` seconds.
 // Not for a button itself, whose scale its press squash owns: beat a part of it instead.
 void Beat(GameObject& o, float size, float period);
