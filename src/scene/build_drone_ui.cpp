@@ -7,6 +7,7 @@
 #include "drones/shop_manager.h"
 #include "progression/price_look.h"
 #include "scene/builder.h"
+#include "ui/motion.h"
 #include "ui/popups.h"
 #include "ui/sfx_manager.h"
 #include "ui/ui_manager.h"
@@ -37,6 +38,8 @@ GameObject& OverPanel(Builder& b, GameObject& frame, const char* name, std::stri
   GameObject& panel = Fill(b.s, frame, name);
   panel.AddComponent<Image>().color = kOverPanel;
   panel.GetComponent<Image>()->cornerRadius = 36.f;
+  panel.AddComponent<BounceStart>();
+  ScrollingPattern(b.s, panel, frame.GetComponent<RectTransform>()->sizeDelta, 36.f);
   Panel(b.s, panel, "TitleBar",
         Box{Vec2(0.5f, 1.f), Vec2(0.f), Vec2(width, 130.f), Vec2(0.5f, 1.f)}, palette::kPanelLight,
         36.f);

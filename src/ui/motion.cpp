@@ -193,6 +193,12 @@ void ScreenSizeWatcher::Apply() {
   canvasScaler->matchWidthOrHeight = wide ? 1.f : 0.f;
 }
 
+void BounceStart::Awake() {
+  // A pulse on the same object rests at the scale read before the pop-in first moves it.
+  if (Bounce* pulse = gameObject()->GetComponent<Bounce>()) pulse->Size_reload();
+  Size_reload();
+}
+
 void BounceStart::Size_reload() {
   mysize = transform().localScale();
   if (mysize == Vec3(0.f)) mysize = Vec3(1.f);  // built hidden: rest at full size

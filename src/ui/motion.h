@@ -138,7 +138,7 @@ class BounceStart : public Component {
   Vec3 mysize{1.f};
   Vec3 WantSize_xyz{1.f};
 
-  void Awake() { Size_reload(); }
+  void Awake();
   void Size_reload();
   void OnEnable();
 
