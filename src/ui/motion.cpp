@@ -107,13 +107,14 @@ void BounceBtn::Size_reload() {
 }
 
 void BounceBtn::PointerDown() {
-  if (is_Pressed) return;
+  if (is_Pressed || !isActiveAndEnabled()) return;
+  if (mysize.x == 0.f) Size_reload();  // pressed in the frame it was shown, before its start
   Down_time = 0.f;
   Up_time = 0.f;
   is_Pressed = true;
   From_size = transform().localScale();
   // Pressed again while springing back: the running routine turns round.
-  if (!isActiveAndEnabled() || Squashing) return;
+  if (Squashing) return;
   Squashing = true;
   InvokeNextFrame([this] { Step(); });
 }
