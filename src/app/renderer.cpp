@@ -112,6 +112,9 @@ void main() {
 }
 )";
 
+// The interface shader's repeated pictures know the atlas's cell size.
+static_assert(PictureAtlas::kCell == 128 && PictureAtlas::kSize == 2048);
+
 const char* kUiVs = R"(#version 300 es
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
@@ -166,9 +169,16 @@ void main() {
     return;
   }
   float d = RoundedBox(v_local, v_shape.xy, v_shape.z);
-  if (v_params.x > 0.0) d = abs(d + v_params.x * 0.5) - v_params.x * 0.5;
+  if (mode == 0 && v_params.x > 0.0) d = abs(d + v_params.x * 0.5) - v_params.x * 0.5;
   float mask = clamp(0.5 - d, 0.0, 1.0);
-  if (mode == 1) {
+  if (mode == 3) {
+    // A repeated picture: the position within one repeat, kept half a texel inside the cell
+    // (128 of the atlas's 2048 texels), sampled with the unbroken gradient so no seam shows.
+    const float kCell = 128.0 / 2048.0;
+    vec2 inner = (0.5 + fract(v_uv) * 127.0) / 2048.0;
+    vec4 texel = textureGrad(u_pictures, v_params + inner, dFdx(v_uv) * kCell, dFdy(v_uv) * kCell);
+    o_color = texel * color * (v_shape.z > 0.0 ? mask : 1.0);
+  } else if (mode == 1) {
     o_color = texture(u_pictures, v_uv) * color * (v_shape.z > 0.0 ? mask : 1.0);
   } else {
     o_color = color * mask;

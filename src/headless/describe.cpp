@@ -12,6 +12,7 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/widgets.h"
+#include "ui/motion.h"
 #include "world/ore.h"
 
 namespace headless {
@@ -38,13 +39,21 @@ const char* MeshName(Mesh m) {
   return kNames[int(m)];
 }
 
-// The state worth seeing of each kind the engine provides, and of the ore.
+// The state worth seeing of each kind the engine provides, of the ore and of a button's squash.
 std::string State(const Component& c) {
   if (auto* t = dynamic_cast<const TextLabel*>(&c))
     return "text " + Quoted(t->text) + " color " + Rgba(t->color) + " size " + F(t->fontSize);
   if (auto* i = dynamic_cast<const Image*>(&c))
     return "sprite " + Quoted(i->sprite) + " color " + Rgba(i->color) +
            (i->raycastTarget ? " takes touches" : "");
+  if (auto* raw = dynamic_cast<const RawImage*>(&c)) {
+    const Rect& uv = raw->uvRect;
+    return "texture " + Quoted(raw->texture) + " color " + Rgba(raw->color) + " uv " +
+           V(Vec4(uv.x, uv.y, uv.w, uv.h));
+  }
+  if (auto* squash = dynamic_cast<const BounceBtn*>(&c))
+    return std::string(squash->is_Pressed ? "pressed" : "released") +
+           (squash->Squashing ? " moving" : " at rest");
   if (auto* f = dynamic_cast<const FillBar*>(&c))
     return "fill " + F(f->fill()) + " color " + Rgba(f->color);
   if (auto* b = dynamic_cast<const Button*>(&c))

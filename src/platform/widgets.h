@@ -74,6 +74,16 @@ class Image : public Component {
   bool raycastTarget = true;
 };
 
+// A picture repeated over the rect through a texture rectangle in picture units: a rectangle of
+// size 2 shows the picture twice across, and moving its position scrolls the pattern.
+class RawImage : public Component {
+ public:
+  std::string texture;  // picture id
+  Color color{1.f};
+  Rect uvRect{0.f, 0.f, 1.f, 1.f};
+  float cornerRadius = 0.f;  // canvas units
+};
+
 // An image drawn filled to a fraction of its width (or height).
 class FillBar : public Component {
  public:

@@ -7,6 +7,7 @@
 #include "drones/shop_manager.h"
 #include "progression/price_look.h"
 #include "scene/builder.h"
+#include "ui/motion.h"
 #include "ui/popups.h"
 #include "ui/sfx_manager.h"
 #include "ui/ui_manager.h"
@@ -37,6 +38,8 @@ GameObject& OverPanel(Builder& b, GameObject& frame, const char* name, std::stri
   GameObject& panel = Fill(b.s, frame, name);
   panel.AddComponent<Image>().color = kOverPanel;
   panel.GetComponent<Image>()->cornerRadius = 36.f;
+  panel.AddComponent<BounceStart>();
+  ScrollingPattern(b.s, panel, frame.GetComponent<RectTransform>()->sizeDelta, 36.f);
   Panel(b.s, panel, "TitleBar",
         Box{Vec2(0.5f, 1.f), Vec2(0.f), Vec2(width, 130.f), Vec2(0.5f, 1.f)}, palette::kPanelLight,
         36.f);
@@ -223,7 +226,7 @@ void BuildItemCard(Builder& b, GameObject& page, int index) {
                 Vec2(0.5f, 1.f)},
             palette::kCard, 22.f);
   auto& card = o.AddComponent<Drone_Item>();
-  auto& button = o.AddComponent<Button>();
+  Button& button = AddButton(o);
   button.AddOnClick([&card] { card.Touch(); });
   card.Drone_img = &Icon(b.s, o, "Drone", Box{Vec2(0.5f, 1.f), Vec2(0.f, -110.f), Vec2(140.f)}, "");
   card.Degree_img = &Icon(b.s, o, "Badge", Box{Vec2(0.f, 1.f), Vec2(34.f, -34.f), Vec2(50.f)}, "");
@@ -266,7 +269,7 @@ void BuildItemList(Builder& b, GameObject& frame) {
     auto& btn = tab.AddComponent<Menu_Btn>();
     btn.Btn_num = g;
     btn.menu = &menu;
-    tab.AddComponent<Button>().AddOnClick([&btn] { btn.Touch(); });
+    AddButton(tab).AddOnClick([&btn] { btn.Touch(); });
     btn.On_obj = &Panel(
         b.s, tab, "On", Box{Vec2(0.5f), Vec2(0.f), Vec2(178.f, 96.f)},
         Color(kGradeColors[g].r * 0.55f, kGradeColors[g].g * 0.55f, kGradeColors[g].b * 0.55f, 1.f),
@@ -402,7 +405,7 @@ void BuildPicker(Builder& b, GameObject& frame) {
               kSlotBack, 24.f);
     auto& view = row.AddComponent<Drone_SelectSlot>();
     view.SlotNum = k;
-    row.AddComponent<Button>().AddOnClick([&view] { view.Touch(); });
+    AddButton(row).AddOnClick([&view] { view.Touch(); });
     GameObject& selected = SlotFace(b, row, view, size, k);
     FigureRows fig = Figures(b, selected, size.y + 24.f, -88.f, 40.f, 260.f, 26.f);
     view.bars = fig.bars;
@@ -540,7 +543,7 @@ void BuildShopPopup(Builder& b) {
   auto& btn = tab.AddComponent<Menu_Btn>();
   btn.menu = &menu;
   btn.Btn_num = Shop_manager::kDrawTab;
-  tab.AddComponent<Button>().AddOnClick([&btn] { btn.Touch(); });
+  AddButton(tab).AddOnClick([&btn] { btn.Touch(); });
   btn.On_obj = &Panel(b.s, tab, "On", Box{Vec2(0.5f), Vec2(0.f), Vec2(290.f, 96.f)},
                       palette::kButtonBlue, 24.f);
   btn.Off_obj =

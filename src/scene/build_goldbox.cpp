@@ -146,12 +146,11 @@ void BuildEndPanel(Builder& b, GoldBox_manager& m) {
                             Box{Vec2(1.f, 0.5f), Vec2(-150.f, 0.f), Vec2(260.f, 110.f)},
                             palette::kButtonGreen, "받기", 46.f, [mp] { mp->Bonus_View(); });
   take.gameObject()->AddComponent<SFX_BtnScript>();
-  // A slow endless pulse draws the eye to the offer.
-  auto& pulse = take.gameObject()->AddComponent<Bounce>();
-  pulse.WantSize = 1.07f;
-  pulse._upSizeTime = 1.f;
-  pulse.Always = true;
+  // A slow endless beat of the whole offer draws the eye to it; the button's own scale is its
+  // press squash.
+  Beat(bonus, 1.04f, 1.f);
   m.BonusBtn_obj = take.gameObject();
+  RevealInTurn(frame, {frame.Find("Chest"), frame.Find("GoldLabel"), &gold_row});
   MakeButton(b.s, frame, "Leave", Box{Vec2(0.5f, 0.f), Vec2(0.f, 130.f), Vec2(420.f, 130.f)},
              palette::kButton, "나가기", 52.f, [mp] { mp->Game_Exit(); })
       .gameObject()

@@ -249,6 +249,11 @@ void BuildEndPanel(Builder& b) {
   inf.E_BonusDia_txt->outline = Color(0.f);
   Icon(b.s, bo, "DiaIcon", Box{Vec2(1.f, 0.5f), Vec2(-450.f, -32.f), Vec2(48.f)}, "icon:dia");
   inf.BonusBtn_obj = &bo;
+  // The button's own scale is its press squash: the reward's icons beat inside it.
+  for (const char* icon : {"GoldIcon", "DiaIcon"}) Beat(*bo.Find(icon), 1.2f, 0.9f);
+  // The figures come in one after another as the panel opens.
+  RevealInTurn(frame,
+               {frame.Find("Ores"), frame.Find("Score"), frame.Find("Gold"), frame.Find("Dia")});
 
   MakeButton(b.s, frame, "Leave", Box{Vec2(0.5f, 0.f), Vec2(0.f, 90.f), Vec2(420.f, 120.f)},
              palette::kButtonGrey, "나가기", 48.f, [m] { m->Game_Exit(); })

@@ -135,7 +135,7 @@ void BuildCollection(Builder& b, GameObject& frame) {
                   Vec2(180.f, cell_h - 10.f), Vec2(0.5f, 1.f)},
               palette::kCard, 20.f);
     auto& card = o.AddComponent<Ore_Sample>();
-    auto& button = o.AddComponent<Button>();
+    Button& button = AddButton(o);
     button.AddOnClick([&card] { card.Touch(); });
     float h = cell_h - 10.f;
     card.ore_img =

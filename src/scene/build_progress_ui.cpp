@@ -44,7 +44,7 @@ void BuildUpgradeCard(Builder& b, GameObject& row, int slot, IngameUpgrade_Panel
   auto& card = o.AddComponent<Ingame_Upgrade>();
   card.Slot_num = slot;
   card.upgrade_m = &m;
-  auto& button = o.AddComponent<Button>();
+  Button& button = AddButton(o);
   button.AddOnClick([&card] { card.Click(); });
   button.AddOnDown([&card] { card.Ingame_Upgrade_Btn_Down(); });
   button.AddOnUp([&card] { card.Ingame_Upgrade_Btn_Up(); });

@@ -95,7 +95,7 @@ void BuildBonusOffer(Builder& b, GameObject& column) {
                              palette::kButton, "", 0.f, [reward] { reward->Bonus_AD_View(); });
   GameObject& c = *claim.gameObject();
   c.AddComponent<SFX_BtnScript>();
-  Icon(b.s, c, "Icon", Box{Vec2(0.5f), Vec2(0.f, 16.f), Vec2(88.f)}, "gift");
+  Image& gift = Icon(b.s, c, "Icon", Box{Vec2(0.5f), Vec2(0.f, 16.f), Vec2(88.f)}, "gift");
   TextLabel& label =
       Label(b.s, c, "Label", Box{Vec2(0.5f, 0.f), Vec2(0.f, 20.f), Vec2(136.f, 40.f)}, "보너스",
             30.f, palette::kTextDark);
@@ -112,7 +112,8 @@ void BuildBonusOffer(Builder& b, GameObject& column) {
   value.bold = true;
   offer.AddComponent<BounceStart>();
   auto& pulse = offer.AddComponent<Offer_Pulse>();
-  pulse.Button_trans = &c.transform();
+  pulse.Button_trans = &gift.transform();  // the button's own scale is its press squash
+  pulse.Grow = 0.14f;
   pulse.Glow_img = &glow;
   offer.SetActive(false);
   reward->Bonus_panel_obj = &offer;
@@ -129,6 +130,8 @@ void BuildTicketPanel(Builder& b) {
   const Vec2 size(820.f, 860.f);
   GameObject& frame =
       Panel(b.s, cover, "Frame", Box{Vec2(0.5f), Vec2(0.f, -40.f), size}, kOpaquePanel, 36.f);
+  frame.AddComponent<BounceStart>();
+  ScrollingPattern(b.s, frame, size, 36.f);
   Panel(b.s, frame, "TitleBar",
         Box{Vec2(0.5f, 1.f), Vec2(0.f), Vec2(size.x, 130.f), Vec2(0.5f, 1.f)}, palette::kPanelLight,
         36.f);

@@ -76,6 +76,8 @@ void BuildExitPanel(Builder& b) {
   o.AddComponent<Image>().color = palette::kBackdrop;
   GameObject& frame =
       Panel(b.s, o, "Frame", Box{Vec2(0.5f), Vec2(0.f), Vec2(820.f, 520.f)}, palette::kPanel, 36.f);
+  frame.AddComponent<BounceStart>();
+  ScrollingPattern(b.s, frame, Vec2(820.f, 520.f), 36.f);
   Label(b.s, frame, "Question", Box{Vec2(0.5f, 1.f), Vec2(0.f, -150.f), Vec2(760.f, 120.f)},
         "게임을 종료할까요?", 58.f);
   UI_manager* ui = b.g.ui;

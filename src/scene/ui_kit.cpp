@@ -1,5 +1,6 @@
 #include "scene/ui_kit.h"
 
+#include "ui/motion.h"
 #include "ui/sfx_manager.h"
 
 namespace ui_kit {
@@ -45,10 +46,18 @@ Image& Icon(Scene& s, GameObject& parent, std::string name, const Box& box, std:
   return img;
 }
 
+Button& AddButton(GameObject& o) {
+  auto& button = o.AddComponent<Button>();
+  auto& squash = o.AddComponent<BounceBtn>();
+  button.AddOnDown([&squash] { squash.PointerDown(); });
+  button.AddOnUp([&squash] { squash.PointerUp(); });
+  return button;
+}
+
 Button& MakeButton(Scene& s, GameObject& parent, std::string name, const Box& box, Color color,
                    std::string_view text, float text_size, std::function<void()> on_click) {
   GameObject& o = Panel(s, parent, std::move(name), box, color, 28.f);
-  auto& button = o.AddComponent<Button>();
+  Button& button = AddButton(o);
   if (on_click) button.AddOnClick(std::move(on_click));
   if (!text.empty()) {
     Color text_color = color.r + color.g > 1.4f ? palette::kTextDark : palette::kText;
@@ -71,6 +80,37 @@ FillBar& Bar(Scene& s, GameObject& parent, std::string name, const Box& box, Col
   return bar;
 }
 
+RawImage& ScrollingPattern(Scene& s, GameObject& parent, Vec2 size, float radius, Color color) {
+  constexpr float kTile = 150.f;  // canvas units per repeat of the pattern
+  GameObject& o = Fill(s, parent, "Pattern");
+  auto& img = o.AddComponent<RawImage>();
+  img.texture = "pattern:diamonds";
+  img.color = color;
+  img.cornerRadius = radius;
+  img.uvRect = Rect{0.f, 0.f, size.x / kTile, size.y / kTile};
+  auto& scroll = o.AddComponent<Background_Scroll>();
+  scroll.img = &img;
+  scroll._x = 0.08f;
+  scroll._y = 0.05f;
+  return img;
+}
+
+void Beat(GameObject& o, float size, float period) {
+  auto& beat = o.AddComponent<Bounce>();
+  beat.WantSize = size;
+  beat._upSizeTime = period;
+  beat.Always = true;
+}
+
+void RevealInTurn(GameObject& host, const std::vector<GameObject*>& objs, float cool) {
+  auto& anim = host.AddComponent<Bounce_Anim>();
+  anim.Anim_objs = objs;
+  anim.Cool = cool;
+  for (GameObject* o : objs) {
+    if (!o->GetComponent<BounceStart>()) o->AddComponent<BounceStart>();
+  }
+}
+
 GameObject& Popup(Scene& s, GameObject& screen, std::string name, std::string_view title,
                   Vec2 frame_size, std::function<void()> on_close, GameObject** popup) {
   GameObject& backdrop = s.CreateObject(std::move(name), &screen);
@@ -78,6 +118,8 @@ GameObject& Popup(Scene& s, GameObject& screen, std::string name, std::string_vi
   backdrop.AddComponent<Image>().color = palette::kBackdrop;
   GameObject& frame = Panel(s, backdrop, "Frame", Box{Vec2(0.5f), Vec2(0.f, -40.f), frame_size},
                             palette::kPanel, 36.f);
+  frame.AddComponent<BounceStart>();
+  ScrollingPattern(s, frame, frame_size, 36.f);
   Panel(s, frame, "TitleBar",
         Box{Vec2(0.5f, 1.f), Vec2(0.f, 0.f), Vec2(frame_size.x, 130.f), Vec2(0.5f, 1.f)},
         palette::kPanelLight, 36.f);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/scene.h"
 #include "platform/widgets.h"
@@ -47,14 +48,27 @@ TextLabel& Label(Scene& s, GameObject& parent, std::string name, const Box& box,
                  std::string_view text, float size, Color color = palette::kText,
                  TextAlign align = TextAlign::Center);
 Image& Icon(Scene& s, GameObject& parent, std::string name, const Box& box, std::string sprite);
+// Makes `o` a button that squashes while pressed: every button of the game is made here.
+Button& AddButton(GameObject& o);
 Button& MakeButton(Scene& s, GameObject& parent, std::string name, const Box& box, Color color,
                    std::string_view text, float text_size, std::function<void()> on_click);
 FillBar& Bar(Scene& s, GameObject& parent, std::string name, const Box& box, Color fill,
              float initial = 0.f);
 
+// A repeated pattern over the whole of `parent` (of `size` canvas units), drifting slowly: the
+// texture of a panel.
+RawImage& ScrollingPattern(Scene& s, GameObject& parent, Vec2 size, float radius,
+                           Color color = Color(1.f, 1.f, 1.f, 0.07f));
+// An endless gentle beat of `o`'s scale, up to `size` times and back every `period` seconds.
+// Not for a button itself, whose scale its press squash owns: beat a part of it instead.
+void Beat(GameObject& o, float size, float period);
+// Shows `objs` one after another, `cool` seconds apart, each popping in, whenever `host`
+// becomes active. Only for objects that are always shown with their panel.
+void RevealInTurn(GameObject& host, const std::vector<GameObject*>& objs, float cool = 0.12f);
+
 // A popup: a full-screen backdrop that swallows touches, a centred frame with a title and a
-// close button. Returns the frame to fill; the popup object is the backdrop (returned in
-// `popup`).
+// close button; the frame pops in when shown and its pattern drifts. Returns the frame to fill; the
+// popup object is the backdrop (returned in `popup`).
 GameObject& Popup(Scene& s, GameObject& screen, std::string name, std::string_view title,
                   Vec2 frame_size, std::function<void()> on_close, GameObject** popup);
 

@@ -2,9 +2,12 @@
 // stops when the object goes inactive.
 #pragma once
 
+#include <vector>
+
 #include "platform/object.h"
 
 class Canvas;
+class RawImage;
 
 // Hides its object a fixed time after it becomes active (effects, alerts).
 class Destroy : public Component {
@@ -24,7 +27,7 @@ class Shoot_Bounce : public Component {
   bool Bouncing = false;
 
   void Bounce_Start();
-  void OnEnable() { Bouncing = false; }
+  void OnEnable();
 
  private:
   void Step();
@@ -74,6 +77,55 @@ class Bounce : public Component {
   void Loop();
 };
 
+// The squash of a pressed button: down to `WantSize` times the resting scale while held, back on
+// release, each within `UpTime`. Every move starts from the scale the button has, so a quick
+// release or a second press mid-release never jumps, and one routine serves both.
+class BounceBtn : public Component {
+ public:
+  float Down_time = 0.f;
+  float Up_time = 0.f;
+  float WantSize = 0.9f;
+  float UpTime = 0.1f;
+  bool is_Pressed = false;
+  bool Squashing = false;  // the routine runs
+  Vec3 mysize{0.f};        // the resting scale; zero until read
+  Vec3 WantSize_xyz{0.f};
+  Vec3 From_size{0.f};  // the scale at the last press or release
+
+  void Start() { Size_reload(); }
+  void Size_reload();
+  void PointerDown();
+  void PointerUp();
+  void OnDisable();
+
+ private:
+  void Step();
+};
+
+// Reveals its objects one after another, `Cool` seconds apart, each time it becomes active.
+class Bounce_Anim : public Component {
+ public:
+  std::vector<GameObject*> Anim_objs;
+  float Cool = 0.12f;
+
+  void OnEnable() { Anim_Start(); }
+  void Anim_Start();
+
+ private:
+  void Reveal(size_t i);
+  RoutineHandle next_;
+};
+
+// Scrolls a repeated picture by (`_x`, `_y`) picture units per second.
+class Background_Scroll : public Component {
+ public:
+  RawImage* img = nullptr;
+  float _x = 0.f;
+  float _y = 0.f;
+
+  void Update();
+};
+
 // A pop-in from zero scale, overshooting a little, each time the object becomes active.
 class BounceStart : public Component {
  public:
@@ -86,7 +138,7 @@ class BounceStart : public Component {
   Vec3 mysize{1.f};
   Vec3 WantSize_xyz{1.f};
 
-  void Awake() { Size_reload(); }
+  void Awake();
   void Size_reload();
   void OnEnable();
 

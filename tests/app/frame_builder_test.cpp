@@ -255,6 +255,56 @@ TEST_F(FrameBuilderTest, AStickRingHasALightAndADarkEdgeSoItShowsOnAnyGround) {
   EXPECT_LT(darkest, 0.2f);
 }
 
+TEST_F(FrameBuilderTest, AButtonIsDrawnAtItsOwnScaleWhetherPressedOrNot) {
+  // 200 x 100 canvas units at the centre: 100 x 50 pixels on a 540 x 960 screen.
+  GameObject& o = scene.CreateObject("Button", canvas->gameObject());
+  o.AddComponent<RectTransform>().Place(Vec2(0.5f), Vec2(0.f), Vec2(200.f, 100.f));
+  o.AddComponent<Image>().color = Color(1.f);
+  Button& button = o.AddComponent<Button>();
+  struct Case {
+    float scale;
+    bool pressed;
+  };
+  for (Case c : {Case{1.f, false}, Case{1.f, true}, Case{0.9f, true}, Case{1.2f, false}}) {
+    o.transform().SetLocalScale(Vec3(c.scale));
+    if (c.pressed) button.PointerDown();
+    Build();
+    // The squash is the scale the button's motion gives it, about its centre; a press adds none.
+    auto quads = SolidQuadsOfHalfWidth(frame, Vec2(540.f, 960.f), 50.f * c.scale);
+    ASSERT_EQ(quads.size(), 1u) << c.scale << " " << c.pressed;
+    EXPECT_NEAR(quads[0].centre.x, 270.f, 0.01f);
+    EXPECT_NEAR(quads[0].centre.y, 480.f, 0.01f);
+    button.PointerUp();
+  }
+}
+
+TEST_F(FrameBuilderTest, ARepeatedPictureSpansItsTextureRectangleFromItsOwnCell) {
+  GameObject& o = scene.CreateObject("Pattern", canvas->gameObject());
+  o.AddComponent<RectTransform>().Stretch();
+  auto& raw = o.AddComponent<RawImage>();
+  raw.texture = "pattern:diamonds";
+  raw.color = Color(1.f, 1.f, 1.f, 0.5f);
+  frame.pictures().Get("icon:gold");  // the pattern is not in the atlas's first cell
+  const PictureAtlas::Entry cell = frame.pictures().Get("pattern:diamonds");
+  ASSERT_NE(Vec2(cell.uv), Vec2(0.f));
+  for (Rect tiles : {Rect{0.f, 0.f, 1.f, 1.f}, Rect{0.25f, 0.75f, 6.f, 9.5f}}) {
+    raw.uvRect = tiles;
+    Build();
+    const UiVertex* q = nullptr;
+    const auto& v = frame.ui().vertices();
+    for (size_t i = 0; i + 3 < v.size(); i += 4) {
+      if (v[i].shape.w == float(UiMode::Tiled)) q = &v[i];
+    }
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->params, Vec2(cell.uv.x, cell.uv.y));
+    // Corners from the lower left: u runs with the rectangle, picture v down from its top.
+    EXPECT_EQ(q[0].uv, Vec2(tiles.x, -tiles.y));
+    EXPECT_EQ(q[2].uv, Vec2(tiles.x + tiles.w, -(tiles.y + tiles.h)));
+    EXPECT_EQ(q[0].position, Vec2(-1.f));
+    EXPECT_EQ(q[2].position, Vec2(1.f));
+  }
+}
+
 // The pictures drawn in the interface: their atlas windows and centres in pixels.
 struct DrawnPicture {
   Vec4 uv;

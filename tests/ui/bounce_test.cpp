@@ -66,6 +66,40 @@ TEST_F(BounceTest, ASecondStartRestartsTheTimingOfTheSamePulse) {
   EXPECT_EQ(Scale(), Vec3(2.f, 1.f, 2.f));
 }
 
+TEST_F(BounceTest, ASecondStartAnywhereInAPulseNeverPassesThePeak) {
+  // Early, just before the peak, at it, on the way down, in the last frame.
+  for (int at : {1, 9, 10, 14, 19}) {
+    SCOPED_TRACE(at);
+    bounce->Bounce_Start();
+    float peak = Scale().x;
+    for (int i = 0; i < at; i++) {
+      Frame();
+      peak = std::max(peak, Scale().x);
+    }
+    bounce->Bounce_Start();
+    EXPECT_EQ(scene.liveRoutineCount(), 1);
+    peak = std::max(peak, RunOut());
+    EXPECT_LE(peak, 3.f + 1e-5f);
+    EXPECT_EQ(Scale(), Vec3(2.f, 1.f, 2.f));
+  }
+}
+
+TEST_F(BounceTest, AStartDuringTheEndlessPulseRestartsItsTiming) {
+  bounce->Always = true;
+  bounce->gameObject()->SetActive(false);
+  bounce->gameObject()->SetActive(true);
+  for (int i = 0; i < 7; i++) Frame();
+  bounce->Bounce_Start();
+  EXPECT_EQ(scene.liveRoutineCount(), 1);
+  Frame();
+  EXPECT_LT(Scale().x, 2.2f);  // back near the start of a beat
+  for (int i = 0; i < 50; i++) {
+    Frame();
+    ASSERT_LE(Scale().x, 3.f + 1e-5f);
+  }
+  EXPECT_EQ(scene.liveRoutineCount(), 1);
+}
+
 TEST_F(BounceTest, AnInactiveObjectOnlyRemembersTheStartUntilEnabled) {
   bounce->gameObject()->SetActive(false);
   bounce->Bounce_Start();

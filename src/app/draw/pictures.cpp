@@ -352,6 +352,25 @@ void Clock(Painter& p) {
   p.Fill([](Vec2 q) { return Circle(q, Vec2(0.5f), 0.05f); }, Paint(Hex(0xF04A3A)));
 }
 
+// A lattice of diamond rings with dots between them, white so the image colour tints it. It
+// repeats seamlessly: a shape cut by one edge is completed by its copy at the opposite edge.
+void Diamonds(Painter& p) {
+  auto diamond = [](Vec2 q, Vec2 c, float r) {
+    Vec2 d = glm::abs(q - c);
+    return (d.x + d.y - r) * 0.7071f;
+  };
+  static constexpr Vec2 kRings[] = {{0.5f, 0.5f}, {0.f, 0.f}, {1.f, 0.f}, {0.f, 1.f}, {1.f, 1.f}};
+  static constexpr Vec2 kDots[] = {{0.5f, 0.f}, {0.f, 0.5f}, {1.f, 0.5f}, {0.5f, 1.f}};
+  p.Fill(
+      [&](Vec2 q) {
+        float d = 1e9f;
+        for (Vec2 c : kRings) d = sdf::Union(d, std::abs(diamond(q, c, 0.3f)) - 0.022f);
+        for (Vec2 c : kDots) d = sdf::Union(d, Circle(q, c, 0.045f));
+        return d;
+      },
+      Paint(Vec4(1.f)));
+}
+
 void Check(Painter& p) {
   p.Fill(
       [](Vec2 q) {
@@ -580,6 +599,8 @@ bool PaintPicture(std::string_view name, Painter& p) {
     Infinity(p);
   else if (name == "clock")
     Clock(p);
+  else if (name == "pattern:diamonds")
+    Diamonds(p);
   else
     return false;
   return true;

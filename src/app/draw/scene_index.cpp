@@ -10,8 +10,8 @@ bool Take(Component* c, T*& slot) {
 }
 
 bool TakeUi(Component* c, UiParts& p) {
-  return Take(c, p.rect) || Take(c, p.canvas) || Take(c, p.image) || Take(c, p.fill) ||
-         Take(c, p.label) || Take(c, p.button) || Take(c, p.stick);
+  return Take(c, p.rect) || Take(c, p.canvas) || Take(c, p.image) || Take(c, p.raw) ||
+         Take(c, p.fill) || Take(c, p.label) || Take(c, p.button) || Take(c, p.stick);
 }
 
 template <class T>

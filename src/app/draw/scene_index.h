@@ -14,6 +14,7 @@ struct UiParts {
   RectTransform* rect = nullptr;
   Canvas* canvas = nullptr;
   Image* image = nullptr;
+  RawImage* raw = nullptr;
   FillBar* fill = nullptr;
   TextLabel* label = nullptr;
   Button* button = nullptr;

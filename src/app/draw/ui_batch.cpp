@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr float kPressedScale = 0.95f;
 constexpr float kPressedShade = 0.8f;
 constexpr float kLabelOutlineEm = 0.1f;
 constexpr float kFloatingOutlineEm = 0.13f;
@@ -50,6 +49,15 @@ void UiBatcher::AddPicture(Vec2 min, Vec2 max, const PictureAtlas::Entry& entry,
                            float radius) {
   if (color.a <= 0.f) return;
   Push(min, max, entry.uv, PackColor(color * entry.tint), 0, radius, UiMode::Picture, Vec2(0.f));
+}
+
+void UiBatcher::AddTiled(Vec2 min, Vec2 max, const PictureAtlas::Entry& entry, const Rect& tiles,
+                         Color color, float radius) {
+  if (color.a <= 0.f) return;
+  // Picture v runs downward: the rectangle's top edge is its larger y.
+  Vec4 uv(tiles.x, -(tiles.y + tiles.h), tiles.x + tiles.w, -tiles.y);
+  Push(min, max, uv, PackColor(color * entry.tint), 0, radius, UiMode::Tiled,
+       Vec2(entry.uv.x, entry.uv.y));
 }
 
 void UiBatcher::AddText(std::string_view text, const TextStyle& style, const Rect& rect,
@@ -113,10 +121,8 @@ void UiBatcher::Walk(const SceneIndex& index, const GameObject* o, const Rect& p
     Vec2 pivot = Vec2(r.x, r.y) + Vec2(r.w, r.h) * Pivot(parts);
     Vec3 s = o->transform().localScale();
     if (s.x != 1.f || s.y != 1.f) xf = xf.ScaledAbout(pivot, Vec2(s));
-    if (parts && parts->button && parts->button->pressed()) {
-      xf = xf.ScaledAbout(r.center(), Vec2(kPressedScale));
-      shade *= kPressedShade;
-    }
+    // The squash of a pressed button is its scale; the press darkens it too.
+    if (parts && parts->button && parts->button->pressed()) shade *= kPressedShade;
     // A widget scaled to nothing (popping in from zero) hides its whole subtree.
     if (std::abs(xf.scale.x) < 1e-4f || std::abs(xf.scale.y) < 1e-4f) return;
   }
@@ -139,6 +145,11 @@ void UiBatcher::DrawParts(const UiParts& p, const Rect& r, const UiTransform& xf
       AddPicture(c - Vec2(h), c + Vec2(h), pictures_.Get(img.sprite), Shaded(img.color, shade),
                  img.cornerRadius * k);
     }
+  }
+  if (p.raw) {
+    const RawImage& raw = *p.raw;
+    AddTiled(lo, hi, pictures_.Get(raw.texture), raw.uvRect, Shaded(raw.color, shade),
+             raw.cornerRadius * k);
   }
   if (p.fill) {
     const FillBar& bar = *p.fill;

@@ -14,7 +14,7 @@
 #include "app/draw/text_layout.h"
 #include "app/draw/world_batch.h"
 
-enum class UiMode : uint8_t { Solid, Picture, Glyph };
+enum class UiMode : uint8_t { Solid, Picture, Glyph, Tiled };
 
 struct UiVertex {
   Vec2 position{0.f};  // clip space
@@ -23,8 +23,9 @@ struct UiVertex {
   uint32_t outline = 0;  // glyphs: outline colour
   Vec2 local{0.f};       // pixels from the quad's centre
   Vec4 shape{0.f};       // half width, half height (pixels), corner radius (pixels), UiMode
-  Vec2 params{
-      0.f};  // solid: ring thickness (0 = filled); glyph: outline width, weight (field units)
+  // solid: ring thickness (0 = filled); glyph: outline width, weight (field units); tiled: the
+  // picture cell's corner in the atlas (uv then counts repeats of the cell)
+  Vec2 params{0.f};
 };
 
 // Maps canvas units to window pixels: scale about pivots composes into one axis-aligned map.
@@ -56,6 +57,9 @@ class UiBatcher {
   // Low-level emitters, in window pixels (y up).
   void AddRect(Vec2 min, Vec2 max, Color color, float radius, float ring = 0.f);
   void AddPicture(Vec2 min, Vec2 max, const PictureAtlas::Entry& entry, Color color, float radius);
+  // The picture repeated over the rect through `tiles`, a texture rectangle in repeats.
+  void AddTiled(Vec2 min, Vec2 max, const PictureAtlas::Entry& entry, const Rect& tiles,
+                Color color, float radius);
   void AddText(std::string_view text, const TextStyle& style, const Rect& rect,
                const UiTransform& xf, Color color, Color outline, float outline_em,
                std::span<const std::string> sprites = {});
