@@ -133,6 +133,7 @@ TEST(SaveRecordTest, TextIsOneLineWithTheMembersInOrder) {
                                              "GoldBox_Ticket",
                                              "MonsterMax_Clear_Lv",
                                              "Monster_Ticket",
+                                             "MonsterClear_Ladder",
                                              "Inforce_lv"};
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(j["is_Google"], false);
@@ -383,6 +384,9 @@ TEST(SaveRecordTest, TwentyFourMembersNamedWhenTheObjectIsEmpty) {
   std::optional<SaveData> d = SaveData::FromText("{}", base, &problems);
   ASSERT_TRUE(d);
   EXPECT_EQ(problems.size(), 24u);
+  // Nothing of the base is lost but the boss record's marker: a record without it is an old one.
+  EXPECT_FALSE(d->MonsterClear_Ladder);
+  base.MonsterClear_Ladder = false;
   EXPECT_EQ(*d, base);
 }
 
