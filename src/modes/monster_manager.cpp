@@ -110,6 +110,7 @@ void Monster_manager::Game_Enter() {
   // only that many digits of the run's sum.
   Accum_Gold = BigNumber(0).ToPrecision(kGoldDigits);
   if (Stage_txt) Stage_txt->SetText(Stage_text(Stage_num));
+  if (Hud_Monster_img) Hud_Monster_img->sprite = Monster_sprites[size_t(Stage_num + 1)];
   if (RunGold_txt) RunGold_txt->SetText(Gamemanager::BigNumber_change(Accum_Gold));
   if (Limit_Slider) Limit_Slider->SetFill(1.f);
   if (TimeLimit_txt) TimeLimit_txt->SetText(FloatToTime(TimeLimit_now));

@@ -45,6 +45,7 @@ class Monster_manager : public Component {
   TextLabel* Stage_txt = nullptr;
   TextLabel* TimeLimit_txt = nullptr;    // the seconds left, beside the time bar
   TextLabel* HealthValue_txt = nullptr;  // the boss's health left, on its bar
+  Image* Hud_Monster_img = nullptr;      // the boss's portrait beside its bar
   Monster* Boss_monster = nullptr;
   std::vector<Monster*> NonSpawned_monster;
   std::vector<Monster*> Spawned_monster;

@@ -104,11 +104,15 @@ GameObject& BuildSkin(Builder& b, GameObject& body, int n) {
             Vec3(k.width, height, k.width) * (k.body == monster_looks::Body::Block ? 0.86f : 1.f),
             k.skin);
   hull.emission = k.dark * 0.25f;
-  MeshRenderer& eyes =
-      Block(s, skin, "Eyes", Mesh::Cube, Vec3(0.f, height * 0.66f, -k.width * 0.46f),
-            Vec3(k.width * 0.62f, 0.16f, 0.12f), k.eyes);
-  eyes.emission = k.eyes;
-  eyes.unlit = true;
+  // Two glowing slits, tilted into a frown.
+  for (float side : {-1.f, 1.f}) {
+    MeshRenderer& eye = Block(s, skin, "Eye", Mesh::Cube,
+                              Vec3(side * k.width * 0.2f, height * 0.64f, -k.width * 0.45f),
+                              Vec3(k.width * 0.2f, 0.09f, 0.1f), k.eyes);
+    eye.transform().SetLocalRotation(math::Euler(0.f, 0.f, side * 12.f));
+    eye.emission = k.eyes;
+    eye.unlit = true;
+  }
   const float top = height;
   switch (k.crest) {
     case monster_looks::Crest::Horns:
@@ -229,7 +233,8 @@ void BuildHud(Builder& b, Monster_manager& m) {
       b, bar, "Gold", Box{Vec2(1.f, 1.f), Vec2(-40.f, -60.f), Vec2(260.f, 64.f), Vec2(1.f, 0.5f)},
       "0", 50.f, palette::kText, TextAlign::Right);
   // The boss's portrait beside its health bar.
-  Icon(b.s, bar, "Boss", Box{Vec2(0.f, 1.f), Vec2(110.f, -185.f), Vec2(130.f)}, "boss:1");
+  m.Hud_Monster_img =
+      &Icon(b.s, bar, "Boss", Box{Vec2(0.f, 1.f), Vec2(110.f, -185.f), Vec2(130.f)}, "boss:1");
   GameObject& health =
       Panel(b.s, bar, "Health",
             Box{Vec2(0.f, 1.f), Vec2(190.f, -185.f), Vec2(840.f, 66.f), Vec2(0.f, 0.5f)},
@@ -363,10 +368,9 @@ void BuildPicker(Builder& b, Monster_manager& m, GameObject& frame) {
   drag.onDrag = [lp](Vec2 px) { lp->Drag(px.x); };
   drag.onEndDrag = [lp] { lp->End_Drag(); };
   for (float side : {-1.f, 1.f}) {
-    Icon(b.s, frame, side < 0.f ? "Left" : "Right",
-         Box{Vec2(0.5f, 0.f), Vec2(side * 480.f, 330.f), Vec2(44.f)}, "arrow")
-        .transform()
-        .SetLocalRotation(math::Euler(0.f, 0.f, side < 0.f ? 180.f : 0.f));
+    Caption(b, frame, side < 0.f ? "Left" : "Right",
+            Box{Vec2(0.5f, 0.f), Vec2(side * 478.f, 330.f), Vec2(50.f, 80.f)},
+            side < 0.f ? "<" : ">", 56.f, palette::kGold);
   }
   Label(b.s, frame, "Hint", Box{Vec2(0.5f, 0.f), Vec2(0.f, 425.f), Vec2(800.f, 44.f)},
         "스테이지를 밀어서 고르세요", 32.f, palette::kTextDim);

@@ -37,7 +37,7 @@ inline Look LookOf(int n) {
   k.crest = Crest((n / 4) % 3);
   k.skin = FromHsv(hue, 0.55f + 0.05f * float(n % 3), 0.82f);
   k.dark = FromHsv(hue + 0.08f, 0.65f, 0.36f);
-  k.eyes = FromHsv(hue + 0.5f, 0.35f, 1.f);
+  k.eyes = FromHsv(hue + 0.5f, 0.7f, 1.f);
   k.width = 1.f + 0.12f * float((n / 12) % 3);
   return k;
 }
