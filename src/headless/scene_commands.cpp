@@ -44,9 +44,10 @@ Console::Handler ButtonCommand(Scene& scene, const char* usage, F action) {
 }
 
 // A drag across the widget at `path` by `dx` canvas units, as a finger makes it: a press at the
-// widget's middle, moves in steps of at most kStep, and the release where the finger stopped.
+// widget's middle, moves of kStep (a finger's travel in a frame or two; the last one shorter),
+// and the release where the finger stopped.
 std::string DragWidget(Scene& scene, const std::string& path, float dx) {
-  static constexpr float kStep = 20.f;
+  static constexpr float kStep = 50.f;
   std::string error;
   GameObject* o = Lookup(scene, path, error);
   if (!o) return error;
