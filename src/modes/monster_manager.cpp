@@ -44,8 +44,8 @@ void Monster_manager::Start() {
 }
 
 void Monster_manager::First_reload() {
+  // The picker follows when it opens (Level_Select.OnEnable): moving it now would tick at boot.
   Panel_reload(Next_Stage());
-  if (level_select) level_select->Card_See(Next_Stage());
 }
 
 int Monster_manager::Next_Stage() const { return std::clamp(Max_Clear_Lv + 1, 0, kLastStage); }
@@ -212,9 +212,7 @@ void Monster_manager::Game_Exit() {
   game.ui_m->Popup_Close();
   Monster_Destroy_All();
   game.mine_m->Game_Enter(game.mine_m->Stage_num);
-  // The next stage, now open after a win, is the one the panel and the picker show.
-  if (level_select) level_select->Card_See(Next_Stage());
-  Panel_reload(Next_Stage());
+  // Opening, the picker moves to the next stage (open now after a win) and the panel follows it.
   MonsterPanel_Open();
   if (IngameUpgrade_obj) IngameUpgrade_obj->SetActive(true);
 }
@@ -277,6 +275,8 @@ void Monster::Damaged(const BigNumber& dmg) {
   if (is_Die || !monster_m || !monster_m->Running()) return;
   Health_now -= dmg;
   Bar_reload();
+  if (Is_Boss && monster_m->HealthValue_txt)
+    monster_m->HealthValue_txt->SetText(Gamemanager::BigNumber_change(Health_now));
   if (bounce) bounce->Bounce_Start();
   if (Health_now <= BigNumber(0)) Die();
 }

@@ -87,7 +87,7 @@ class Monster_manager : public Component {
   void Start();
   void FixedUpdate();
 
-  // The panel and the picker once the save has been applied: both open on the next stage.
+  // The panel once the save has been applied: it opens on the next stage.
   void First_reload();
   void Panel_reload(int num);
   void MonsterPanel_Open();

@@ -153,4 +153,20 @@ TEST_F(BossRunTest, TheStripSnapsHalvesToEvenAndTicksOncePerStagePassed) {
   EXPECT_EQ(Console("active UI/Mine/BossPopup/Frame/Enter\n"), "true\n");
 }
 
+TEST_F(BossRunTest, TheRecordIsSavedAndThePanelAndStripOpenOnTheNextStageAfterTheLoad) {
+  m().Max_Clear_Lv = 4;
+  Console("save\n");
+  RestartSession();
+  EXPECT_EQ(m().Max_Clear_Lv, 4);
+  EXPECT_EQ(m().See_num, 5);
+  EXPECT_EQ(m().DemoStage_txt->text, "Stage 6");
+  EXPECT_EQ(m().DemoDia_txt->text, "<sprite=1>125");
+  // Nothing ticks while the game starts; opening the panel moves the strip there, ticking once.
+  EXPECT_EQ(Tiks(), 0);
+  Console("click UI/Mine/Hud/Challenges/Boss\n");
+  EXPECT_EQ(Console("get boss.selected\n"), "boss.selected = 5\n");
+  EXPECT_EQ(Console("get boss.scroll\n"), "boss.scroll = 5.000\n");
+  EXPECT_EQ(Tiks(), 1);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../headless/test_session.h"
+#include "combat/player.h"
 #include "core/script_manager.h"
 #include "modes/level_select.h"
 #include "modes/monster_manager.h"
@@ -91,6 +92,17 @@ TEST_F(MonsterTest, StageZeroBossAndMinionsTakeTheirLadderEntries) {
   }
   EXPECT_EQ(m->Stage_txt->text, "Stage 1");
   EXPECT_FALSE(m->IngameUpgrade_obj->activeSelf());
+  // The camera looks at the middle between the player and the boss.
+  Frames(1);
+  Vec3 mid = (g->player->transform().position() + boss.transform().position()) * 0.5f;
+  Vec3 rig = g->player->Camera_trans->position();
+  EXPECT_NEAR(rig.x, mid.x, 1e-4f);
+  EXPECT_NEAR(rig.z, mid.z, 1e-4f);
+  // A hit on the boss shows on the HUD's figure as on its bar.
+  boss.Damaged(BigNumber(5000));
+  EXPECT_EQ(m->HealthValue_txt->text, Gamemanager::BigNumber_change(BigNumber(15000)));
+  Frames(1);
+  EXPECT_FLOAT_EQ(m->Health_Slider->fill(), 0.75f);
   // Waves of three while any minion is free: the pool of 36 fills up after three waves.
   const int free_at_start = int(m->NonSpawned_monster.size());
   for (int wave = 1; wave <= 4; wave++) {
