@@ -3,6 +3,7 @@
 //   allocs     heap allocations per step after warm-up (the goal is 0)
 //   minions    minions standing at the end (28: none fell)
 //   minions_hit  of them, those the blasts have reached
+//   boss_hit   1 when the blasts reach the boss too (its bar and the HUD's figure redrawn)
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -52,8 +53,8 @@ void BM_BossStep(benchmark::State& state) {
     state.SkipWithError("the run did not start with 28 minions");
     return;
   }
-  // Within reach of the inner ring of minions.
-  g.player->Warp(m.Boss_monster->transform().position() + Vec3(0.f, 0.f, -5.f));
+  // Between the boss and its inner ring of minions, in reach of both.
+  g.player->Warp(m.Boss_monster->transform().position() + Vec3(0.f, 0.f, -2.6f));
   g.right_stick->SetValue({0.2f, 1.f});
   Object_struct& bullets = g.polling->Polling_List[size_t(Objects_Type::Bullet)];
   Player& p = *g.player;
@@ -63,7 +64,7 @@ void BM_BossStep(benchmark::State& state) {
     for (GameObject* b : bullets.Objects) in_flight += b->activeSelf();
     for (int i = in_flight; i < kBulletsInFlight - 1; i++) {
       GameObject* o = g.polling->Object_Polling(Objects_Type::Bullet);
-      // All round: the player stands between the two inner rings of minions.
+      // All round: monsters stand on every side of the player.
       float heading = float((steps * 7 + i * 23) % 360);
       Vec3 dir = math::Heading(heading) * Vec3(0.f, 0.f, 1.f);
       o->GetComponent<Bullet>()->Init(p.Weapon_num, p.Shoot_trans->position(), dir, p.Damage,
@@ -95,6 +96,7 @@ void BM_BossStep(benchmark::State& state) {
   state.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
   state.counters["minions_hit"] = double(hits());
   state.counters["minions"] = double(m.Spawned_monster.size());
+  state.counters["boss_hit"] = double(m.Boss_monster->Canvas_obj->activeSelf());
   if (!g.gamemanager->is_gaming) state.SkipWithError("the run ended during the benchmark");
 }
 BENCHMARK(BM_BossStep)->Unit(benchmark::kMicrosecond);
