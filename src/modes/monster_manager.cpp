@@ -106,8 +106,8 @@ void Monster_manager::Game_Enter() {
   TimeLimit_now = TimeLimit_max;
   Stage_num = See_num;
   Spawn_Cool_now = 0.f;
-  // Held at 17 digits, as the gold totals are: minion gold has two, and a bare zero would keep
-  // only that many digits of the run's sum.
+  // Held at 17 digits, as the gold totals are: a sum keeps only the digits of its more precise
+  // operand, so the run's total never depends on how precise the first coin was.
   Accum_Gold = BigNumber(0).ToPrecision(kGoldDigits);
   if (Stage_txt) Stage_txt->SetText(Stage_text(Stage_num));
   if (Hud_Monster_img) Hud_Monster_img->sprite = Monster_sprites[size_t(Stage_num + 1)];
