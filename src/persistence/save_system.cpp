@@ -320,8 +320,12 @@ std::optional<SaveData> SaveData::FromText(std::string_view text, const SaveData
   member("GoldBox_Ticket", [&](const Json& v) { return ReadInt(v, d.GoldBox_Ticket); });
   member("MonsterMax_Clear_Lv", [&](const Json& v) { return ReadInt(v, d.MonsterMax_Clear_Lv); });
   member("Monster_Ticket", [&](const Json& v) { return ReadInt(v, d.Monster_Ticket); });
-  // Optional: saves from before the boss ladder's -1 lack it, and are still whole.
-  d.MonsterClear_Ladder = j.contains("MonsterClear_Ladder") && j["MonsterClear_Ladder"] == true;
+  // Every save now marks that its boss record counts "no stage cleared" as -1. Saves from before
+  // lack the mark (and are still whole) and hold the untouched default 0 there, which meant the
+  // same: no boss stage could be cleared then.
+  if (!j.contains("MonsterClear_Ladder") && j.contains("MonsterMax_Clear_Lv") &&
+      d.MonsterMax_Clear_Lv == 0)
+    d.MonsterMax_Clear_Lv = -1;
   member("Inforce_lv", [&](const Json& v) { return ints(v, d.Inforce_lv); });
   return d;
 }
@@ -526,10 +530,7 @@ void LoadData::Load(Script_manager& game, const std::optional<SaveData>& record)
   }
   if (GoldBox_manager* gb = game.goldbox_m) tickets(gb->ticket, d.GoldBox_Ticket);
   if (Monster_manager* mon = game.monster_m) {
-    // An older save's untouched 0 meant no stage cleared: no boss stage existed to clear.
-    bool old_default = !d.MonsterClear_Ladder && d.MonsterMax_Clear_Lv == 0;
-    mon->Max_Clear_Lv =
-        old_default ? -1 : std::clamp(d.MonsterMax_Clear_Lv, -1, Monster_manager::kLastStage);
+    mon->Max_Clear_Lv = std::clamp(d.MonsterMax_Clear_Lv, -1, Monster_manager::kLastStage);
     tickets(mon->ticket, d.Monster_Ticket);
   }
   Inforce_manager& inforce = *game.inforce_m;

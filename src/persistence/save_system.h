@@ -53,10 +53,7 @@ struct SaveData {
   int Inf_MaxScore = 0;
   int Inf_Ticket = 0;
   int GoldBox_Ticket = 0;
-  int MonsterMax_Clear_Lv = 0;
-  // Written by every save that knows a new game's boss record is -1; a save without it holds the
-  // old default 0 for "no stage cleared", which is read as -1.
-  bool MonsterClear_Ladder = true;
+  int MonsterMax_Clear_Lv = 0;  // -1: no stage cleared (older saves' 0 is read as -1)
   int Monster_Ticket = 0;
   std::vector<int> Inforce_lv;
 

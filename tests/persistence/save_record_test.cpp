@@ -384,9 +384,6 @@ TEST(SaveRecordTest, TwentyFourMembersNamedWhenTheObjectIsEmpty) {
   std::optional<SaveData> d = SaveData::FromText("{}", base, &problems);
   ASSERT_TRUE(d);
   EXPECT_EQ(problems.size(), 24u);
-  // Nothing of the base is lost but the boss record's marker: a record without it is an old one.
-  EXPECT_FALSE(d->MonsterClear_Ladder);
-  base.MonsterClear_Ladder = false;
   EXPECT_EQ(*d, base);
 }
 
