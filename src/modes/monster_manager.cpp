@@ -6,7 +6,6 @@
 #include "core/gamemanager.h"
 #include "core/number_format.h"
 #include "core/script_manager.h"
-#include "modes/level_select.h"
 #include "modes/ticket.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
