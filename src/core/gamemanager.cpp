@@ -10,6 +10,7 @@
 #include "drones/drone_manager.h"
 #include "modes/goldbox_manager.h"
 #include "modes/infinite_grid.h"
+#include "modes/monster_manager.h"
 #include "persistence/save_system.h"
 #include "platform/scene.h"
 #include "progression/inforce_manager.h"
@@ -155,10 +156,15 @@ void HitGoldBox(GameObject& target, const BigNumber&) {
   if (GoldBox* box = target.GetComponent<GoldBox>()) box->Damaged();
 }
 
+void HitMonster(GameObject& target, const BigNumber& damage) {
+  if (Monster* monster = target.GetComponent<Monster>()) monster->Damaged(damage);
+}
+
 constexpr TargetKind kTargets[] = {
     {"Ore", HitOre, false},
     {"Inf_Ore", HitInfOre, false},
     {"GoldBox", HitGoldBox, true},
+    {"Monster", HitMonster, false},
 };
 
 const TargetKind* KindOf(std::string_view tag) {

@@ -10,6 +10,7 @@
 #include "modes/goldbox_manager.h"
 #include "modes/infinite_grid.h"
 #include "modes/infinite_manager.h"
+#include "modes/level_select.h"
 #include "modes/monster_manager.h"
 #include "modes/ticket.h"
 #include "platform/audio.h"
@@ -136,6 +137,35 @@ GameValues::GameValues(GameScene& g) : g_(g) {
   AddRewardValues();
   AddInfiniteValues();
   AddGoldBoxValues();
+  AddBossValues();
+}
+
+void GameValues::AddBossValues() {
+  Monster_manager& m = *g_.registry.monster_m;
+  getters_["boss.health"] = [&m] {
+    return m.Boss_monster
+               ? Exact(m.Boss_monster->Health_now) + " / " + Exact(m.Boss_monster->Health_max)
+               : std::string("none");
+  };
+  getters_["boss.minions"] = [&m] { return std::to_string(m.Spawned_monster.size()); };
+  getters_["boss.time"] = [&m] { return Show(m.TimeLimit_now); };
+  getters_["boss.gold"] = [&m] { return Show(m.Accum_Gold); };
+  getters_["boss.max_clear"] = [&m] { return std::to_string(m.Max_Clear_Lv); };
+  getters_["boss.stage"] = [&m] { return std::to_string(m.Stage_num); };
+  // The stage the panel shows and the one the picker has selected.
+  getters_["boss.see"] = [&m] { return std::to_string(m.See_num); };
+  getters_["boss.selected"] = [&m] {
+    return m.level_select ? std::to_string(m.level_select->See_num) : std::string("none");
+  };
+  getters_["boss.scroll"] = [&m] {
+    return m.level_select ? Show(m.level_select->Scroll_value) : std::string("none");
+  };
+  getters_["boss.reward"] = [&m] { return std::to_string(m.RewardDia); };
+  getters_["boss.bonus"] = [&m] {
+    bool offered = m.Bonus_obj && m.Bonus_obj->activeInHierarchy();
+    return std::string(offered ? "offered " : "none ") +
+           (m.Bonus_Dia_txt ? "\"" + m.Bonus_Dia_txt->text + "\"" : std::string());
+  };
 }
 
 void GameValues::AddGoldBoxValues() {

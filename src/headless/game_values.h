@@ -28,6 +28,7 @@ class GameValues {
   void AddRewardValues();
   void AddInfiniteValues();
   void AddGoldBoxValues();
+  void AddBossValues();
   std::string SoundsSinceLastCall();
   std::string Names() const;
 

@@ -1,5 +1,9 @@
 #include "headless/scene_commands.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include "headless/describe.h"
 #include "platform/widgets.h"
 
@@ -39,6 +43,30 @@ Console::Handler ButtonCommand(Scene& scene, const char* usage, F action) {
   };
 }
 
+// A drag across the widget at `path` by `dx` canvas units, as a finger makes it: a press at the
+// widget's middle, moves of kStep (a finger's travel in a frame or two; the last one shorter),
+// and the release where the finger stopped.
+std::string DragWidget(Scene& scene, const std::string& path, float dx) {
+  static constexpr float kStep = 50.f;
+  std::string error;
+  GameObject* o = Lookup(scene, path, error);
+  if (!o) return error;
+  if (!o->activeInHierarchy()) return "'" + path + "' is not active";
+  GameObject* root = o;
+  while (root->parent()) root = root->parent();
+  const Canvas* canvas = root->GetComponent<Canvas>();
+  if (!canvas || !o->GetComponent<RectTransform>()) return "'" + path + "' is not a widget";
+  UiInput input(scene);
+  input.SetCanvasSize(canvas->CanvasSize(scene.input().screenSize));
+  Vec2 at = input.RectOf(*o).center();
+  input.PointerDown(0, at);
+  int steps = std::max(1, int(std::ceil(std::abs(dx) / kStep)));
+  for (int i = 1; i <= steps; i++)
+    input.PointerMove(0, at + Vec2(dx * float(i) / float(steps), 0.f));
+  input.PointerUp(0, at + Vec2(dx, 0.f));
+  return {};
+}
+
 }  // namespace
 
 void RegisterSceneCommands(Console& console, Scene& scene) {
@@ -51,6 +79,14 @@ void RegisterSceneCommands(Console& console, Scene& scene) {
                    ButtonCommand(scene, "press PATH", [](Button& b) { b.PointerDown(); }));
   console.Register("release", "release PATH",
                    ButtonCommand(scene, "release PATH", [](Button& b) { b.PointerUp(); }));
+  console.Register("drag", "drag PATH DX", [&scene](Console::Args args, std::ostream&) {
+    if (auto e = NeedArgs(args, 2, "drag PATH DX"); !e.empty()) return e;
+    char* end = nullptr;
+    float dx = std::strtof(args[1].c_str(), &end);
+    if (end == args[1].c_str() || *end != '\0' || !std::isfinite(dx) || std::abs(dx) > 1e5f)
+      return std::string("drag: DX must be a number of canvas units, such as -250");
+    return DragWidget(scene, args[0], dx);
+  });
   console.Register("tree", "tree [PATH]", [&scene](Console::Args args, std::ostream& out) {
     if (args.size() > 1) return std::string("usage: tree [PATH]");
     if (args.empty()) {

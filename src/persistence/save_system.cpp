@@ -278,6 +278,7 @@ OrderedJson SaveData::ToJson() const {
   j["GoldBox_Ticket"] = GoldBox_Ticket;
   j["MonsterMax_Clear_Lv"] = MonsterMax_Clear_Lv;
   j["Monster_Ticket"] = Monster_Ticket;
+  j["MonsterClear_Ladder"] = true;
   j["Inforce_lv"] = Inforce_lv;
   return j;
 }
@@ -319,6 +320,12 @@ std::optional<SaveData> SaveData::FromText(std::string_view text, const SaveData
   member("GoldBox_Ticket", [&](const Json& v) { return ReadInt(v, d.GoldBox_Ticket); });
   member("MonsterMax_Clear_Lv", [&](const Json& v) { return ReadInt(v, d.MonsterMax_Clear_Lv); });
   member("Monster_Ticket", [&](const Json& v) { return ReadInt(v, d.Monster_Ticket); });
+  // Every save now marks that its boss record counts "no stage cleared" as -1. Saves from before
+  // lack the mark (and are still whole) and hold the untouched default 0 there, which meant the
+  // same: no boss stage could be cleared then.
+  if (!j.contains("MonsterClear_Ladder") && j.contains("MonsterMax_Clear_Lv") &&
+      d.MonsterMax_Clear_Lv == 0)
+    d.MonsterMax_Clear_Lv = -1;
   member("Inforce_lv", [&](const Json& v) { return ints(v, d.Inforce_lv); });
   return d;
 }
@@ -523,7 +530,7 @@ void LoadData::Load(Script_manager& game, const std::optional<SaveData>& record)
   }
   if (GoldBox_manager* gb = game.goldbox_m) tickets(gb->ticket, d.GoldBox_Ticket);
   if (Monster_manager* mon = game.monster_m) {
-    mon->Max_Clear_Lv = d.MonsterMax_Clear_Lv;
+    mon->Max_Clear_Lv = std::clamp(d.MonsterMax_Clear_Lv, -1, Monster_manager::kLastStage);
     tickets(mon->ticket, d.Monster_Ticket);
   }
   Inforce_manager& inforce = *game.inforce_m;

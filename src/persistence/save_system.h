@@ -53,7 +53,7 @@ struct SaveData {
   int Inf_MaxScore = 0;
   int Inf_Ticket = 0;
   int GoldBox_Ticket = 0;
-  int MonsterMax_Clear_Lv = 0;
+  int MonsterMax_Clear_Lv = 0;  // -1: no stage cleared (older saves' 0 is read as -1)
   int Monster_Ticket = 0;
   std::vector<int> Inforce_lv;
 

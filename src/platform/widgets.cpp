@@ -168,7 +168,9 @@ void UiInput::PointerDown(int pointer, Vec2 canvas_point) {
     if (c.pointer == pointer || (!slot && c.pointer < 0)) slot = &c;
   }
   if (!slot) return;
-  *slot = {pointer, nullptr, nullptr};
+  *slot = {pointer, nullptr, nullptr, nullptr, canvas_point};
+  // A press on a strip may become a drag of it, even on one of the strip's buttons.
+  slot->drag = InSelfOrParents<DragArea>(hit);
   if (auto* stick = InSelfOrParents<VirtualJoystick>(hit)) {
     slot->stick = stick;
     stick->BeginDrag(canvas_point);
@@ -179,14 +181,33 @@ void UiInput::PointerDown(int pointer, Vec2 canvas_point) {
     }
     slot->button = button;
     button->PointerDown();
-  } else {
+  } else if (!slot->drag) {
     slot->pointer = -1;  // swallowed by a panel
   }
 }
 
+void UiInput::DragMove(Capture& c, Vec2 canvas_point) {
+  DragArea& d = *c.drag;
+  if (!d.dragging_) {
+    if (glm::distance(canvas_point, c.last) < DragArea::kThreshold) return;
+    d.dragging_ = true;
+    if (c.button) {
+      c.button->PointerUp();
+      c.button = nullptr;
+    }
+    if (d.onBeginDrag) d.onBeginDrag();
+  }
+  // Screen pixels, as a drag event reports them: the canvas may be larger than the screen.
+  Vec2 pixels = (canvas_point - c.last) * (scene_.input().screenSize / canvas_size_);
+  c.last = canvas_point;
+  if (d.onDrag) d.onDrag(pixels);
+}
+
 void UiInput::PointerMove(int pointer, Vec2 canvas_point) {
   for (Capture& c : captures_) {
-    if (c.pointer == pointer && c.stick) c.stick->Drag(canvas_point);
+    if (c.pointer != pointer) continue;
+    if (c.stick) c.stick->Drag(canvas_point);
+    if (c.drag) DragMove(c, canvas_point);
   }
 }
 
@@ -194,6 +215,10 @@ void UiInput::PointerUp(int pointer, Vec2 canvas_point) {
   for (Capture& c : captures_) {
     if (c.pointer != pointer) continue;
     if (c.stick) c.stick->EndDrag();
+    if (c.drag && c.drag->dragging_) {
+      c.drag->dragging_ = false;
+      if (c.drag->onEndDrag) c.drag->onEndDrag();
+    }
     if (Button* b = c.button) {
       b->PointerUp();
       GameObject* hit = HitTest(canvas_point);

@@ -143,6 +143,23 @@ class VirtualJoystick : public Component {
   bool held_ = false;
 };
 
+// A surface a pointer drags across (a scrolling strip). Once the pointer has moved kThreshold
+// canvas units from its press the drag begins: a button pressed under it lets go without a click,
+// and every move reports its horizontal and vertical travel in screen pixels.
+class DragArea : public Component {
+ public:
+  static constexpr float kThreshold = 12.f;
+  std::function<void()> onBeginDrag;
+  std::function<void(Vec2 pixels)> onDrag;
+  std::function<void()> onEndDrag;
+  bool dragging() const { return dragging_; }
+  void OnDisable() { dragging_ = false; }
+
+ private:
+  friend class UiInput;
+  bool dragging_ = false;
+};
+
 // Routes canvas-space pointer events to buttons and sticks, topmost first (later in drawing
 // order = on top). One instance per scene, owned by the host.
 class UiInput {
@@ -171,7 +188,10 @@ class UiInput {
     int pointer = -1;
     Button* button = nullptr;
     VirtualJoystick* stick = nullptr;
+    DragArea* drag = nullptr;
+    Vec2 last{0.f};  // where the pointer was at its press or its last reported drag
   };
+  void DragMove(Capture& c, Vec2 canvas_point);
   Scene& scene_;
   Vec2 canvas_size_{1080.f, 1920.f};
   std::array<Capture, 8> captures_{};

@@ -4,6 +4,7 @@
 #include "core/script_manager.h"
 #include "modes/goldbox_manager.h"
 #include "modes/infinite_manager.h"
+#include "modes/monster_manager.h"
 #include "modes/ticket.h"
 #include "platform/scene.h"
 #include "progression/rebirth.h"
@@ -36,6 +37,9 @@ void Reward_manager::Reward_Get(AD_Type type) {
       break;
     case AD_Type::GoldBox:
       game.goldbox_m->Bonus_Get();
+      break;
+    case AD_Type::Monster:
+      game.monster_m->Bonus_Get();
       break;
     case AD_Type::Rebirth:
       game.rebirth->AD_Rebirth_Start();

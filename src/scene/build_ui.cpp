@@ -42,7 +42,7 @@ const std::vector<PopupDef> kInfinitePopups = {
 const std::vector<PopupDef> kGoldBoxPopups = {
     {"ResultPopup", "골드 박스 결과", {900.f, 1000.f}, true}};
 const std::vector<PopupDef> kBossPopups = {{"DefeatPopup", "패배", {900.f, 900.f}, true},
-                                           {"VictoryPopup", "승리", {900.f, 1000.f}, true}};
+                                           {"VictoryPopup", "승리", {900.f, 1120.f}, true}};
 
 VirtualJoystick& Stick(Builder& b, const char* name, Vec2 anchor_min, Vec2 anchor_max, Vec2 rest) {
   GameObject& o = b.s.CreateObject(name, b.controls);

@@ -65,5 +65,8 @@ void BuildRewardsUi(Builder& b);
 // The Infinite mode: its corridor, HUD, end panel and entry button.
 void BuildInfinite(Builder& b);
 void BuildGoldBox(Builder& b);
+// The boss stages: the arena and its monsters, the run's HUD and panels, the stage panel with its
+// picker, and the entry button.
+void BuildBoss(Builder& b);
 
 }  // namespace scene_build

@@ -297,6 +297,22 @@ void ReadGoldBox(const Field& f, GoldBoxContent& out) {
   out.cell_pool = f["cell_pool"].Whole(25, 64);
 }
 
+void ReadBoss(const Field& f, BossContent& out) {
+  out.time_limit = f["time_limit"].Number(5, 3600);
+  out.spawn_cool = f["spawn_cool"].Number(0.1, 600);
+  // -1 is a new game's "no stage cleared"; the boss of stage s uses ladder entry s + 1 of 50.
+  out.new_game_max_clear = f["new_game_max_clear"].Whole(-1, 48);
+  out.stages = f["stages"].Whole(1, 49);
+  // The first wave is 28 minions at once.
+  out.minion_pool = f["minion_pool"].Whole(28, 60);
+  const Field arena = f["arena"];
+  out.arena_half_width = arena["half_width"].Number(6, 40);
+  out.arena_half_depth = arena["half_depth"].Number(6, 40);
+  // Both stand inside the arena's walls.
+  out.player_z = arena["player_z"].Number(-out.arena_half_depth + 1, out.arena_half_depth - 1);
+  out.boss_z = arena["boss_z"].Number(-out.arena_half_depth + 1, out.arena_half_depth - 1);
+}
+
 Content Parse(const Json& j) {
   const Field root{j, ""};
   if (!j.is_object()) Fail("content", "must be an object");
@@ -310,6 +326,7 @@ Content Parse(const Json& j) {
   ReadTimers(root, c);
   ReadInfinite(root["infinite"], c.infinite);
   ReadGoldBox(root["goldbox"], c.goldbox);
+  ReadBoss(root["boss"], c.boss);
   return c;
 }
 

@@ -94,6 +94,18 @@ struct GoldBoxContent {
   std::array<int, 3> box_pool{88, 6, 2};  // boxes of each size in every cell, by size - 1
 };
 
+// The boss stages: the run's clock and wave interval, the record of a new game, the stages the
+// picker offers, and the arena: where the player and the boss stand and how many minions wait.
+struct BossContent {
+  float time_limit = 60.f;
+  float spawn_cool = 4.f;
+  int new_game_max_clear = -1;  // no stage cleared
+  int stages = 49;
+  int minion_pool = 36;
+  float player_z = -6.f, boss_z = 5.f;
+  float arena_half_width = 11.f, arena_half_depth = 14.f;
+};
+
 struct Content {
   Layers layers;
   DroneCombat drone_combat;
@@ -119,6 +131,7 @@ struct Content {
   InfiniteRun infinite;
   float bonus_cool_max = 120.f;
   GoldBoxContent goldbox;
+  BossContent boss;
   float sfx_volume = 0.7f;
 
   int mineCount() const { return ores.size() >= 5 ? int(ores.size() - 5) / 3 + 1 : 0; }

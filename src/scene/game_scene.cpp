@@ -34,12 +34,13 @@ class Startup : public Component {
   void Start() {
     Script_manager& game = Registry(*this);
     LoadData::LoadAtStart(game);
-    // Reinforcement cards, drone cards and slot views were drawn before the saved levels,
-    // counts and slots arrived.
+    // Reinforcement cards, drone cards, slot views and the boss stage panel were drawn before the
+    // saved levels, counts, slots and record arrived.
     game.inforce_m->Card_ValueReload_All();
     game.drone_m->Selected_Slot_Reload();
     game.drone_m->Item_First_reload();
     game.drone_m->Item_Value_reload();
+    game.monster_m->First_reload();
     game.mine_m->Game_Enter(0);
     game.gamemanager->Save_Start();
   }
@@ -169,6 +170,7 @@ std::unique_ptr<GameScene> BuildGameScene(const Content& content, std::unique_pt
   BuildRewardsUi(b);
   BuildInfinite(b);
   BuildGoldBox(b);
+  BuildBoss(b);
   b.s.CreateObject("Startup", b.managers).AddComponent<Startup>();
   b.s.FinishBuild();
   return game;

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../headless/test_session.h"
 #include "../support/alloc_counter.h"
 #include "app/draw/frame.h"
+#include "modes/monster_manager.h"
 #include "progression/inforce_manager.h"
 
 namespace {
@@ -399,3 +401,24 @@ TEST(FrameBuilderGame, AFrameOfTheMineIsFewCallsAndNeedsNoHeap) {
 }
 
 }  // namespace
+
+// A picture name the painter does not know draws a plain tinted square: every picture the scene
+// names, and every boss portrait a stage panel can show, must be one it paints.
+TEST(FrameBuilderGame, EveryPictureTheSceneNamesIsPainted) {
+  test_support::TempDir dir;
+  std::unique_ptr<Session> s = test_support::StartGame(dir.path());
+  ASSERT_TRUE(s);
+  std::set<std::string> names;
+  for (const auto& o : s->scene().objects()) {
+    if (const Image* img = o->GetComponent<Image>(); img && !img->sprite.empty())
+      names.insert(img->sprite);
+  }
+  for (const std::string& n : s->game().registry.monster_m->Monster_sprites) names.insert(n);
+  ASSERT_GT(names.size(), 50u);
+  for (const std::string& n : names) {
+    Painter painter(PictureAtlas::kCell);
+    EXPECT_TRUE(PaintPicture(n, painter)) << n;
+  }
+  Painter painter(PictureAtlas::kCell);
+  EXPECT_FALSE(PaintPicture("boss:50", painter));  // past the ladder
+}

@@ -133,6 +133,7 @@ TEST(SaveRecordTest, TextIsOneLineWithTheMembersInOrder) {
                                              "GoldBox_Ticket",
                                              "MonsterMax_Clear_Lv",
                                              "Monster_Ticket",
+                                             "MonsterClear_Ladder",
                                              "Inforce_lv"};
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(j["is_Google"], false);

@@ -205,3 +205,43 @@ TEST(ContentTest, GoldBoxValuesAreRangeChecked) {
   ASSERT_TRUE(shipped) << error;
   EXPECT_EQ(shipped->goldbox.box_pool, (std::array<int, 3>{88, 6, 2}));
 }
+
+TEST(ContentTest, BossValuesAreRangeChecked) {
+  const std::string number = ": must be a finite number between ";
+  const std::string whole = ": must be a whole number between ";
+  const struct {
+    std::string at;
+    OrderedJson value;
+    std::string error;  // empty: accepted
+  } cases[] = {
+      {"/boss/time_limit", 4, "boss.time_limit" + number + "5 and 3600"},
+      {"/boss/spawn_cool", 0, "boss.spawn_cool" + number + "0.1 and 600"},
+      // -1 is "no stage cleared"; the boss of stage s uses ladder entry s + 1 of 50.
+      {"/boss/new_game_max_clear", -2, "boss.new_game_max_clear" + whole + "-1 and 48"},
+      {"/boss/new_game_max_clear", 48, ""},
+      {"/boss/stages", 50, "boss.stages" + whole + "1 and 49"},
+      {"/boss/stages", 0, "boss.stages" + whole + "1 and 49"},
+      // The first wave alone is 28 minions.
+      {"/boss/minion_pool", 27, "boss.minion_pool" + whole + "28 and 60"},
+      {"/boss/minion_pool", 28, ""},
+      {"/boss/arena/half_width", 5, "boss.arena.half_width" + number + "6 and 40"},
+      // Player and boss stand inside the walls, which half_depth places.
+      {"/boss/arena/boss_z", 13.5, "boss.arena.boss_z" + number + "-13 and 13"},
+      {"/boss/arena/player_z", "0", "boss.arena.player_z" + number + "-13 and 13"},
+      {"/boss/arena", OrderedJson::object(), "boss.arena.half_width: missing"},
+      {"/boss", 1, "boss: must be an object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at + " = " + c.value.dump());
+    OrderedJson j = Shipped();
+    j[OrderedJson::json_pointer(c.at)] = c.value;
+    std::string error;
+    std::optional<Content> content = ParseContent(j.dump(), error);
+    if (c.error.empty()) {
+      EXPECT_TRUE(content) << error;
+    } else {
+      EXPECT_FALSE(content);
+      EXPECT_EQ(error, "content: " + c.error);
+    }
+  }
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/draw/boss_art.h"
 #include "app/draw/drone_art.h"
 #include "app/draw/goldbox_art.h"
 #include "app/draw/ore_art.h"
@@ -11,6 +12,7 @@ Bitmap MakeNamedTexture(std::string_view name) {
   if (name == "ground") return MakeGroundTexture();
   if (name == "goldbox_atlas") return MakeGoldBoxAtlas();
   if (name == "vault_floor") return MakeVaultFloor();
+  if (name == "arena_floor") return MakeArenaFloor();
   if (int grade = 0; IsDroneHullName(name, grade)) return MakeDroneHullTexture(grade);
   Painter painter(PictureAtlas::kCell);
   Bitmap out(PictureAtlas::kCell, PictureAtlas::kCell);

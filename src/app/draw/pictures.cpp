@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/draw/art_noise.h"
+#include "app/draw/boss_art.h"
 #include "app/draw/ore_art.h"
 
 namespace {
@@ -565,6 +566,8 @@ bool PaintPicture(std::string_view name, Painter& p) {
     Medal(p, n);
   else if (Numbered(name, "goldbox:", n) && n >= 1 && n <= 3)
     GoldBoxPicture(p, n);
+  else if (Numbered(name, "boss:", n) && n < 50)
+    PaintBossPicture(p, n);
   else if (name == "lock")
     Lock(p);
   else if (name == "star")

@@ -1,0 +1,104 @@
+// The boss run's cost in the real scene. Counters:
+//   frame_pct  time per fixed step in percent of one 60 Hz frame (16.7 ms)
+//   allocs     heap allocations per step after warm-up (the goal is 0)
+//   minions    minions standing at the end (28: none fell)
+//   minions_hit  of them, those the blasts have reached
+//   boss_hit   1 when the blasts reach the boss too (its bar and the HUD's figure redrawn)
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "alloc_counter.h"
+#include "combat/bullet.h"
+#include "combat/player.h"
+#include "combat/polling_manager.h"
+#include "core/gamemanager.h"
+#include "frame_percent.h"
+#include "headless/session.h"
+#include "modes/monster_manager.h"
+#include "platform/scene.h"
+#include "progression/weapon_manager.h"
+#include "temp_dir.h"
+
+namespace {
+
+constexpr int kBulletsInFlight = 50;
+
+// One fixed step of a boss run at full load: the boss and 28 minions standing, the player firing
+// every step with 50 bullets of the pool in flight across the arena, every blast hitting
+// monsters (bars, hit pulses, floating numbers). The stage is one whose monsters outlast the
+// benchmark, and the clock is held, so that the load stays the same.
+void BM_BossStep(benchmark::State& state) {
+  test_support::TempDir dir;
+  std::string error;
+  std::unique_ptr<Session> s =
+      Session::Create(SessionOptions{.data_dir = dir.path(), .seed = 11}, error);
+  if (!s) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  GameScene& g = s->game();
+  g.gamemanager->CancelAllRoutines();  // the autosave chain
+  Weapon_manager& w = *g.weapon;
+  w.weapons[size_t(w.Selected_num)].Attack_Cool = 0.01f;
+  g.player->Balance_reload();
+  g.player->Boom_range = 2.f;  // a blast reaches a minion's neighbours too
+  Monster_manager& m = *g.registry.monster_m;
+  m.Max_Clear_Lv = Monster_manager::kLastStage;
+  m.Spawn_Cool_max = 1e9f;  // the first wave's 28 stay the only minions
+  m.Panel_reload(30);
+  m.Game_Enter();
+  if (m.Spawned_monster.size() != 28u) {
+    state.SkipWithError("the run did not start with 28 minions");
+    return;
+  }
+  // Between the boss and its inner ring of minions, in reach of both.
+  g.player->Warp(m.Boss_monster->transform().position() + Vec3(0.f, 0.f, -2.6f));
+  g.right_stick->SetValue({0.2f, 1.f});
+  Object_struct& bullets = g.polling->Polling_List[size_t(Objects_Type::Bullet)];
+  Player& p = *g.player;
+  int steps = 0;
+  auto step = [&] {
+    int in_flight = 0;
+    for (GameObject* b : bullets.Objects) in_flight += b->activeSelf();
+    for (int i = in_flight; i < kBulletsInFlight - 1; i++) {
+      GameObject* o = g.polling->Object_Polling(Objects_Type::Bullet);
+      // All round: monsters stand on every side of the player.
+      float heading = float((steps * 7 + i * 23) % 360);
+      Vec3 dir = math::Heading(heading) * Vec3(0.f, 0.f, 1.f);
+      o->GetComponent<Bullet>()->Init(p.Weapon_num, p.Shoot_trans->position(), dir, p.Damage,
+                                      p.Boom_range, p.Damage_str, false);
+    }
+    g.Step(Time::kFixedDeltaTime);
+    m.TimeLimit_now = m.TimeLimit_max;
+    steps++;
+  };
+  auto hits = [&] {
+    int n = 0;
+    // A hit shows the monster's bar (its health may not move: the stage's health has two
+    // digits, far above the damage).
+    for (const Monster* mon : m.Spawned_monster) n += mon->Canvas_obj->activeSelf();
+    return n;
+  };
+  for (int i = 0; i < 500; i++) step();  // warm-up: every buffer at its working size
+  steps = 0;
+  int64_t allocs = 0;
+  WorkTimer timer;
+  for (auto _ : state) {
+    timer.Start();
+    StartCountingAllocations();
+    step();
+    allocs += StopCountingAllocations();
+    timer.Stop();
+  }
+  state.counters["frame_pct"] = timer.FramePercent(state);
+  state.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
+  state.counters["minions_hit"] = double(hits());
+  state.counters["minions"] = double(m.Spawned_monster.size());
+  state.counters["boss_hit"] = double(m.Boss_monster->Canvas_obj->activeSelf());
+  if (!g.gamemanager->is_gaming) state.SkipWithError("the run ended during the benchmark");
+}
+BENCHMARK(BM_BossStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
