@@ -37,31 +37,20 @@ const Color kBarBack{0.08f, 0.05f, 0.06f, 1.f};
 const Color kMinionBar{0.95f, 0.3f, 0.28f, 1.f};
 const Color kBossBar{1.f, 0.62f, 0.16f, 1.f};
 
-MeshRenderer& Block(Scene& s, GameObject& parent, const char* name, Mesh mesh, Vec3 pos, Vec3 scale,
-                    Color color) {
-  GameObject& o = s.CreateObject(name, &parent);
-  o.transform().SetLocalPosition(pos);
-  o.transform().SetLocalScale(scale);
-  auto& r = o.AddComponent<MeshRenderer>();
-  r.mesh = mesh;
-  r.color = color;
-  return r;
-}
-
 void Wall(Builder& b, GameObject& parent, Vec3 pos, Vec3 scale) {
-  MeshRenderer& r = Block(b.s, parent, "Wall", Mesh::Cube, pos, scale, kWallColor);
+  MeshRenderer& r = Mesh3D(b.s, parent, "Wall", Mesh::Cube, pos, scale, kWallColor);
   r.gameObject()->layer = b.c.layers.ground;
   r.gameObject()->tag = "Wall";
   r.gameObject()->AddComponent<Collider>();
-  Block(b.s, *r.gameObject(), "Cap", Mesh::Cube, Vec3(0.f, 0.5f, 0.f), Vec3(1.02f, 0.07f, 1.02f),
-        Color(0.55f, 0.36f, 0.36f, 1.f));
+  Mesh3D(b.s, *r.gameObject(), "Cap", Mesh::Cube, Vec3(0.f, 0.5f, 0.f), Vec3(1.02f, 0.07f, 1.02f),
+         Color(0.55f, 0.36f, 0.36f, 1.f));
 }
 
 void Brazier(Builder& b, GameObject& parent, Vec3 pos) {
-  Block(b.s, parent, "Brazier", Mesh::Cylinder, pos + Vec3(0.f, 0.6f, 0.f), Vec3(0.6f, 1.2f, 0.6f),
-        Color(0.25f, 0.2f, 0.22f, 1.f));
-  MeshRenderer& fire = Block(b.s, parent, "Fire", Mesh::Sphere, pos + Vec3(0.f, 1.45f, 0.f),
-                             Vec3(0.5f), Color(1.f, 0.55f, 0.2f, 1.f));
+  Mesh3D(b.s, parent, "Brazier", Mesh::Cylinder, pos + Vec3(0.f, 0.6f, 0.f), Vec3(0.6f, 1.2f, 0.6f),
+         Color(0.25f, 0.2f, 0.22f, 1.f));
+  MeshRenderer& fire = Mesh3D(b.s, parent, "Fire", Mesh::Sphere, pos + Vec3(0.f, 1.45f, 0.f),
+                              Vec3(0.5f), Color(1.f, 0.55f, 0.2f, 1.f));
   fire.emission = Color(1.f, 0.45f, 0.12f, 1.f);
   fire.unlit = true;
 }
@@ -69,16 +58,16 @@ void Brazier(Builder& b, GameObject& parent, Vec3 pos) {
 void BuildFloor(Builder& b, GameObject& root) {
   const BossContent& c = b.c.boss;
   const float hw = c.arena_half_width, hd = c.arena_half_depth;
-  MeshRenderer& floor = Block(b.s, root, "Floor", Mesh::Quad, Vec3(0.f),
-                              Vec3(hw * 2.f, 1.f, hd * 2.f), Color(0.5f, 0.4f, 0.42f, 1.f));
+  MeshRenderer& floor = Mesh3D(b.s, root, "Floor", Mesh::Quad, Vec3(0.f),
+                               Vec3(hw * 2.f, 1.f, hd * 2.f), Color(0.5f, 0.4f, 0.42f, 1.f));
   floor.texture = b.s.textures().Id("arena_floor");
   floor.baseMapST = Vec4(hw / 4.f, hd / 4.f, 0.f, 0.f);
   // The summoning circle under the boss: a glowing rim and a dark well.
-  MeshRenderer& rim = Block(b.s, root, "Circle", Mesh::Cylinder, Vec3(0.f, 0.01f, c.boss_z),
-                            Vec3(6.4f, 0.02f, 6.4f), Color(0.85f, 0.2f, 0.24f, 1.f));
+  MeshRenderer& rim = Mesh3D(b.s, root, "Circle", Mesh::Cylinder, Vec3(0.f, 0.01f, c.boss_z),
+                             Vec3(6.4f, 0.02f, 6.4f), Color(0.85f, 0.2f, 0.24f, 1.f));
   rim.emission = Color(0.5f, 0.06f, 0.1f, 1.f);
-  Block(b.s, root, "Well", Mesh::Cylinder, Vec3(0.f, 0.02f, c.boss_z), Vec3(5.8f, 0.02f, 5.8f),
-        Color(0.16f, 0.08f, 0.1f, 1.f));
+  Mesh3D(b.s, root, "Well", Mesh::Cylinder, Vec3(0.f, 0.02f, c.boss_z), Vec3(5.8f, 0.02f, 5.8f),
+         Color(0.16f, 0.08f, 0.1f, 1.f));
   const float t = kWallThickness;
   Wall(b, root, Vec3(0.f, kWallHeight * 0.5f, hd + t * 0.5f),
        Vec3(hw * 2.f + 2.f * t, kWallHeight, t));
@@ -100,15 +89,15 @@ GameObject& BuildSkin(Builder& b, GameObject& body, int n) {
   Mesh shape[] = {Mesh::Sphere, Mesh::Capsule, Mesh::Cube, Mesh::Cylinder};
   float height = k.body == monster_looks::Body::Pillar ? 1.25f : 1.f;
   MeshRenderer& hull =
-      Block(s, skin, "Hull", shape[int(k.body)], Vec3(0.f, height * 0.5f, 0.f),
-            Vec3(k.width, height, k.width) * (k.body == monster_looks::Body::Block ? 0.86f : 1.f),
-            k.skin);
+      Mesh3D(s, skin, "Hull", shape[int(k.body)], Vec3(0.f, height * 0.5f, 0.f),
+             Vec3(k.width, height, k.width) * (k.body == monster_looks::Body::Block ? 0.86f : 1.f),
+             k.skin);
   hull.emission = k.dark * 0.25f;
   // Two glowing slits, tilted into a frown.
   for (float side : {-1.f, 1.f}) {
-    MeshRenderer& eye = Block(s, skin, "Eye", Mesh::Cube,
-                              Vec3(side * k.width * 0.2f, height * 0.64f, -k.width * 0.45f),
-                              Vec3(k.width * 0.2f, 0.09f, 0.1f), k.eyes);
+    MeshRenderer& eye = Mesh3D(s, skin, "Eye", Mesh::Cube,
+                               Vec3(side * k.width * 0.2f, height * 0.64f, -k.width * 0.45f),
+                               Vec3(k.width * 0.2f, 0.09f, 0.1f), k.eyes);
     eye.transform().SetLocalRotation(math::Euler(0.f, 0.f, side * 12.f));
     eye.emission = k.eyes;
     eye.unlit = true;
@@ -117,17 +106,17 @@ GameObject& BuildSkin(Builder& b, GameObject& body, int n) {
   switch (k.crest) {
     case monster_looks::Crest::Horns:
       for (float x : {-0.28f, 0.28f}) {
-        Block(s, skin, "Horn", Mesh::Cone, Vec3(x * k.width, top + 0.12f, 0.f),
-              Vec3(0.2f, 0.4f, 0.2f), k.dark);
+        Mesh3D(s, skin, "Horn", Mesh::Cone, Vec3(x * k.width, top + 0.12f, 0.f),
+               Vec3(0.2f, 0.4f, 0.2f), k.dark);
       }
       break;
     case monster_looks::Crest::Spikes:
-      Block(s, skin, "Spike", Mesh::Cone, Vec3(0.f, top + 0.18f, 0.f), Vec3(0.28f, 0.55f, 0.28f),
-            k.dark);
+      Mesh3D(s, skin, "Spike", Mesh::Cone, Vec3(0.f, top + 0.18f, 0.f), Vec3(0.28f, 0.55f, 0.28f),
+             k.dark);
       break;
     case monster_looks::Crest::Crown:
-      Block(s, skin, "Crown", Mesh::Cylinder, Vec3(0.f, top + 0.04f, 0.f), Vec3(0.6f, 0.14f, 0.6f),
-            Color(0.95f, 0.75f, 0.25f, 1.f))
+      Mesh3D(s, skin, "Crown", Mesh::Cylinder, Vec3(0.f, top + 0.04f, 0.f), Vec3(0.6f, 0.14f, 0.6f),
+             Color(0.95f, 0.75f, 0.25f, 1.f))
           .emission = Color(0.3f, 0.2f, 0.02f, 1.f);
       break;
   }
@@ -146,11 +135,11 @@ void BuildHealthBar(Builder& b, GameObject& o, Monster& m, float height, float s
   bar.transform().SetLocalScale(Vec3(scale));
   const float w = Monster::kBarHalf * 2.f;
   MeshRenderer& back =
-      Block(b.s, bar, "Back", Mesh::Quad, Vec3(0.f), Vec3(w + 0.3f, 1.f, 0.9f), kBarBack);
+      Mesh3D(b.s, bar, "Back", Mesh::Quad, Vec3(0.f), Vec3(w + 0.3f, 1.f, 0.9f), kBarBack);
   back.unlit = true;
   GameObject& f = b.s.CreateObject("Fill", &bar);
   MeshRenderer& strip =
-      Block(b.s, f, "Strip", Mesh::Quad, Vec3(0.f, 0.02f, 0.f), Vec3(w, 1.f, 0.6f), fill);
+      Mesh3D(b.s, f, "Strip", Mesh::Quad, Vec3(0.f, 0.02f, 0.f), Vec3(w, 1.f, 0.6f), fill);
   strip.unlit = true;
   m.Canvas_obj = &bar;
   m.Fill = &f.transform();
@@ -208,14 +197,6 @@ void BuildMonsters(Builder& b, Monster_manager& m, GameObject& root) {
     }
     left -= n;
   }
-}
-
-TextLabel& Caption(Builder& b, GameObject& parent, const char* name, const Box& box,
-                   std::string_view text, float size, Color color,
-                   TextAlign align = TextAlign::Center) {
-  TextLabel& t = Label(b.s, parent, name, box, text, size, color, align);
-  t.bold = true;
-  return t;
 }
 
 void BuildHud(Builder& b, Monster_manager& m) {
@@ -308,26 +289,8 @@ void BuildEndPanels(Builder& b, Monster_manager& m) {
                56.f, palette::kGold);
   m.Clear_Gold_txt = &Row(b, win, "Gold", "획득 골드", "icon:gold", -560.f, palette::kGold);
   m.Clear_Dia_txt = &Row(b, win, "Dia", "획득 다이아", "icon:dia", -665.f, dia_color);
-  Button& bonus =
-      MakeButton(b.s, win, "Bonus", Box{Vec2(0.5f, 0.f), Vec2(0.f, 250.f), Vec2(760.f, 150.f)},
-                 palette::kButton, "", 0.f, [mp] { mp->Bonus_View(); });
-  bonus.gameObject()->AddComponent<SFX_BtnScript>();
-  GameObject& bo = *bonus.gameObject();
-  Caption(b, bo, "Text", Box{Vec2(0.f, 0.5f), Vec2(40.f, 0.f), Vec2(280.f, 70.f), Vec2(0.f, 0.5f)},
-          "보상 3배", 50.f, palette::kTextDark, TextAlign::Left)
-      .outline = Color(0.f);
-  m.Bonus_Gold_txt =
-      &Caption(b, bo, "BonusGold",
-               Box{Vec2(1.f, 0.5f), Vec2(-40.f, 30.f), Vec2(380.f, 56.f), Vec2(1.f, 0.5f)}, "",
-               44.f, palette::kTextDark, TextAlign::Right);
-  m.Bonus_Gold_txt->outline = Color(0.f);
-  Icon(b.s, bo, "GoldIcon", Box{Vec2(1.f, 0.5f), Vec2(-450.f, 30.f), Vec2(48.f)}, "icon:gold");
-  m.Bonus_Dia_txt =
-      &Caption(b, bo, "BonusDia",
-               Box{Vec2(1.f, 0.5f), Vec2(-40.f, -32.f), Vec2(380.f, 56.f), Vec2(1.f, 0.5f)}, "",
-               44.f, palette::kTextDark, TextAlign::Right);
-  m.Bonus_Dia_txt->outline = Color(0.f);
-  Icon(b.s, bo, "DiaIcon", Box{Vec2(1.f, 0.5f), Vec2(-450.f, -32.f), Vec2(48.f)}, "icon:dia");
+  GameObject& bo = TripleBonusButton(
+      b, win, [mp] { mp->Bonus_View(); }, m.Bonus_Gold_txt, m.Bonus_Dia_txt);
   m.Bonus_obj = &bo;
   MakeButton(b.s, win, "Leave", Box{Vec2(0.5f, 0.f), Vec2(0.f, 90.f), Vec2(420.f, 120.f)},
              palette::kButtonGrey, "나가기", 48.f, [mp] { mp->Game_Exit(); })

@@ -127,13 +127,6 @@ void BuildColumns(Builder& b, GameObject& root) {
   inf.DontSpawn_Grid.reserve(4096);
 }
 
-TextLabel& Caption(Builder& b, GameObject& parent, const char* name, const Box& box,
-                   std::string_view text, float size, Color color, TextAlign align) {
-  TextLabel& t = Label(b.s, parent, name, box, text, size, color, align);
-  t.bold = true;
-  return t;
-}
-
 void BuildHud(Builder& b) {
   Infinite_manager& inf = *Manager(b);
   GameObject& hud = Fill(b.s, *b.screens[size_t(GameMode::Infinite)], "Hud");
@@ -228,26 +221,8 @@ void BuildEndPanel(Builder& b) {
       &Row(b, frame, "Dia", "획득 다이아", "icon:dia", -610.f, Color(0.6f, 0.9f, 1.f, 1.f));
 
   Infinite_manager* m = &inf;
-  Button& bonus =
-      MakeButton(b.s, frame, "Bonus", Box{Vec2(0.5f, 0.f), Vec2(0.f, 250.f), Vec2(760.f, 150.f)},
-                 palette::kButton, "", 0.f, [m] { m->Bonus_View(); });
-  bonus.gameObject()->AddComponent<SFX_BtnScript>();
-  GameObject& bo = *bonus.gameObject();
-  Caption(b, bo, "Text", Box{Vec2(0.f, 0.5f), Vec2(40.f, 0.f), Vec2(280.f, 70.f), Vec2(0.f, 0.5f)},
-          "보상 3배", 50.f, palette::kTextDark, TextAlign::Left)
-      .outline = Color(0.f);
-  inf.E_BonusGold_txt =
-      &Caption(b, bo, "BonusGold",
-               Box{Vec2(1.f, 0.5f), Vec2(-40.f, 30.f), Vec2(380.f, 56.f), Vec2(1.f, 0.5f)}, "",
-               44.f, palette::kTextDark, TextAlign::Right);
-  inf.E_BonusGold_txt->outline = Color(0.f);
-  Icon(b.s, bo, "GoldIcon", Box{Vec2(1.f, 0.5f), Vec2(-450.f, 30.f), Vec2(48.f)}, "icon:gold");
-  inf.E_BonusDia_txt =
-      &Caption(b, bo, "BonusDia",
-               Box{Vec2(1.f, 0.5f), Vec2(-40.f, -32.f), Vec2(380.f, 56.f), Vec2(1.f, 0.5f)}, "",
-               44.f, palette::kTextDark, TextAlign::Right);
-  inf.E_BonusDia_txt->outline = Color(0.f);
-  Icon(b.s, bo, "DiaIcon", Box{Vec2(1.f, 0.5f), Vec2(-450.f, -32.f), Vec2(48.f)}, "icon:dia");
+  GameObject& bo = TripleBonusButton(
+      b, frame, [m] { m->Bonus_View(); }, inf.E_BonusGold_txt, inf.E_BonusDia_txt);
   inf.BonusBtn_obj = &bo;
   // The button's own scale is its press squash: the reward's icons beat inside it.
   for (const char* icon : {"GoldIcon", "DiaIcon"}) Beat(*bo.Find(icon), 1.2f, 0.9f);

@@ -53,6 +53,14 @@ void BuildRebirthAnimation(Builder& b);
 // A child object of `parent` drawn as `mesh`, at a local position and scale.
 MeshRenderer& Mesh3D(Scene& s, GameObject& parent, const char* name, Mesh mesh, Vec3 pos,
                      Vec3 scale, Color color);
+// A bold label.
+TextLabel& Caption(Builder& b, GameObject& parent, const char* name, const ui_kit::Box& box,
+                   std::string_view text, float size, Color color,
+                   TextAlign align = TextAlign::Center);
+// An end panel's "보상 3배" button near its foot, with the gold and dia it pays (texts wired into
+// `gold` and `dia`); returns the button's object.
+GameObject& TripleBonusButton(Builder& b, GameObject& frame, std::function<void()> on_click,
+                              TextLabel*& gold, TextLabel*& dia);
 // The Mine HUD's left column, mirrored from the menu: the challenge entries (rows 0 to 2), the
 // buff button (3) and the bonus offer (4). ChallengeRow(n) is the box of row n in it.
 GameObject& ChallengeColumn(Builder& b);
