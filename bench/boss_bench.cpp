@@ -10,6 +10,7 @@
 #include <string>
 
 #include "alloc_counter.h"
+#include "bench_game.h"
 #include "combat/bullet.h"
 #include "combat/player.h"
 #include "combat/polling_manager.h"
@@ -23,21 +24,14 @@
 
 namespace {
 
-constexpr int kBulletsInFlight = 50;
-
 // One fixed step of a boss run at full load: the boss and 28 minions standing, the player firing
 // every step with 50 bullets of the pool in flight across the arena, every blast hitting
 // monsters (bars, hit pulses, floating numbers). The stage is one whose monsters outlast the
 // benchmark, and the clock is held, so that the load stays the same.
 void BM_BossStep(benchmark::State& state) {
   test_support::TempDir dir;
-  std::string error;
-  std::unique_ptr<Session> s =
-      Session::Create(SessionOptions{.data_dir = dir.path(), .seed = 11}, error);
-  if (!s) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  std::unique_ptr<Session> s = bench_game::Start(dir, state);
+  if (!s) return;
   GameScene& g = s->game();
   g.gamemanager->CancelAllRoutines();  // the autosave chain
   Weapon_manager& w = *g.weapon;
@@ -56,20 +50,9 @@ void BM_BossStep(benchmark::State& state) {
   // Between the boss and its inner ring of minions, in reach of both.
   g.player->Warp(m.Boss_monster->transform().position() + Vec3(0.f, 0.f, -2.6f));
   g.right_stick->SetValue({0.2f, 1.f});
-  Object_struct& bullets = g.polling->Polling_List[size_t(Objects_Type::Bullet)];
-  Player& p = *g.player;
   int steps = 0;
   auto step = [&] {
-    int in_flight = 0;
-    for (GameObject* b : bullets.Objects) in_flight += b->activeSelf();
-    for (int i = in_flight; i < kBulletsInFlight - 1; i++) {
-      GameObject* o = g.polling->Object_Polling(Objects_Type::Bullet);
-      // All round: monsters stand on every side of the player.
-      float heading = float((steps * 7 + i * 23) % 360);
-      Vec3 dir = math::Heading(heading) * Vec3(0.f, 0.f, 1.f);
-      o->GetComponent<Bullet>()->Init(p.Weapon_num, p.Shoot_trans->position(), dir, p.Damage,
-                                      p.Boom_range, p.Damage_str, false);
-    }
+    bench_game::TopUpBullets(g, steps);  // all round: monsters stand on every side
     g.Step(Time::kFixedDeltaTime);
     m.TimeLimit_now = m.TimeLimit_max;
     steps++;

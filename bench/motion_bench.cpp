@@ -10,6 +10,7 @@
 #include <string>
 
 #include "alloc_counter.h"
+#include "bench_game.h"
 #include "core/gamemanager.h"
 #include "frame_percent.h"
 #include "headless/session.h"
@@ -50,13 +51,8 @@ int MotionRoutines(const Scene& scene) {
 // drifting pattern, and its leave button squashed and released every 8 frames.
 void BM_MotionFrame(benchmark::State& state) {
   test_support::TempDir dir;
-  std::string error;
-  std::unique_ptr<Session> s =
-      Session::Create(SessionOptions{.data_dir = dir.path(), .seed = 11}, error);
-  if (!s) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  std::unique_ptr<Session> s = bench_game::Start(dir, state);
+  if (!s) return;
   GameScene& g = s->game();
   g.gamemanager->CancelAllRoutines();  // the autosave chain
   Weapon_manager& w = *g.weapon;
