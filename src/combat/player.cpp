@@ -165,11 +165,26 @@ void Player::Drone_trans_reload() {
   }
 }
 
-void Camera_manager::Start() { gamemanager = Registry(*this).gamemanager; }
+void Camera_manager::Start() {
+  gamemanager = Registry(*this).gamemanager;
+  if (Eye_trans) {
+    eye_position_ = Eye_trans->localPosition();
+    eye_rotation_ = Eye_trans->localRotation();
+  }
+}
 
 void Camera_manager::Update() {
+  const bool boss = gamemanager->gameMode == GameMode::Boss && Boss_trans;
   Vec3 p = Player_trans->position();
-  if (gamemanager->gameMode == GameMode::Boss && Boss_trans)
-    p = (p + Boss_trans->position()) * 0.5f;
+  if (boss) p = (p + Boss_trans->position()) * 0.5f;
   transform().SetPosition(p);
+  if (!Eye_trans || boss == boss_view_) return;
+  boss_view_ = boss;
+  if (boss) {
+    Eye_trans->SetLocalPosition(Boss_eye);
+    Eye_trans->SetLocalRotation(math::LookRotation(Boss_look - Boss_eye));
+  } else {
+    Eye_trans->SetLocalPosition(eye_position_);
+    Eye_trans->SetLocalRotation(eye_rotation_);
+  }
 }

@@ -89,7 +89,16 @@ class Camera_manager : public Component {
   Transform* Player_trans = nullptr;
   Transform* Boss_trans = nullptr;
   Gamemanager* gamemanager = nullptr;
+  // The camera under the rig, and where it stands and looks in Boss mode (rig space): the rig
+  // sits halfway between the player and the boss there, so the view widens to keep both in it.
+  Transform* Eye_trans = nullptr;
+  Vec3 Boss_eye{0.f}, Boss_look{0.f};
 
   void Start();
   void Update();
+
+ private:
+  Vec3 eye_position_{0.f};
+  Quat eye_rotation_{1.f, 0.f, 0.f, 0.f};
+  bool boss_view_ = false;
 };

@@ -178,6 +178,9 @@ void BuildCamera(Builder& b) {
   GameObject& cam = s.CreateObject("Camera", &rig);
   cam.transform().SetLocalPosition(Vec3(0.f, 12.5f, -7.f));
   cam.transform().LookAt(Vec3(0.f, 0.f, 1.8f));
+  cm.Eye_trans = &cam.transform();
+  cm.Boss_eye = b.c.boss.camera_eye;
+  cm.Boss_look = b.c.boss.camera_look;
   auto& camera = cam.AddComponent<Camera>();
   camera.fieldOfView = 52.f;
   camera.background = Color(0.09f, 0.08f, 0.1f, 1.f);

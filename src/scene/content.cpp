@@ -311,6 +311,16 @@ void ReadBoss(const Field& f, BossContent& out) {
   // Both stand inside the arena's walls.
   out.player_z = arena["player_z"].Number(-out.arena_half_depth + 1, out.arena_half_depth - 1);
   out.boss_z = arena["boss_z"].Number(-out.arena_half_depth + 1, out.arena_half_depth - 1);
+  const Field camera = f["camera"];
+  auto point = [](const Field& v, double lo_y, double hi_y) {
+    v.List(3, 3);
+    return Vec3(float(v[size_t(0)].Number(-20, 20)), float(v[size_t(1)].Number(lo_y, hi_y)),
+                float(v[size_t(2)].Number(-40, 20)));
+  };
+  // The eye looks down on the arena from above it.
+  out.camera_eye = point(camera["eye"], 4, 60);
+  out.camera_look = point(camera["look"], -5, 5);
+  if (out.camera_look.y >= out.camera_eye.y) Fail(camera.where + ".look", "must lie below the eye");
 }
 
 Content Parse(const Json& j) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/big_number.h"
+#include "platform/math.h"
 
 struct OreKind {
   std::string name;
@@ -104,6 +105,9 @@ struct BossContent {
   int minion_pool = 36;
   float player_z = -6.f, boss_z = 5.f;
   float arena_half_width = 11.f, arena_half_depth = 14.f;
+  // The camera's eye and the point it looks at, from its rig halfway between the player and the
+  // boss: higher and further back than in the other modes, so that both stay in view.
+  Vec3 camera_eye{0.f, 19.f, -10.f}, camera_look{0.f, 0.f, -0.5f};
 };
 
 struct Content {

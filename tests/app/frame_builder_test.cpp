@@ -12,6 +12,7 @@
 #include "../headless/test_session.h"
 #include "../support/alloc_counter.h"
 #include "app/draw/frame.h"
+#include "combat/player.h"
 #include "modes/monster_manager.h"
 #include "progression/inforce_manager.h"
 
@@ -398,6 +399,38 @@ TEST(FrameBuilderGame, AFrameOfTheMineIsFewCallsAndNeedsNoHeap) {
   EXPECT_GT(ores->instances.size(), 25u * 300u);
   EXPECT_LE(frame.PlannedDrawCalls(), 12);
   EXPECT_GT(frame.ui().quadCount(), 50);
+}
+
+// Halfway between the player and the boss, the Mine view would leave the player below the screen:
+// a boss run widens it so that both stay in the portrait frame, and leaving gives the Mine view
+// back.
+TEST(FrameBuilderGame, ABossRunKeepsThePlayerAndTheBossInView) {
+  test_support::TempDir dir;
+  std::unique_ptr<Session> s = test_support::StartGame(dir.path());
+  ASSERT_TRUE(s);
+  GameScene& g = s->game();
+  FrameBuilder frame;
+  const Vec2 screen(1080.f, 1920.f);
+  auto on_screen = [&](Vec3 at) {
+    Vec3 p = frame.world().camera().Project(at);
+    return p.z > 0.f && p.x > 0.f && p.x < screen.x && p.y > 0.f && p.y < screen.y;
+  };
+  frame.Build(s->scene(), screen);
+  const Vec3 mine_eye = frame.world().camera().position - g.player->transform().position();
+
+  Monster_manager& m = *g.registry.monster_m;
+  m.Game_Enter();
+  g.Step(1.f / 60.f);
+  frame.Build(s->scene(), screen);
+  EXPECT_TRUE(on_screen(g.player->transform().position()));
+  EXPECT_TRUE(on_screen(m.Boss_monster->transform().position()));
+
+  m.Game_Fail();
+  m.Game_Exit();
+  g.Step(1.f / 60.f);
+  frame.Build(s->scene(), screen);
+  const Vec3 eye = frame.world().camera().position - g.player->transform().position();
+  EXPECT_NEAR(glm::length(eye - mine_eye), 0.f, 1e-3f);
 }
 
 }  // namespace
