@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "alloc_counter.h"
 #include "combat/bullet.h"
 #include "combat/player.h"
 #include "combat/polling_manager.h"
 #include "drones/drone_manager.h"
+#include "frame_percent.h"
 #include "headless/session.h"
 #include "temp_dir.h"
 
@@ -64,6 +66,23 @@ inline void TopUpBullets(GameScene& g, int step, float from = 0.f, float spread 
     o->GetComponent<Bullet>()->Init(p.Weapon_num, p.Shoot_trans->position(), dir, p.Damage,
                                     p.Boom_range, p.Damage_str, false);
   }
+}
+
+// Runs `work` once per iteration, timed and with its heap allocations counted, and reports them
+// as the counters frame_pct and allocs (per iteration).
+template <class F>
+void TimeEach(benchmark::State& state, F&& work) {
+  int64_t allocs = 0;
+  WorkTimer timer;
+  for (auto _ : state) {
+    timer.Start();
+    StartCountingAllocations();
+    work();
+    allocs += StopCountingAllocations();
+    timer.Stop();
+  }
+  state.counters["frame_pct"] = timer.FramePercent(state);
+  state.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace bench_game

@@ -66,17 +66,7 @@ void BM_BossStep(benchmark::State& state) {
   };
   for (int i = 0; i < 500; i++) step();  // warm-up: every buffer at its working size
   steps = 0;
-  int64_t allocs = 0;
-  WorkTimer timer;
-  for (auto _ : state) {
-    timer.Start();
-    StartCountingAllocations();
-    step();
-    allocs += StopCountingAllocations();
-    timer.Stop();
-  }
-  state.counters["frame_pct"] = timer.FramePercent(state);
-  state.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
+  bench_game::TimeEach(state, step);
   state.counters["minions_hit"] = double(hits());
   state.counters["minions"] = double(m.Spawned_monster.size());
   state.counters["boss_hit"] = double(m.Boss_monster->Canvas_obj->activeSelf());

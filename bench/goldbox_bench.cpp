@@ -74,17 +74,7 @@ void BM_GoldBoxStep(benchmark::State& state) {
   };
   for (int i = 0; i < 500; i++) step();  // warm-up: every buffer at its working size
   steps = packs = destroyed = 0;
-  int64_t allocs = 0;
-  WorkTimer timer;
-  for (auto _ : state) {
-    timer.Start();
-    StartCountingAllocations();
-    step();
-    allocs += StopCountingAllocations();
-    timer.Stop();
-  }
-  state.counters["frame_pct"] = timer.FramePercent(state);
-  state.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
+  bench_game::TimeEach(state, step);
   state.counters["boxes_per_s"] = double(destroyed) / (double(steps) * Time::kFixedDeltaTime);
   state.counters["packs"] = benchmark::Counter(double(packs), benchmark::Counter::kAvgIterations);
 }
@@ -107,16 +97,6 @@ void BM_GoldBoxWindowMove(benchmark::State& state) {
     physics.SyncTransforms();
   };
   for (int i = 0; i < 4; i++) move();
-  int64_t allocs = 0;
-  WorkTimer timer;
-  for (auto _ : state) {
-    timer.Start();
-    StartCountingAllocations();
-    move();
-    allocs += StopCountingAllocations();
-    timer.Stop();
-  }
-  state.counters["frame_pct"] = timer.FramePercent(state);
-  state.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
+  bench_game::TimeEach(state, move);
 }
 BENCHMARK(BM_GoldBoxWindowMove)->Unit(benchmark::kMicrosecond);

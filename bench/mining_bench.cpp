@@ -216,17 +216,7 @@ void BM_RecentreOneChunk(benchmark::State& state) {
     physics.SyncTransforms();
   };
   for (int i = 0; i < 4; i++) walk_east();
-  int64_t allocs = 0;
-  WorkTimer timer;
-  for (auto _ : state) {
-    timer.Start();
-    StartCountingAllocations();
-    walk_east();
-    allocs += StopCountingAllocations();
-    timer.Stop();
-  }
-  state.counters["frame_pct"] = timer.FramePercent(state);
-  state.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
+  bench_game::TimeEach(state, walk_east);
 }
 BENCHMARK(BM_RecentreOneChunk)->Unit(benchmark::kMicrosecond);
 

@@ -53,17 +53,7 @@ void BM_RewardTimersFrame(benchmark::State& state) {
   r.Bonus_AD_View();
   const int64_t claim_allocs = StopCountingAllocations();
   for (int i = 0; i < 200; i++) g.Step(1.f / 60.f);  // warm-up
-  int64_t allocs = 0;
-  WorkTimer timer;
-  for (auto _ : state) {
-    timer.Start();
-    StartCountingAllocations();
-    g.Step(1.f / 60.f);
-    allocs += StopCountingAllocations();
-    timer.Stop();
-  }
-  state.counters["frame_pct"] = timer.FramePercent(state);
-  state.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
+  bench_game::TimeEach(state, [&] { g.Step(1.f / 60.f); });
   state.counters["offer_allocs"] = double(offer_allocs);
   state.counters["claim_allocs"] = double(claim_allocs);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "platform/json.h"
@@ -15,6 +16,29 @@ const OrderedJson& Shipped() {
   static const OrderedJson j =
       OrderedJson::parse(resources::LoadFile(resources::DefaultAssetDir(), "content.json").value());
   return j;
+}
+
+// The shipped file with one value replaced, and the error it must give.
+struct DamagedValue {
+  std::string at;  // a JSON pointer into the file
+  OrderedJson value;
+  std::string error;  // empty: accepted
+};
+
+void ExpectNamed(std::span<const DamagedValue> cases) {
+  for (const DamagedValue& c : cases) {
+    SCOPED_TRACE(c.at + " = " + c.value.dump());
+    OrderedJson j = Shipped();
+    j[OrderedJson::json_pointer(c.at)] = c.value;
+    std::string error;
+    std::optional<Content> content = ParseContent(j.dump(), error);
+    if (c.error.empty()) {
+      EXPECT_TRUE(content) << error;
+    } else {
+      EXPECT_FALSE(content);
+      EXPECT_EQ(error, "content: " + c.error);
+    }
+  }
 }
 
 TEST(ContentTest, ShippedContentIsValid) {
@@ -29,11 +53,7 @@ TEST(ContentTest, ShippedContentIsValid) {
 TEST(ContentTest, DamagedValuesAreNamed) {
   const std::string number = ": must be a finite number between ";
   const std::string whole = ": must be a whole number between ";
-  const struct {
-    std::string at;  // a JSON pointer into the file
-    OrderedJson value;
-    std::string error;  // empty: accepted
-  } cases[] = {
+  const DamagedValue cases[] = {
       {"/weapons/2/attack_cool", 1e39, "weapons[2].attack_cool" + number + "0.01 and 100"},
       {"/weapons/2/attack_cool", 0.001, "weapons[2].attack_cool" + number + "0.01 and 100"},
       {"/weapons/2/attack_cool", "0.5", "weapons[2].attack_cool" + number + "0.01 and 100"},
@@ -126,19 +146,7 @@ TEST(ContentTest, DamagedValuesAreNamed) {
       {"/drone_combat/boom_layer", 3, "drone_combat.boom_layer: must be a text"},
       {"/drone_combat/bullet_speed", 0, "drone_combat.bullet_speed" + number + "1 and 200"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.at + " = " + c.value.dump());
-    OrderedJson j = Shipped();
-    j[OrderedJson::json_pointer(c.at)] = c.value;
-    std::string error;
-    std::optional<Content> content = ParseContent(j.dump(), error);
-    if (c.error.empty()) {
-      EXPECT_TRUE(content) << error;
-    } else {
-      EXPECT_FALSE(content);
-      EXPECT_EQ(error, "content: " + c.error);
-    }
-  }
+  ExpectNamed(cases);
 }
 
 TEST(ContentTest, MissingMembersAndOtherShapesAreNamed) {
@@ -160,16 +168,10 @@ TEST(ContentTest, MissingMembersAndOtherShapesAreNamed) {
   EXPECT_EQ(error.rfind("content: [json.exception.parse_error", 0), 0u) << error;
 }
 
-}  // namespace
-
 TEST(ContentTest, GoldBoxValuesAreRangeChecked) {
   const std::string number = ": must be a finite number between ";
   const std::string whole = ": must be a whole number between ";
-  const struct {
-    std::string at;
-    OrderedJson value;
-    std::string error;  // empty: accepted
-  } cases[] = {
+  const DamagedValue cases[] = {
       {"/goldbox/time_limit", 4, "goldbox.time_limit" + number + "5 and 3600"},
       {"/goldbox/time_limit", 3600, ""},
       {"/goldbox/gold_value/2", 0, "goldbox.gold_value[2]" + whole + "1 and 1000000"},
@@ -187,19 +189,7 @@ TEST(ContentTest, GoldBoxValuesAreRangeChecked) {
       {"/goldbox/spawn", OrderedJson::object(), "goldbox.spawn.x: missing"},
       {"/goldbox", 1, "goldbox: must be an object"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.at + " = " + c.value.dump());
-    OrderedJson j = Shipped();
-    j[OrderedJson::json_pointer(c.at)] = c.value;
-    std::string error;
-    std::optional<Content> content = ParseContent(j.dump(), error);
-    if (c.error.empty()) {
-      EXPECT_TRUE(content) << error;
-    } else {
-      EXPECT_FALSE(content);
-      EXPECT_EQ(error, "content: " + c.error);
-    }
-  }
+  ExpectNamed(cases);
   std::string error;
   std::optional<Content> shipped = ParseContent(Shipped().dump(), error);
   ASSERT_TRUE(shipped) << error;
@@ -209,11 +199,7 @@ TEST(ContentTest, GoldBoxValuesAreRangeChecked) {
 TEST(ContentTest, BossValuesAreRangeChecked) {
   const std::string number = ": must be a finite number between ";
   const std::string whole = ": must be a whole number between ";
-  const struct {
-    std::string at;
-    OrderedJson value;
-    std::string error;  // empty: accepted
-  } cases[] = {
+  const DamagedValue cases[] = {
       {"/boss/time_limit", 4, "boss.time_limit" + number + "5 and 3600"},
       {"/boss/spawn_cool", 0, "boss.spawn_cool" + number + "0.1 and 600"},
       // -1 is "no stage cleared"; the boss of stage s uses ladder entry s + 1 of 50.
@@ -231,17 +217,7 @@ TEST(ContentTest, BossValuesAreRangeChecked) {
       {"/boss/arena", OrderedJson::object(), "boss.arena.half_width: missing"},
       {"/boss", 1, "boss: must be an object"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.at + " = " + c.value.dump());
-    OrderedJson j = Shipped();
-    j[OrderedJson::json_pointer(c.at)] = c.value;
-    std::string error;
-    std::optional<Content> content = ParseContent(j.dump(), error);
-    if (c.error.empty()) {
-      EXPECT_TRUE(content) << error;
-    } else {
-      EXPECT_FALSE(content);
-      EXPECT_EQ(error, "content: " + c.error);
-    }
-  }
+  ExpectNamed(cases);
 }
+
+}  // namespace
