@@ -100,21 +100,10 @@ void BuildColumns(Builder& b, GameObject& root) {
     Lamp(b, o, Vec3(0.f, kWallHeight + 0.1f, -side));
     for (int i = 0; i < c.along(); i++) {
       for (int j = 0; j < c.rows; j++) {
-        GameObject& ore_o = s.CreateObject("Ore", &o);
-        ore_o.tag = "Inf_Ore";
-        ore_o.layer = b.c.layers.ore;
-        ore_o.transform().SetLocalPosition(
-            Vec3(size * (float(i) + 0.5f), size * 0.5f, -w * 0.5f + size * (float(j) + 0.5f)));
-        ore_o.transform().SetLocalScale(Vec3(size));
-        auto& col = ore_o.AddComponent<Collider>();
-        col.center = Vec3(0.f, 0.5f, 0.f);
-        col.size = Vec3(1.f, 2.f, 1.f);
-        auto& ore = ore_o.AddComponent<Infinite_Ore>();
-        MeshRenderer& body = Mesh3D(s, ore_o, "Column", Mesh::Cube, Vec3(0.f, 0.5f, 0.f),
-                                    Vec3(1.f, 2.f, 1.f), Color(1.f));
-        body.texture = atlas;
-        ore.Ore_trans = &body.transform();
-        ore.mesh = &body;
+        Infinite_Ore& ore = OreBlock<Infinite_Ore>(
+            b, o, "Inf_Ore",
+            Vec3(size * (float(i) + 0.5f), size * 0.5f, -w * 0.5f + size * (float(j) + 0.5f)), size,
+            atlas);
         ore.grid = &column;
         column.Ores.push_back(&ore);
       }

@@ -52,21 +52,9 @@ void BuildChunks(Builder& b, Mine_manager& mine) {
     floor.baseMapST = Vec4(4.f, 4.f, 0.f, 0.f);
     for (int j = 0; j < grid.gridHeight; j++) {
       for (int i = 0; i < grid.gridWidth; i++) {
-        GameObject& o = s.CreateObject("Ore", &chunk);
-        o.tag = "Ore";
-        o.layer = b.c.layers.ore;
-        o.transform().SetLocalPosition(
-            Vec3(kCell * (float(i) + 0.5f), kCell * 0.5f, kCell * (float(j) + 0.5f)));
-        o.transform().SetLocalScale(Vec3(kCell));
-        auto& col = o.AddComponent<Collider>();
-        col.center = Vec3(0.f, 0.5f, 0.f);
-        col.size = Vec3(1.f, 2.f, 1.f);
-        auto& ore = o.AddComponent<Ore>();
-        MeshRenderer& column = Mesh3D(s, o, "Column", Mesh::Cube, Vec3(0.f, 0.5f, 0.f),
-                                      Vec3(1.f, 2.f, 1.f), Color(1.f));
-        column.texture = atlas;
-        ore.Ore_trans = &column.transform();
-        ore.mesh = &column;
+        Ore& ore = OreBlock<Ore>(
+            b, chunk, "Ore",
+            Vec3(kCell * (float(i) + 0.5f), kCell * 0.5f, kCell * (float(j) + 0.5f)), kCell, atlas);
         grid.Ores.push_back(&ore);
       }
     }

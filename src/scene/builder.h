@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/physics.h"
 #include "platform/render.h"
 #include "scene/game_scene.h"
 #include "scene/ui_kit.h"
@@ -61,6 +62,29 @@ TextLabel& Caption(Builder& b, GameObject& parent, const char* name, const ui_ki
 // `gold` and `dia`); returns the button's object.
 GameObject& TripleBonusButton(Builder& b, GameObject& frame, std::function<void()> on_click,
                               TextLabel*& gold, TextLabel*& dia);
+// An ore block of kind T (the mine's or the corridor's): an object tagged `tag` on the ore layer
+// at `pos` in `parent`, `size` units on a side, whose column of twice its height wears the ore
+// atlas.
+template <class T>
+T& OreBlock(Builder& b, GameObject& parent, const char* tag, Vec3 pos, float size,
+            TextureId atlas) {
+  GameObject& o = b.s.CreateObject("Ore", &parent);
+  o.tag = tag;
+  o.layer = b.c.layers.ore;
+  o.transform().SetLocalPosition(pos);
+  o.transform().SetLocalScale(Vec3(size));
+  auto& col = o.AddComponent<Collider>();
+  col.center = Vec3(0.f, 0.5f, 0.f);
+  col.size = Vec3(1.f, 2.f, 1.f);
+  auto& ore = o.AddComponent<T>();
+  MeshRenderer& column =
+      Mesh3D(b.s, o, "Column", Mesh::Cube, Vec3(0.f, 0.5f, 0.f), Vec3(1.f, 2.f, 1.f), Color(1.f));
+  column.texture = atlas;
+  ore.Ore_trans = &column.transform();
+  ore.mesh = &column;
+  return ore;
+}
+
 // The Mine HUD's left column, mirrored from the menu: the challenge entries (rows 0 to 2), the
 // buff button (3) and the bonus offer (4). ChallengeRow(n) is the box of row n in it.
 GameObject& ChallengeColumn(Builder& b);
