@@ -18,7 +18,7 @@ void Infinite_Ore::Init(int num, const BigNumber& Health, const BigNumber& Golds
   Ore_trans->SetLocalScale(Vec3(1.f, Ore::kFullHeight, 1.f));
   Ore_trans->SetLocalPosition(Vec3(0.f, 0.5f, 0.f));
   Gold = Golds;
-  if (mesh) mesh->baseMapST = Vec4(Ore::kAtlasColumn, 1.f, float(num) * Ore::kAtlasColumn, 0.f);
+  if (mesh) mesh->baseMapST = Ore::AtlasST(num);
   gameObject()->SetActive(true);
   is_Die = false;
 }

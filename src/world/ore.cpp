@@ -25,7 +25,7 @@ void Ore::Init(int num, const BigNumber& Health, const BigNumber& Golds) {
   Health_now = Health;
   SetHeight(kFullHeight);
   Gold = Golds;
-  if (mesh) mesh->baseMapST = Vec4(kAtlasColumn, 1.f, float(num) * kAtlasColumn, 0.f);
+  if (mesh) mesh->baseMapST = AtlasST(num);
   gameObject()->SetActive(true);
   is_Die = false;
 }

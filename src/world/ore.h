@@ -16,6 +16,8 @@ class Ore : public Component {
   static constexpr float kFullHeight = 2.f;
   static constexpr float kEmptyHeight = 0.35f;
   static constexpr float kAtlasColumn = 0.010638f;
+  // The tiling and offset that show kind `num`'s column of the ore atlas.
+  static Vec4 AtlasST(int num) { return Vec4(kAtlasColumn, 1.f, float(num) * kAtlasColumn, 0.f); }
 
   BigNumber Health_max;
   BigNumber Health_now;
