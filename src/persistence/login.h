@@ -1,18 +1,82 @@
-// The player's guest account as the save keeps it: display name, e-mail and password. The online
-// start screen signs in with them.
+// The start screen and every online exchange: the guest account (which the game makes by itself),
+// the sign-in, the score post every minute, the ranking copies for the ranking popup, and the cloud
+// save. Requests go through the HttpClient seam and complete on the main loop; without a server
+// (or while it cannot be reached) the game offers Enter and plays offline, retrying in the
+// background.
+//
+// Words: Paenl = panel, passward = password. `My_Email` holds the account's login id (the
+// server-made player id) and `My_passward` its secret; both are kept in the local save only.
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
+#include "platform/http.h"
 #include "platform/object.h"
 #include "platform/widgets.h"
 
+// The start screen's states, in their saved-enumeration order.
+enum class LoginMode : int { Enter = 0, Error = 1, Loading = 2, Login = 3 };
+
+// The global ranking: entry i of each array is the i-th place returned.
+struct Rank_inform {
+  std::vector<int> Rank;  // from 1
+  std::vector<std::string> Nickname;
+  std::vector<int> Score;  // encoded gold
+};
+
+struct My_inform {
+  int Rank = 0;   // 0 until known
+  int Score = 0;  // 0 until known
+};
+
+// One row of the ranking popup: place (medal or badge), name and decoded score.
+class Rank_Bar : public Component {
+ public:
+  Image* Panel_img = nullptr;
+  std::array<Color, 2> colors{};  // 0: other players; 1: the player's own name
+  TextLabel* EtcRank_txt = nullptr;
+  TextLabel* Name_txt = nullptr;
+  TextLabel* Score_txt = nullptr;
+  std::array<GameObject*, 4> Rank_Img_objs{};  // medals of places 1, 2, 3; the plain badge
+
+  void Reload(int Rank, const std::string& Name, int Score);
+};
+
 class Login : public Component {
  public:
+  Rank_inform Rank_inform_Global;
+  My_inform myInform;
   std::string My_nickname;
   std::string My_Email;
   std::string My_passward;
   TextLabel* NickName_txt = nullptr;
+  GameObject* Enter_obj = nullptr;
+  GameObject* Error_obj = nullptr;
+  GameObject* Loading_obj = nullptr;
+  GameObject* Login_obj = nullptr;
+  std::vector<Rank_Bar*> GlobarRank_bars;
+  Rank_Bar* My_Rank_bar = nullptr;
 
   void Awake();
+
+  void LoginPaenl_reload(LoginMode mode);
+  void Backend_Register_Guest();
+  void Backend_Login_Guest();
+  void GetPlayerProfile(const std::string& playerId);
+  void Game_Enter();
+  void SaveCloud();
+  void LoadCloud();
+  void SavePlayerScore();
+  void GetTop50PlayersForStage();
+  void GetMyRank();
+  void Rank_Panel_Open();
+  void Rank_Panel_Close();
+  void Rank_Panel_reload();
+
+  LoginMode mode() const { return mode_; }
+
+ private:
+  LoginMode mode_ = LoginMode::Loading;
 };
