@@ -1,0 +1,148 @@
+// The threaded client against a real HTTP server on loopback: answers reach the game only inside
+// Deliver(), on the caller's thread, and a missing server is an answer of status 0.
+#include "net/http_client.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class LoopbackServer {
+ public:
+  LoopbackServer() {
+    server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("X-Seen-Auth", req.get_header_value("Authorization"));
+      res.set_content(req.body, "application/json");
+    });
+    server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(200ms);
+      res.status = 503;
+      res.set_content(R"({"code":"busy"})", "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(1ms);
+  }
+  ~LoopbackServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// A loopback port that was free a moment ago: nothing listens there.
+int FreePort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+HttpRequest Get(std::string path) {
+  HttpRequest r;
+  r.path = std::move(path);
+  return r;
+}
+
+// Delivers until `done` holds or two seconds pass.
+template <class F>
+void DeliverUntil(HttpClient& client, F done) {
+  auto end = std::chrono::steady_clock::now() + 2s;
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    client.WaitForAnswer(50ms);
+    client.Deliver();
+  }
+}
+
+TEST(HttpClient, AnswersArriveOnlyThroughDeliverOnTheCallersThread) {
+  LoopbackServer server;
+  std::unique_ptr<HttpClient> client = net::MakeHttpClient(server.url());
+  ASSERT_TRUE(client);
+  std::optional<HttpResponse> got;
+  std::thread::id ran_on;
+  HttpRequest r;
+  r.method = "POST";
+  r.path = "/echo";
+  r.body = R"({"a":1})";
+  r.headers.emplace_back("Authorization", "Bearer t");
+  client->Send(r, [&](const HttpResponse& response) {
+    got = response;
+    ran_on = std::this_thread::get_id();
+  });
+  EXPECT_EQ(client->Pending(), 1);
+  client->WaitForAnswer(2s);
+  EXPECT_FALSE(got) << "a callback ran outside Deliver";
+  DeliverUntil(*client, [&] { return got.has_value(); });
+  ASSERT_TRUE(got);
+  EXPECT_EQ(ran_on, std::this_thread::get_id());
+  EXPECT_EQ(got->status, 200);
+  EXPECT_EQ(got->body, R"({"a":1})");
+  ASSERT_TRUE(got->Header("x-seen-auth"));
+  EXPECT_EQ(*got->Header("X-SEEN-AUTH"), "Bearer t");
+  EXPECT_EQ(client->Pending(), 0);
+}
+
+TEST(HttpClient, ACallbackMaySendTheNextRequest) {
+  LoopbackServer server;
+  std::unique_ptr<HttpClient> client = net::MakeHttpClient(server.url());
+  std::vector<int> statuses;
+  client->Send(Get("/slow"), [&](const HttpResponse& first) {
+    statuses.push_back(first.status);
+    client->Send(Get("/nowhere"),
+                 [&](const HttpResponse& second) { statuses.push_back(second.status); });
+  });
+  DeliverUntil(*client, [&] { return statuses.size() == 2; });
+  EXPECT_EQ(statuses, (std::vector<int>{503, 404}));
+}
+
+TEST(HttpClient, NoServerIsAnAnswerWithoutStatus) {
+  int port = FreePort();
+  std::unique_ptr<HttpClient> client =
+      net::MakeHttpClient("http://127.0.0.1:" + std::to_string(port));
+  std::optional<HttpResponse> got;
+  client->Send(Get("/v1/health"), [&](const HttpResponse& r) { got = r; });
+  DeliverUntil(*client, [&] { return got.has_value(); });
+  ASSERT_TRUE(got);
+  EXPECT_FALSE(got->answered());
+  EXPECT_FALSE(got->error.empty());
+}
+
+TEST(HttpClient, DroppedClientRunsNoCallback) {
+  LoopbackServer server;
+  bool ran = false;
+  {
+    std::unique_ptr<HttpClient> client = net::MakeHttpClient(server.url());
+    client->Send(Get("/slow"), [&](const HttpResponse&) { ran = true; });
+  }
+  EXPECT_FALSE(ran);
+}
+
+TEST(HttpClient, RefusesAddressesItCannotUse) {
+  for (const char* url : {"127.0.0.1:8080", "ftp://host", "http://", "http://host/v1"}) {
+    std::string error;
+    EXPECT_FALSE(net::MakeHttpClient(url, &error)) << url;
+    EXPECT_NE(error.find(url), std::string::npos) << error;
+  }
+  EXPECT_TRUE(net::MakeHttpClient("http://localhost:1/"));
+}
+
+}  // namespace
