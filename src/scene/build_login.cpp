@@ -113,7 +113,7 @@ GameObject& ErrorPanel(Builder& b, GameObject& screen, Login& login) {
   Caption(b, o, "Title", Box{Vec2(0.5f, 1.f), Vec2(0.f, -100.f), Vec2(820.f, 90.f)}, "서버 오류",
           66.f, palette::kButtonRed);
   Label(b.s, o, "Message", Box{Vec2(0.5f, 1.f), Vec2(0.f, -220.f), Vec2(820.f, 120.f)},
-        "서버에 연결하지 못했습니다", 42.f, palette::kTextDim);
+        "계정에 접속하지 못했습니다", 42.f, palette::kTextDim);
   Login* l = &login;
   // With an account kept from a save there is nothing to register: try its sign-in again.
   SoundButton(b, o, "Retry", Box{Vec2(0.5f, 0.f), Vec2(-212.f, 130.f), Vec2(400.f, 140.f)},
@@ -293,7 +293,7 @@ void BuildSettingsPopup(Builder& b, Login& login) {
   cloud("LoadCloud", "클라우드 불러오기", "cloud_down", -560.f, palette::kButtonGreen,
         [l] { l->LoadCloud(); });
   Label(b.s, frame, "Note", Box{Vec2(0.5f, 0.f), Vec2(0.f, 110.f), Vec2(780.f, 100.f)},
-        "진행 상황을 서버에 보관하고 다른 기기에서 이어 합니다", 34.f, palette::kTextDim);
+        "진행 상황을 서버에 보관하고 불러옵니다", 34.f, palette::kTextDim);
 }
 
 }  // namespace
