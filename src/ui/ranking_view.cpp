@@ -1,6 +1,7 @@
 #include "ui/ranking_view.h"
 
 #include <string>
+#include <string_view>
 
 #include "core/script_manager.h"
 #include "persistence/login.h"
@@ -8,10 +9,17 @@
 void Nickname_View::Update() {
   const Login* login = Registry(*this).login;
   if (!txt || !login) return;
-  if (login->My_nickname.empty())
-    txt->SetText("");
-  else
-    txt->SetText(std::string(prefix) + login->My_nickname);
+  const std::string& name = login->My_nickname;
+  std::string_view before(prefix);
+  std::string& shown = txt->text;
+  if (name.empty()) {
+    shown.clear();
+    return;
+  }
+  // Redrawn every frame, so it builds no string while the name stands.
+  bool same = shown.size() == before.size() + name.size() && shown.starts_with(before) &&
+              shown.ends_with(name);
+  if (!same) shown.assign(before).append(name);
 }
 
 int Rank_Page::Page_count() const {
