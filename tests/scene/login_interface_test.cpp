@@ -20,6 +20,8 @@ class LoginInterfaceTest : public test_support::GameTest {
     if (HasFatalFailure()) return;
     login = g->registry.login;
     ASSERT_TRUE(login);
+    // The ranking and the settings are popups of the Mine screen, whatever the start screen does.
+    g->ui->SetUIMode(GameMode::Mine);
   }
 
   // `count` players, richest first; entry 5 (when there is one) has the player's own name.
