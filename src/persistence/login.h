@@ -58,6 +58,8 @@ class Login : public Component {
   GameObject* Login_obj = nullptr;
   std::vector<Rank_Bar*> GlobarRank_bars;
   Rank_Bar* My_Rank_bar = nullptr;
+  TextLabel* Rank_Status_txt = nullptr;  // the ranking popup's one-line status (offline)
+  TextLabel* Offline_txt = nullptr;      // the start screen's note when playing without a server
 
   void Awake();
 

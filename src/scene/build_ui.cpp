@@ -138,6 +138,7 @@ void BuildInterface(Builder& b) {
   BuildUpgradeHud(b);
   BuildProgressionPopups(b);
   BuildDroneInterface(b);
+  BuildLoginInterface(b);
   BuildRebirthAnimation(b);
   BuildAlerts(b);
   BuildExitPanel(b);

@@ -100,5 +100,8 @@ void BuildGoldBox(Builder& b);
 // The boss stages: the arena and its monsters, the run's HUD and panels, the stage panel with its
 // picker, and the entry button.
 void BuildBoss(Builder& b);
+// The account's interface: the start screen's panels, the ranking popup, the HUD's ranking and
+// settings buttons with the name label, and the settings popup's cloud buttons.
+void BuildLoginInterface(Builder& b);
 
 }  // namespace scene_build

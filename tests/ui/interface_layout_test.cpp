@@ -1,15 +1,22 @@
 // The real interface at any window shape: every control of the Mine screen lies on the canvas
 // and takes a press at its centre; the canvas keeps the width match of phone-shaped screens; the
-// mouse aims on the field and drags a stick only from its ring; a popup shuts the sticks off.
+// mouse aims on the field and drags a stick only from its ring; a popup shuts the sticks off; the
+// start screen's and the account popups' buttons are reachable too.
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "../headless/test_session.h"
+#include "persistence/login.h"
 #include "platform/widgets.h"
 #include "ui/popups.h"
 
 namespace {
+
+bool Inside(const Rect& r, Vec2 canvas) {
+  const float e = 0.01f;
+  return r.x >= -e && r.y >= -e && r.x + r.w <= canvas.x + e && r.y + r.h <= canvas.y + e;
+}
 
 class InterfaceLayoutTest : public test_support::GameTest {
  protected:
@@ -30,13 +37,35 @@ class InterfaceLayoutTest : public test_support::GameTest {
     return found;
   }
 
+  // Every button shown now under `root` lies on the canvas and takes a press at its centre, at
+  // each of a few window shapes.
+  void ExpectButtonsFitAndTakePresses(const char* root, const std::string& state) {
+    const GameObject* top = g->scene.Find(root);
+    ASSERT_TRUE(top) << root;
+    for (Vec2 screen :
+         {Vec2(540.f, 960.f), Vec2(1080.f, 2400.f), Vec2(1920.f, 1080.f), Vec2(800.f, 800.f)}) {
+      UiInput& ui = Show(screen);
+      Vec2 canvas = g->scene.Find("UI")->GetComponent<Canvas>()->CanvasSize(screen);
+      int buttons = 0;
+      for (GameObject* o : Controls()) {
+        const GameObject* up = o;
+        while (up && up != top) up = up->parent();
+        if (!o->GetComponent<Button>() || !up) continue;
+        buttons++;
+        std::string where = state + ": " + o->Path() + " at " + std::to_string(int(screen.x)) +
+                            "x" + std::to_string(int(screen.y));
+        Rect r = ui.RectOf(*o);
+        EXPECT_TRUE(Inside(r, canvas)) << where;
+        GameObject* hit = ui.HitTest(r.center());
+        while (hit && hit != o) hit = hit->parent();
+        EXPECT_EQ(hit, o) << where;
+      }
+      EXPECT_GT(buttons, 0) << state;
+    }
+  }
+
   std::optional<UiInput> input;  // made once the game is
 };
-
-bool Inside(const Rect& r, Vec2 canvas) {
-  const float e = 0.01f;
-  return r.x >= -e && r.y >= -e && r.x + r.w <= canvas.x + e && r.y + r.h <= canvas.y + e;
-}
 
 TEST_F(InterfaceLayoutTest, EveryControlFitsAndTakesItsPressAtAnyWindowShape) {
   const Vec2 screens[] = {{540.f, 960.f},  {1080.f, 2400.f}, {1000.f, 700.f},  {1280.f, 1024.f},
@@ -64,6 +93,30 @@ TEST_F(InterfaceLayoutTest, EveryControlFitsAndTakesItsPressAtAnyWindowShape) {
       }
     }
   }
+}
+
+// The start screen in each of its states, the ranking popup on both of its pages and the
+// settings popup with its cloud buttons.
+TEST_F(InterfaceLayoutTest, TheAccountsScreensButtonsFitAndTakeTheirPresses) {
+  Login& login = *g->registry.login;
+  g->ui->SetUIMode(GameMode::Login);
+  for (LoginMode mode : {LoginMode::Enter, LoginMode::Error}) {
+    login.LoginPaenl_reload(mode);
+    ExpectButtonsFitAndTakePresses("UI/Login", "start screen " + std::to_string(int(mode)));
+  }
+  g->ui->SetUIMode(GameMode::Mine);
+  for (int i = 0; i < 12; i++) {
+    login.Rank_inform_Global.Rank.push_back(i + 1);
+    login.Rank_inform_Global.Nickname.push_back("User_" + std::to_string(i));
+    login.Rank_inform_Global.Score.push_back(100000 - i);
+  }
+  login.Rank_Panel_Open();
+  ExpectButtonsFitAndTakePresses("UI/Mine/RankingPopup", "ranking, first page");
+  g->scene.Find("UI/Mine/RankingPopup/Frame/Pager/Next")->GetComponent<Button>()->Click();
+  ExpectButtonsFitAndTakePresses("UI/Mine/RankingPopup", "ranking, second page");
+  login.Rank_Panel_Close();
+  g->ui->MinePopup_Open(popup::Settings);
+  ExpectButtonsFitAndTakePresses("UI/Mine/SettingsPopup", "settings");
 }
 
 TEST_F(InterfaceLayoutTest, PhoneShapedScreensKeepTheWidthMatch) {

@@ -306,6 +306,100 @@ void Medal(Painter& p, int rank) {
          Paint(Vec4(1.f, 1.f, 1.f, 0.9f)));
 }
 
+// The plain place badge of the ranking rows from place 4 on: a steel plate that carries the place
+// as text over it, so it has no symbol of its own.
+void RankBadge(Painter& p) {
+  std::array<Vec2, 6> plate = {Vec2(0.26f, 0.14f), Vec2(0.74f, 0.14f), Vec2(0.92f, 0.5f),
+                               Vec2(0.74f, 0.86f), Vec2(0.26f, 0.86f), Vec2(0.08f, 0.5f)};
+  auto s = [&](Vec2 q) { return Poly(q, plate) - 0.03f; };
+  p.FillOutlined(s, Paint(Hex(0x7D8CA3), Hex(0x3C475A), 0.1f, 0.9f), Hex(0x1A2030), kLine);
+  p.Tint([&](Vec2 q) { return std::abs(Poly(q, plate) + 0.05f) - 0.012f; },
+         Vec4(1.f, 1.f, 1.f, 0.22f));
+  p.Tint([&](Vec2 q) { return sdf::Intersect(s(q), q.y - 0.5f); }, Vec4(1.f, 1.f, 1.f, 0.12f));
+}
+
+// A gold cup on a dark stand: the ranking button.
+void Trophy(Painter& p) {
+  Vec4 line = Hex(0x5A3200);
+  auto cup = [](Vec2 q) {
+    float bowl = sdf::Intersect(Circle(q, Vec2(0.5f, 0.2f), 0.3f), 0.12f - q.y);
+    bowl = sdf::Union(bowl, Box(q, Vec2(0.5f, 0.22f), Vec2(0.3f, 0.1f), 0.02f));
+    float handles = sdf::Union(std::abs(Circle(q, Vec2(0.22f, 0.32f), 0.11f)) - 0.035f,
+                               std::abs(Circle(q, Vec2(0.78f, 0.32f), 0.11f)) - 0.035f);
+    float stem = Box(q, Vec2(0.5f, 0.64f), Vec2(0.05f, 0.1f));
+    return sdf::Union(sdf::Union(bowl, handles), stem);
+  };
+  auto stand = [](Vec2 q) { return Box(q, Vec2(0.5f, 0.82f), Vec2(0.24f, 0.08f), 0.03f); };
+  p.FillOutlined(cup, Paint(Hex(0xFFEE8A), Hex(0xE69A12), 0.12f, 0.74f), line, kLine);
+  p.FillOutlined(stand, Paint(Hex(0x6B4A2A), Hex(0x3A2412), 0.74f, 0.9f), line, kLine);
+  p.Fill([](Vec2 q) { return sdf::Star(q, Vec2(0.5f, 0.32f), 0.12f, 0.05f, 5); },
+         Paint(Hex(0xFFFBE0)));
+  Sparkle(p, Vec2(0.32f, 0.2f), 0.06f);
+}
+
+// The title's emblem: two pickaxes crossed over a cut gem.
+void Emblem(Painter& p) {
+  Vec4 line = Hex(0x1B1F2A);
+  for (float s : {-1.f, 1.f}) {
+    Vec2 grip(0.5f - 0.3f * s, 0.88f), top(0.5f + 0.22f * s, 0.2f);
+    auto handle = [&](Vec2 q) { return Segment(q, grip, top, 0.04f); };
+    p.FillOutlined(handle, Paint(Hex(0xC98A4A), Hex(0x7A4A1E), 0.2f, 0.9f), line, kLine * 0.8f);
+    Vec2 d = glm::normalize(top - grip), n(-d.y, d.x);
+    Vec2 a = top + n * 0.2f + d * 0.02f, b = top - n * 0.2f + d * 0.02f;
+    auto head = [&](Vec2 q) {
+      return sdf::Union(Segment(q, top, a + d * -0.08f, 0.035f),
+                        Segment(q, top, b + d * -0.08f, 0.035f));
+    };
+    p.FillOutlined(head, Paint(Hex(0xEEF2F6), Hex(0x8A96A6), 0.05f, 0.4f), line, kLine * 0.8f);
+  }
+  std::array<Vec2, 5> gem = {Vec2(0.36f, 0.4f), Vec2(0.64f, 0.4f), Vec2(0.74f, 0.52f),
+                             Vec2(0.5f, 0.8f), Vec2(0.26f, 0.52f)};
+  p.FillOutlined([&](Vec2 q) { return Poly(q, gem); },
+                 Paint(Hex(0xFFE27A), Hex(0xF08A10), 0.4f, 0.8f), Hex(0x6B3300), kLine);
+  p.Tint(
+      [&](Vec2 q) {
+        return Poly(q,
+                    std::array<Vec2, 3>{Vec2(0.36f, 0.4f), Vec2(0.5f, 0.4f), Vec2(0.34f, 0.52f)});
+      },
+      Vec4(1.f, 1.f, 1.f, 0.45f));
+  Sparkle(p, Vec2(0.68f, 0.42f), 0.07f);
+}
+
+// Three sliders with their knobs: the settings button.
+void SettingsPicture(Painter& p) {
+  Vec4 line = Hex(0x1E2430);
+  const std::array<float, 3> knobs = {0.32f, 0.66f, 0.46f};
+  for (size_t i = 0; i < knobs.size(); i++) {
+    float y = 0.26f + 0.24f * float(i);
+    p.FillOutlined([&](Vec2 q) { return Segment(q, Vec2(0.16f, y), Vec2(0.84f, y), 0.035f); },
+                   Paint(Hex(0xC8D0DA)), line, kLine * 0.6f);
+    p.FillOutlined([&](Vec2 q) { return Circle(q, Vec2(knobs[i], y), 0.085f); },
+                   Paint(Hex(0xFFE27A), Hex(0xF0A020), y - 0.09f, y + 0.09f), line, kLine);
+  }
+}
+
+// A cloud with an arrow up (saving) or down (loading): the cloud buttons.
+void CloudPicture(Painter& p, bool up) {
+  auto cloud = [](Vec2 q) {
+    float d =
+        sdf::Union(Circle(q, Vec2(0.36f, 0.52f), 0.17f), Circle(q, Vec2(0.56f, 0.42f), 0.22f));
+    d = sdf::Union(d, Circle(q, Vec2(0.74f, 0.56f), 0.14f));
+    return sdf::Union(d, Box(q, Vec2(0.53f, 0.62f), Vec2(0.3f, 0.08f), 0.08f));
+  };
+  p.FillOutlined(cloud, Paint(Hex(0xFFFFFF), Hex(0xB8D4F0), 0.2f, 0.72f), Hex(0x24446E), kLine);
+  float tip = up ? 0.3f : 0.72f, tail = up ? 0.74f : 0.34f;
+  Vec4 arrow = Hex(0x2C7BE5);
+  p.Fill([&](Vec2 q) { return Segment(q, Vec2(0.53f, tail), Vec2(0.53f, tip), 0.045f); },
+         Paint(arrow));
+  float back = up ? 0.14f : -0.14f;
+  p.Fill(
+      [&](Vec2 q) {
+        return Poly(q, std::array<Vec2, 3>{Vec2(0.53f, tip - back * 0.3f), Vec2(0.39f, tip + back),
+                                           Vec2(0.67f, tip + back)});
+      },
+      Paint(arrow));
+}
+
 void Arrow(Painter& p) {
   std::array<Vec2, 7> pts = {Vec2(0.12f, 0.40f), Vec2(0.52f, 0.40f), Vec2(0.52f, 0.20f),
                              Vec2(0.90f, 0.50f), Vec2(0.52f, 0.80f), Vec2(0.52f, 0.60f),
@@ -568,6 +662,16 @@ bool PaintPicture(std::string_view name, Painter& p) {
     GoldBoxPicture(p, n);
   else if (Numbered(name, "boss:", n) && n < 50)
     PaintBossPicture(p, n);
+  else if (name == "rank_badge")
+    RankBadge(p);
+  else if (name == "trophy")
+    Trophy(p);
+  else if (name == "emblem")
+    Emblem(p);
+  else if (name == "settings")
+    SettingsPicture(p);
+  else if (name == "cloud_up" || name == "cloud_down")
+    CloudPicture(p, name == "cloud_up");
   else if (name == "lock")
     Lock(p);
   else if (name == "star")
