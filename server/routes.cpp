@@ -390,9 +390,13 @@ void Install_routes(httplib::Server& server, Backend& backend) {
   });
   // The path only: query strings never reach the log, nor do bodies or headers.
   server.set_logger([&backend](const Req& req, const Res& res) {
-    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                      std::chrono::steady_clock::now() - request_started)
-                      .count();
+    // A request httplib refused before routing has no start time: logged as 0.
+    auto micros = request_started == std::chrono::steady_clock::time_point{}
+                      ? 0
+                      : std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - request_started)
+                            .count();
+    request_started = {};
     std::lock_guard lock(backend.Log.Mutex);
     std::fprintf(backend.Log.Out, "%s %s %d %zu %lld\n", req.method.c_str(), req.path.c_str(),
                  res.status, res.body.size(), static_cast<long long>(micros));
