@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace vs_server {
 namespace {
@@ -72,6 +76,47 @@ TEST(Keys, HexRoundTripAndRejects) {
   EXPECT_FALSE(From_hex("00abf", out, 3));
   EXPECT_FALSE(From_hex("00abfff0", out, 3));
   EXPECT_FALSE(From_hex("00abfg", out, 3));
+}
+
+}  // namespace
+}  // namespace vs_server
+
+namespace vs_server {
+namespace {
+
+class Key_file : public testing::Test {
+ protected:
+  void SetUp() override {
+    path = std::filesystem::temp_directory_path() / ("vs_key_" + std::to_string(getpid()));
+    std::filesystem::remove(path);
+  }
+  void TearDown() override { std::filesystem::remove(path); }
+  std::filesystem::path path;
+};
+
+TEST_F(Key_file, CreatedPrivateOnceThenReadBack) {
+  Key first{}, second{};
+  std::string error;
+  ASSERT_TRUE(Load_or_create_key(path, first, error)) << error;
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ASSERT_TRUE(Load_or_create_key(path, second, error)) << error;
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first, Key{});
+}
+
+TEST_F(Key_file, DamagedFileIsAnErrorNotANewKey) {
+  for (const char* text : {"", "abc\n", "zz" /* not hex */}) {
+    { std::ofstream(path) << text; }
+    Key key{};
+    std::string error;
+    EXPECT_FALSE(Load_or_create_key(path, key, error)) << text;
+    EXPECT_NE(error.find("64 hex digits"), std::string::npos) << error;
+  }
+  Key key{};
+  std::string error;
+  EXPECT_FALSE(Load_or_create_key("/nonexistent-dir/server.key", key, error));
+  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
 }
 
 }  // namespace
