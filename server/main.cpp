@@ -85,7 +85,9 @@ int main(int argc, char** argv) {
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(1000);
-    server.set_keep_alive_timeout(5);
+    // An idle keep-alive connection holds its worker until this runs out, and so delays a
+    // stop by as much; the game talks once a minute, so a short wait loses nothing.
+    server.set_keep_alive_timeout(2);
     server.set_read_timeout(10);
     server.set_write_timeout(10);
     server.set_payload_max_length(kMaxSaveBytes + 4096);

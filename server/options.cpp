@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace vs_server {
 
@@ -14,13 +15,10 @@ bool To_int(const std::string& text, int64_t low, int64_t high, int64_t& out) {
 }
 
 bool To_rate(const std::string& text, double& out) {
-  try {
-    size_t used = 0;
-    out = std::stod(text, &used);
-    return used == text.size() && std::isfinite(out) && out >= 0;
-  } catch (...) {
-    return false;
-  }
+  if (text.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && std::isfinite(out) && out >= 0;
 }
 
 }  // namespace
