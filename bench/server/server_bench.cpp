@@ -1,0 +1,101 @@
+// The server's hot paths without the network: the rank index at a large player count, token
+// checks, and the store's writes (each one a synchronous commit).
+#include <benchmark/benchmark.h>
+#include <sodium.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+#include "rank_index.h"
+#include "sqlite_store.h"
+#include "tokens.h"
+
+namespace vs_server {
+namespace {
+
+void Fill(Rank_index& index, int players) {
+  std::mt19937 random(1);
+  for (int i = 0; i < players; ++i)
+    index.Set(std::to_string(i), "User_" + std::to_string(i), random() % 3000000, i, i);
+}
+
+void BM_RankSet(benchmark::State& state) {
+  Rank_index index;
+  int players = static_cast<int>(state.range(0));
+  Fill(index, players);
+  std::mt19937 random(2);
+  int64_t value = 3000000, seq = players;
+  for (auto _ : state) {
+    ++value;
+    ++seq;
+    index.Set(std::to_string(random() % players), "User", value, seq, seq);
+  }
+}
+BENCHMARK(BM_RankSet)->Arg(100000);
+
+void BM_RankPosition(benchmark::State& state) {
+  Rank_index index;
+  int players = static_cast<int>(state.range(0));
+  Fill(index, players);
+  std::mt19937 random(3);
+  for (auto _ : state) benchmark::DoNotOptimize(index.Position(std::to_string(random() % players)));
+}
+BENCHMARK(BM_RankPosition)->Arg(100000);
+
+void BM_RankTop50(benchmark::State& state) {
+  Rank_index index;
+  Fill(index, static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(index.Page(0, 50));
+}
+BENCHMARK(BM_RankTop50)->Arg(100000);
+
+void BM_TokenVerify(benchmark::State& state) {
+  if (sodium_init() < 0) return state.SkipWithError("sodium");
+  Token_signer signer;
+  signer.Hmac_key.fill(5);
+  std::string token = signer.Sign("4821937", 2000000000);
+  std::string id;
+  for (auto _ : state) benchmark::DoNotOptimize(signer.Verify(token, 1, id));
+}
+BENCHMARK(BM_TokenVerify);
+
+class Store_bench : public benchmark::Fixture {
+ public:
+  void SetUp(benchmark::State& state) override {
+    dir = std::filesystem::temp_directory_path() / ("vs_bench_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string error;
+    store = Sqlite_store::Open((dir / "veinstrike.db").string(), Standard_migrations(), error);
+    if (!store) return state.SkipWithError(error.c_str());
+    store->Create_account({"1", "hash", "User_1"}, 0);
+  }
+  void TearDown(benchmark::State&) override {
+    store.reset();
+    std::filesystem::remove_all(dir);
+  }
+  std::filesystem::path dir;
+  std::unique_ptr<Sqlite_store> store;
+};
+
+BENCHMARK_F(Store_bench, PutSave8KiB)(benchmark::State& state) {
+  std::string data(8192, 's');
+  int64_t version = 0;
+  for (auto _ : state)
+    if (store->Put_save("1", "mysave", version, data, 0, 5, version) != Store_status::Ok)
+      return state.SkipWithError("put failed");
+}
+
+BENCHMARK_F(Store_bench, PostBest)(benchmark::State& state) {
+  Stat_row row;
+  int64_t value = 0;
+  for (auto _ : state) {
+    ++value;
+    if (store->Post_best("1", "Gold", value, value, value, row) != Store_status::Ok)
+      return state.SkipWithError("post failed");
+  }
+}
+
+}  // namespace
+}  // namespace vs_server

@@ -1,0 +1,95 @@
+#include "keys.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vs_server {
+
+namespace {
+
+constexpr char kContext[crypto_kdf_CONTEXTBYTES + 1] = "vstrike1";
+
+bool Read_key(int fd, const std::string& path, Key& key, std::string& error) {
+  char text[130];
+  ssize_t n = read(fd, text, sizeof text);
+  if (n < 0) {
+    error = "cannot read key file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string hex(text, static_cast<size_t>(n));
+  while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r')) hex.pop_back();
+  if (!From_hex(hex, key.data(), key.size())) {
+    error = "key file " + path + " must hold exactly 64 hex digits";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Load_or_create_key(const std::string& path, Key& key, std::string& error) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    bool ok = Read_key(fd, path, key, error);
+    close(fd);
+    return ok;
+  }
+  if (errno != ENOENT) {
+    error = "cannot open key file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  // O_EXCL: two servers starting at once must not both write a key.
+  fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = "cannot create key file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  randombytes_buf(key.data(), key.size());
+  std::string text = To_hex(key.data(), key.size()) + "\n";
+  bool ok =
+      write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
+  if (!ok) error = "cannot write key file " + path + ": " + std::strerror(errno);
+  close(fd);
+  if (!ok) unlink(path.c_str());
+  return ok;
+}
+
+Server_keys Derive_keys(const Key& master) {
+  Server_keys keys;
+  crypto_kdf_derive_from_key(keys.Token_key.data(), keys.Token_key.size(), 1, kContext,
+                             master.data());
+  crypto_kdf_derive_from_key(keys.Secret_key.data(), keys.Secret_key.size(), 2, kContext,
+                             master.data());
+  return keys;
+}
+
+std::string To_hex(const unsigned char* data, size_t size) {
+  std::string hex(size * 2 + 1, '\0');
+  sodium_bin2hex(hex.data(), hex.size(), data, size);
+  hex.pop_back();
+  return hex;
+}
+
+bool From_hex(const std::string& hex, unsigned char* out, size_t size) {
+  if (hex.size() != size * 2) return false;
+  size_t written = 0;
+  const char* end = nullptr;
+  if (sodium_hex2bin(out, size, hex.data(), hex.size(), nullptr, &written, &end) != 0) return false;
+  return written == size && end == hex.data() + hex.size();
+}
+
+uint64_t Random_below(uint64_t bound) {
+  // Rejection sampling keeps the draw uniform for any bound.
+  uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
+  uint64_t r = 0;
+  do randombytes_buf(&r, sizeof r);
+  while (r >= limit);
+  return r % bound;
+}
+
+}  // namespace vs_server

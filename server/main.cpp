@@ -1,0 +1,124 @@
+// veinstrike-server: see README.md next to this file, and API.md for the routes.
+#include <httplib.h>
+#include <signal.h>
+#include <sodium.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "options.h"
+#include "routes.h"
+#include "sqlite_store.h"
+
+using namespace vs_server;
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "veinstrike-server: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!Parse_options(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::fprintf(stderr, "veinstrike-server: %s\n\n%s", error.c_str(), Usage().c_str());
+    return 2;
+  }
+  if (options.Help) {
+    std::fputs(Usage().c_str(), stdout);
+    return 0;
+  }
+  if (sodium_init() < 0) return Fail("libsodium failed to start");
+
+  std::error_code ec;
+  std::filesystem::create_directories(options.Data_dir, ec);
+  if (ec) return Fail("cannot create data directory " + options.Data_dir + ": " + ec.message());
+  std::string key_path =
+      options.Key_file.empty() ? options.Data_dir + "/server.key" : options.Key_file;
+  Key master{};
+  if (!Load_or_create_key(key_path, master, error)) return Fail(error);
+  Server_keys keys = Derive_keys(master);
+  sodium_memzero(master.data(), master.size());
+
+  Request_log log;
+  if (options.Log != "-") {
+    log.Out = std::fopen(options.Log.c_str(), "a");
+    if (log.Out == nullptr) return Fail("cannot open log file " + options.Log);
+  }
+
+  // Signals go to one waiting thread, never to a worker in the middle of a transaction.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGTERM);
+  sigaddset(&stop_signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  int exit_code = 0;
+  {
+    auto store =
+        Sqlite_store::Open(options.Data_dir + "/veinstrike.db", Standard_migrations(), error);
+    if (!store) return Fail(error);
+    Rank_index ranks;
+    Accounts accounts(*store, keys, options.Token_ttl);
+    Stats stats(*store, ranks);
+    Saves saves(*store);
+    if (!stats.Load()) return Fail("cannot load the leaderboard from the store");
+    Limits limits{Rate_limiter(options.Rate_ip, std::max(2 * options.Rate_ip, 1.0)),
+                  Rate_limiter(options.Rate_register / 60, std::max(options.Rate_register, 1.0)),
+                  Rate_limiter(options.Rate_account / 60, std::max(options.Rate_account / 3, 1.0))};
+    Backend backend{*store, accounts, stats, saves, ranks, limits, log};
+
+    int threads = options.Threads > 0
+                      ? options.Threads
+                      : std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+    httplib::Server server;
+    server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(1000);
+    // An idle keep-alive connection holds its worker until this runs out, and so delays a
+    // stop by as much; the game talks once a minute, so a short wait loses nothing.
+    server.set_keep_alive_timeout(2);
+    server.set_read_timeout(10);
+    server.set_write_timeout(10);
+    server.set_payload_max_length(kMaxSaveBytes + 4096);
+    Install_routes(server, backend);
+
+    int port = options.Port;
+    if (port == 0) {
+      port = server.bind_to_any_port(options.Host);
+      if (port < 0) return Fail("cannot bind " + options.Host);
+    } else if (!server.bind_to_port(options.Host, port)) {
+      return Fail("cannot bind " + options.Host + ":" + std::to_string(port));
+    }
+    std::printf("listening on %s:%d\n", options.Host.c_str(), port);
+    std::fflush(stdout);
+
+    std::atomic<bool> done{false};
+    std::thread stopper([&] {
+      int signal_number = 0;
+      sigwait(&stop_signals, &signal_number);
+      // stop() is a no-op until the accept loop has started; keep asking until it ends.
+      while (!done) {
+        server.stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+    // Returns once stopped, after the workers have finished the requests they hold.
+    if (!server.listen_after_bind()) exit_code = 1;
+    done = true;
+    kill(getpid(), SIGTERM);  // wakes the stopper if the loop ended for another reason
+    stopper.join();
+  }  // the store closes here, folding the WAL back into the database file
+  if (log.Out != stderr) std::fclose(log.Out);
+  return exit_code;
+}

@@ -1,0 +1,113 @@
+#include "options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace vs_server {
+
+namespace {
+
+bool To_int(const std::string& text, int64_t low, int64_t high, int64_t& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end && !text.empty() && out >= low && out <= high;
+}
+
+bool To_rate(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && std::isfinite(out) && out >= 0;
+}
+
+}  // namespace
+
+std::string Usage() {
+  return R"(usage: veinstrike-server --data-dir DIR --port PORT [options]
+
+The Veinstrike game backend: guest accounts, the Gold leaderboard and cloud saves over HTTP.
+
+  --data-dir DIR        where the database (veinstrike.db) and, by default, the key live;
+                        created if missing
+  --port PORT           TCP port to listen on; 0 picks a free one. The first line on stdout
+                        is "listening on HOST:PORT"
+  --host HOST           address to bind (default 127.0.0.1)
+  --threads N           worker threads (default: the number of cores, at least 2)
+  --key-file FILE       the server key (64 hex digits); created with mode 0600 if missing
+                        (default DIR/server.key). Losing it invalidates every secret and token
+  --token-ttl SECONDS   how long a sign-in token stays valid (default 86400)
+  --rate-ip N           requests per second per client address (default 20; 0 = no limit)
+  --rate-register N     registrations per minute per client address (default 10; 0 = no limit)
+  --rate-account N      score posts and save writes per minute per account (default 30;
+                        0 = no limit)
+  --log FILE|-          one line per request to FILE, or "-" for stderr (default -)
+  --help                this text
+)";
+}
+
+bool Parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    if (flag == "--help" || flag == "-h") {
+      out.Help = true;
+      return true;
+    }
+    if (i + 1 >= args.size()) {
+      error = flag.rfind("--", 0) == 0 ? flag + " needs a value" : "unexpected argument " + flag;
+      return false;
+    }
+    const std::string& value = args[++i];
+    int64_t n = 0;
+    if (flag == "--data-dir") {
+      out.Data_dir = value;
+    } else if (flag == "--host") {
+      out.Host = value;
+    } else if (flag == "--key-file") {
+      out.Key_file = value;
+    } else if (flag == "--log") {
+      out.Log = value;
+    } else if (flag == "--port") {
+      if (!To_int(value, 0, 65535, n)) {
+        error = "--port must be a whole number from 0 to 65535";
+        return false;
+      }
+      out.Port = static_cast<int>(n);
+    } else if (flag == "--threads") {
+      if (!To_int(value, 1, 1024, n)) {
+        error = "--threads must be a whole number from 1 to 1024";
+        return false;
+      }
+      out.Threads = static_cast<int>(n);
+    } else if (flag == "--token-ttl") {
+      if (!To_int(value, 1, 10LL * 365 * 86400, n)) {
+        error = "--token-ttl must be a whole number of seconds from 1 to ten years";
+        return false;
+      }
+      out.Token_ttl = n;
+    } else if (flag == "--rate-ip" || flag == "--rate-register" || flag == "--rate-account") {
+      double rate = 0;
+      if (!To_rate(value, rate)) {
+        error = flag + " must be a number >= 0";
+        return false;
+      }
+      (flag == "--rate-ip"         ? out.Rate_ip
+       : flag == "--rate-register" ? out.Rate_register
+                                   : out.Rate_account) = rate;
+    } else {
+      error = "unknown option " + flag;
+      return false;
+    }
+  }
+  if (out.Data_dir.empty()) {
+    error = "--data-dir is required";
+    return false;
+  }
+  if (out.Port < 0) {
+    error = "--port is required";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vs_server

@@ -1,0 +1,56 @@
+#include "rank_index.h"
+
+#include <mutex>
+
+namespace vs_server {
+
+void Rank_index::Set(const std::string& player_id, const std::string& display_name, int64_t value,
+                     int64_t reached_at, int64_t seq) {
+  std::unique_lock lock(mutex_);
+  auto found = players_.find(player_id);
+  if (found != players_.end()) {
+    // A best only rises; a slower thread's older answer must not pull it back down.
+    if (-std::get<0>(found->second.Key) > value) return;
+    tree_.erase(found->second.Key);
+  }
+  Order key{-value, reached_at, seq};
+  tree_.insert({key, player_id});
+  players_[player_id] = Player{key, display_name};
+}
+
+std::vector<Rank_entry> Rank_index::Page(int64_t start, int64_t count) const {
+  std::shared_lock lock(mutex_);
+  return Page_locked(start, count);
+}
+
+std::vector<Rank_entry> Rank_index::Page_locked(int64_t start, int64_t count) const {
+  std::vector<Rank_entry> page;
+  if (start < 0 || count <= 0 || start >= static_cast<int64_t>(tree_.size())) return page;
+  auto it = tree_.find_by_order(static_cast<size_t>(start));
+  for (int64_t pos = start; it != tree_.end() && pos < start + count; ++it, ++pos) {
+    const Player& player = players_.at(it->second);
+    page.push_back(Rank_entry{pos, it->second, player.Display_name, -std::get<0>(it->first)});
+  }
+  return page;
+}
+
+std::optional<int64_t> Rank_index::Position(const std::string& player_id) const {
+  std::shared_lock lock(mutex_);
+  auto found = players_.find(player_id);
+  if (found == players_.end()) return std::nullopt;
+  return static_cast<int64_t>(tree_.order_of_key(found->second.Key));
+}
+
+std::vector<Rank_entry> Rank_index::Around(const std::string& player_id, int64_t count) const {
+  std::shared_lock lock(mutex_);
+  auto found = players_.find(player_id);
+  if (found == players_.end()) return {};
+  return Page_locked(static_cast<int64_t>(tree_.order_of_key(found->second.Key)), count);
+}
+
+int64_t Rank_index::Total() const {
+  std::shared_lock lock(mutex_);
+  return static_cast<int64_t>(tree_.size());
+}
+
+}  // namespace vs_server

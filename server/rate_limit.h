@@ -1,0 +1,35 @@
+// Token buckets keyed by client address or account. Time is passed in so tests can step it.
+// The table is bounded: when full, buckets that have refilled completely (idle clients) go first.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace vs_server {
+
+class Rate_limiter {
+ public:
+  // `per_second` tokens flow in, at most `burst` held; per_second <= 0 turns the limit off.
+  Rate_limiter(double per_second, double burst, size_t max_keys = 100000);
+
+  // 0 when the request may go ahead (a token is spent), otherwise the whole seconds to wait (>= 1).
+  int64_t Take(const std::string& key, double now_seconds);
+  size_t Size() const;
+
+ private:
+  struct Bucket {
+    double Tokens = 0;
+    double Updated = 0;
+  };
+  void Evict(double now);
+
+  double per_second_;
+  double burst_;
+  size_t max_keys_;
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, Bucket> buckets_;
+};
+
+}  // namespace vs_server

@@ -1,0 +1,40 @@
+// The HTTP face of the server (paths and bodies as in API.md): each route parses and checks its
+// request, calls a service and answers JSON; every failure is {"code", "message"}.
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+
+#include "rate_limit.h"
+#include "services.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace vs_server {
+
+struct Limits {
+  Rate_limiter Per_ip;
+  Rate_limiter Register;
+  Rate_limiter Per_account;
+};
+
+struct Request_log {
+  std::FILE* Out = stderr;
+  std::mutex Mutex;
+};
+
+struct Backend {
+  Store& Storage;
+  Accounts& Account_service;
+  Stats& Stat_service;
+  Saves& Save_service;
+  Rank_index& Ranks;
+  Limits& Limit;
+  Request_log& Log;
+};
+
+void Install_routes(httplib::Server& server, Backend& backend);
+
+}  // namespace vs_server

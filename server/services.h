@@ -1,0 +1,97 @@
+// The server's rules between the HTTP routes and the store: guest accounts and sign-in, the Gold
+// statistic with its leaderboard, and versioned cloud saves.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "keys.h"
+#include "rank_index.h"
+#include "store.h"
+#include "tokens.h"
+
+namespace vs_server {
+
+inline constexpr char kGold[] = "Gold";
+inline constexpr size_t kMaxSaveBytes = 64 * 1024;
+inline constexpr int kSavesKept = 5;
+
+int64_t Unix_seconds();
+int64_t Unix_micros();
+
+enum class Outcome {
+  Ok,
+  Bad_credentials,
+  Token_missing,
+  Token_invalid,
+  Token_expired,
+  Unknown_statistic,
+  Bad_value,
+  No_save,
+  Conflict,
+  Failed
+};
+
+struct Guest {
+  std::string Player_id;
+  std::string Secret;  // 64 hex digits, shown once
+  std::string Display_name;
+};
+
+class Accounts {
+ public:
+  Accounts(Store& store, const Server_keys& keys, int64_t token_ttl)
+      : store_(store), secret_key_(keys.Secret_key), signer_{keys.Token_key}, ttl_(token_ttl) {}
+
+  Outcome Register(Guest& out);
+  Outcome Sign_in(const std::string& player_id, const std::string& secret, std::string& token);
+  // Checks a bearer token; on Ok fills the player id.
+  Outcome Authenticate(const std::string& token, std::string& player_id) const;
+  Outcome Profile(const std::string& player_id, std::string& display_name);
+  int64_t Token_ttl() const { return ttl_; }
+
+ private:
+  std::string Hash_secret(const unsigned char* secret, size_t size) const;
+
+  Store& store_;
+  Key secret_key_;
+  Token_signer signer_;
+  int64_t ttl_;
+};
+
+class Stats {
+ public:
+  Stats(Store& store, Rank_index& ranks) : store_(store), ranks_(ranks) {}
+
+  // Fills the rank index from the store.
+  bool Load();
+  Outcome Post(const std::string& player_id, const std::string& name, int64_t value, int64_t& best);
+  Outcome Of_player(const std::string& player_id, std::vector<Stat_row>& out);
+
+ private:
+  Store& store_;
+  Rank_index& ranks_;
+  std::atomic<int64_t> next_seq_{1};
+};
+
+class Saves {
+ public:
+  explicit Saves(Store& store) : store_(store) {}
+
+  Outcome Get(const std::string& player_id, const std::string& name, Save_row& out);
+  Outcome Put(const std::string& player_id, const std::string& name, int64_t expected,
+              const std::string& data, int64_t& version);
+  Outcome Versions(const std::string& player_id, const std::string& name,
+                   std::vector<Save_version>& out);
+
+ private:
+  Store& store_;
+};
+
+bool Valid_save_name(const std::string& name);
+bool Valid_player_id(const std::string& id);
+
+}  // namespace vs_server

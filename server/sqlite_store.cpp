@@ -1,0 +1,447 @@
+#include "sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <unordered_map>
+
+namespace vs_server {
+
+namespace {
+
+constexpr int kMaxConnections = 64;
+
+constexpr char kMigration1[] = R"(
+CREATE TABLE accounts (
+  player_id TEXT PRIMARY KEY,
+  secret_hash BLOB NOT NULL,
+  display_name TEXT NOT NULL,
+  created_at BIGINT NOT NULL
+);
+CREATE TABLE stats (
+  player_id TEXT NOT NULL REFERENCES accounts(player_id),
+  name TEXT NOT NULL,
+  value BIGINT NOT NULL,
+  reached_at BIGINT NOT NULL,
+  seq BIGINT NOT NULL,
+  PRIMARY KEY (player_id, name)
+);
+CREATE TABLE saves (
+  player_id TEXT NOT NULL REFERENCES accounts(player_id),
+  name TEXT NOT NULL,
+  version BIGINT NOT NULL,
+  data BLOB NOT NULL,
+  size BIGINT NOT NULL,
+  saved_at BIGINT NOT NULL,
+  PRIMARY KEY (player_id, name, version)
+);
+)";
+
+}  // namespace
+
+const std::vector<std::string>& Standard_migrations() {
+  static const std::vector<std::string> migrations{kMigration1};
+  return migrations;
+}
+
+struct Sqlite_store::Connection {
+  sqlite3* Db = nullptr;
+  std::unordered_map<const char*, sqlite3_stmt*> Statements;
+
+  ~Connection() {
+    for (auto& item : Statements) sqlite3_finalize(item.second);
+    sqlite3_close(Db);
+  }
+  bool Exec(const char* sql) {
+    return sqlite3_exec(Db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  // The statement for `sql` (a constant), reset and with its bindings cleared.
+  sqlite3_stmt* Prepare(const char* sql) {
+    auto found = Statements.find(sql);
+    if (found != Statements.end()) {
+      sqlite3_reset(found->second);
+      sqlite3_clear_bindings(found->second);
+      return found->second;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(Db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+        SQLITE_OK)
+      return nullptr;
+    Statements[sql] = statement;
+    return statement;
+  }
+};
+
+namespace {
+
+using Connection = Sqlite_store::Connection;
+
+void Bind(sqlite3_stmt* s, int i, const std::string& text) {
+  sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+void Bind_blob(sqlite3_stmt* s, int i, const std::string& bytes) {
+  // A zero-length blob must still be a blob, not NULL.
+  if (bytes.empty())
+    sqlite3_bind_zeroblob(s, i, 0);
+  else
+    sqlite3_bind_blob(s, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+void Bind(sqlite3_stmt* s, int i, int64_t value) { sqlite3_bind_int64(s, i, value); }
+
+std::string Column_bytes(sqlite3_stmt* s, int i) {
+  const void* data = sqlite3_column_blob(s, i);
+  int size = sqlite3_column_bytes(s, i);
+  if (data == nullptr || size <= 0) return {};
+  return std::string(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+// Rolls back unless committed, so every early return leaves no transaction open.
+class Transaction {
+ public:
+  explicit Transaction(Connection& c) : c_(c) { open_ = c_.Exec("BEGIN IMMEDIATE"); }
+  ~Transaction() {
+    if (open_) c_.Exec("ROLLBACK");
+  }
+  bool Open() const { return open_; }
+  bool Commit() {
+    if (!c_.Exec("COMMIT")) return false;
+    open_ = false;
+    return true;
+  }
+
+ private:
+  Connection& c_;
+  bool open_ = false;
+};
+
+std::unique_ptr<Connection> Connect(const std::string& path, std::string& error) {
+  auto connection = std::make_unique<Connection>();
+  int rc =
+      sqlite3_open_v2(path.c_str(), &connection->Db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    error = "cannot open " + path + ": " +
+            (connection->Db ? sqlite3_errmsg(connection->Db) : sqlite3_errstr(rc));
+    return nullptr;
+  }
+  sqlite3_busy_timeout(connection->Db, 5000);
+  // FULL: a commit is on disk before it is acknowledged, even if the machine loses power.
+  if (!connection->Exec("PRAGMA journal_mode=WAL") ||
+      !connection->Exec("PRAGMA synchronous=FULL") || !connection->Exec("PRAGMA foreign_keys=ON")) {
+    error = "cannot configure " + path + ": " + sqlite3_errmsg(connection->Db);
+    return nullptr;
+  }
+  return connection;
+}
+
+bool Migrate(Connection& c, const std::vector<std::string>& migrations, std::string& error) {
+  if (!c.Exec("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT PRIMARY KEY, "
+              "applied_at BIGINT NOT NULL)")) {
+    error = std::string("cannot create schema_version: ") + sqlite3_errmsg(c.Db);
+    return false;
+  }
+  Transaction transaction(c);
+  if (!transaction.Open()) {
+    error = std::string("cannot start a migration: ") + sqlite3_errmsg(c.Db);
+    return false;
+  }
+  sqlite3_stmt* s = c.Prepare("SELECT COALESCE(MAX(version), 0) FROM schema_version");
+  if (s == nullptr || sqlite3_step(s) != SQLITE_ROW) {
+    error = std::string("cannot read schema_version: ") + sqlite3_errmsg(c.Db);
+    return false;
+  }
+  int64_t current = sqlite3_column_int64(s, 0);
+  sqlite3_reset(s);
+  if (current > static_cast<int64_t>(migrations.size())) {
+    error = "the database has schema version " + std::to_string(current) +
+            ", newer than this server knows (" + std::to_string(migrations.size()) + ")";
+    return false;
+  }
+  for (int64_t n = current + 1; n <= static_cast<int64_t>(migrations.size()); ++n) {
+    if (!c.Exec(migrations[static_cast<size_t>(n - 1)].c_str())) {
+      error = "migration " + std::to_string(n) + " failed: " + sqlite3_errmsg(c.Db);
+      return false;
+    }
+    sqlite3_stmt* insert = c.Prepare(
+        "INSERT INTO schema_version (version, applied_at) VALUES (?, strftime('%s','now'))");
+    if (insert == nullptr) {
+      error = std::string("cannot record a migration: ") + sqlite3_errmsg(c.Db);
+      return false;
+    }
+    Bind(insert, 1, n);
+    if (sqlite3_step(insert) != SQLITE_DONE) {
+      error = std::string("cannot record a migration: ") + sqlite3_errmsg(c.Db);
+      return false;
+    }
+  }
+  if (!transaction.Commit()) {
+    error = std::string("cannot commit the migrations: ") + sqlite3_errmsg(c.Db);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+class Sqlite_store::Lease {
+ public:
+  explicit Lease(Sqlite_store& store) : store_(store), c_(store.Borrow()) {}
+  ~Lease() {
+    if (c_) store_.Give_back(c_);
+  }
+  Connection* operator->() const { return c_; }
+  Connection& operator*() const { return *c_; }
+  explicit operator bool() const { return c_ != nullptr; }
+
+ private:
+  Sqlite_store& store_;
+  Connection* c_;
+};
+
+std::unique_ptr<Sqlite_store> Sqlite_store::Open(const std::string& path,
+                                                 const std::vector<std::string>& migrations,
+                                                 std::string& error) {
+  auto connection = Connect(path, error);
+  if (!connection || !Migrate(*connection, migrations, error)) return nullptr;
+  std::unique_ptr<Sqlite_store> store(new Sqlite_store(path));
+  store->idle_.push_back(connection.get());
+  store->all_.push_back(std::move(connection));
+  return store;
+}
+
+Sqlite_store::Sqlite_store(std::string path) : path_(std::move(path)) {}
+
+Sqlite_store::~Sqlite_store() {
+  // Fold the WAL back into the main file so a stopped server leaves one self-contained file.
+  if (!all_.empty()) all_.front()->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  for (auto& c : all_) {
+    for (auto& item : c->Statements) sqlite3_finalize(item.second);
+    c->Statements.clear();
+  }
+  all_.clear();
+}
+
+Sqlite_store::Connection* Sqlite_store::Borrow() {
+  std::unique_lock lock(mutex_);
+  if (idle_.empty() && all_.size() < kMaxConnections) {
+    std::string error;
+    auto connection = Connect(path_, error);
+    if (connection) {
+      all_.push_back(std::move(connection));
+      return all_.back().get();
+    }
+  }
+  if (idle_.empty() && all_.empty()) return nullptr;
+  returned_.wait(lock, [&] { return !idle_.empty(); });
+  Connection* c = idle_.back();
+  idle_.pop_back();
+  return c;
+}
+
+void Sqlite_store::Give_back(Connection* connection) {
+  // A statement left on a row would pin this connection to an old snapshot of the file.
+  for (auto& item : connection->Statements) sqlite3_reset(item.second);
+  {
+    std::lock_guard lock(mutex_);
+    idle_.push_back(connection);
+  }
+  returned_.notify_one();
+}
+
+int64_t Sqlite_store::Schema_version() {
+  Lease c(*this);
+  if (!c) return -1;
+  sqlite3_stmt* s = c->Prepare("SELECT COALESCE(MAX(version), 0) FROM schema_version");
+  if (s == nullptr || sqlite3_step(s) != SQLITE_ROW) return -1;
+  return sqlite3_column_int64(s, 0);
+}
+
+bool Sqlite_store::Ping() {
+  Lease c(*this);
+  if (!c) return false;
+  sqlite3_stmt* s = c->Prepare("SELECT 1");
+  return s != nullptr && sqlite3_step(s) == SQLITE_ROW;
+}
+
+Store_status Sqlite_store::Create_account(const Account_row& account, int64_t created_at) {
+  Lease c(*this);
+  if (!c) return Store_status::Failed;
+  sqlite3_stmt* s = c->Prepare(
+      "INSERT INTO accounts (player_id, secret_hash, display_name, created_at) VALUES (?, ?, ?, "
+      "?)");
+  if (s == nullptr) return Store_status::Failed;
+  Bind(s, 1, account.Player_id);
+  Bind_blob(s, 2, account.Secret_hash);
+  Bind(s, 3, account.Display_name);
+  Bind(s, 4, created_at);
+  int rc = sqlite3_step(s);
+  if (rc == SQLITE_DONE) return Store_status::Ok;
+  if (sqlite3_extended_errcode(c->Db) == SQLITE_CONSTRAINT_PRIMARYKEY)
+    return Store_status::Duplicate;
+  return Store_status::Failed;
+}
+
+Store_status Sqlite_store::Find_account(const std::string& player_id, Account_row& out) {
+  Lease c(*this);
+  if (!c) return Store_status::Failed;
+  sqlite3_stmt* s =
+      c->Prepare("SELECT secret_hash, display_name FROM accounts WHERE player_id = ?");
+  if (s == nullptr) return Store_status::Failed;
+  Bind(s, 1, player_id);
+  int rc = sqlite3_step(s);
+  if (rc == SQLITE_DONE) return Store_status::Not_found;
+  if (rc != SQLITE_ROW) return Store_status::Failed;
+  out.Player_id = player_id;
+  out.Secret_hash = Column_bytes(s, 0);
+  out.Display_name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+  return Store_status::Ok;
+}
+
+Store_status Sqlite_store::Post_best(const std::string& player_id, const std::string& name,
+                                     int64_t value, int64_t reached_at, int64_t seq,
+                                     Stat_row& out) {
+  Lease c(*this);
+  if (!c) return Store_status::Failed;
+  Transaction transaction(*c);
+  if (!transaction.Open()) return Store_status::Failed;
+  sqlite3_stmt* s = c->Prepare(
+      "INSERT INTO stats (player_id, name, value, reached_at, seq) VALUES (?, ?, ?, ?, ?) "
+      "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, "
+      "reached_at = excluded.reached_at, seq = excluded.seq WHERE excluded.value > stats.value");
+  if (s == nullptr) return Store_status::Failed;
+  Bind(s, 1, player_id);
+  Bind(s, 2, name);
+  Bind(s, 3, value);
+  Bind(s, 4, reached_at);
+  Bind(s, 5, seq);
+  if (sqlite3_step(s) != SQLITE_DONE) return Store_status::Failed;
+  sqlite3_stmt* q = c->Prepare(
+      "SELECT s.value, s.reached_at, s.seq, a.display_name FROM stats s JOIN accounts a "
+      "ON a.player_id = s.player_id WHERE s.player_id = ? AND s.name = ?");
+  if (q == nullptr) return Store_status::Failed;
+  Bind(q, 1, player_id);
+  Bind(q, 2, name);
+  if (sqlite3_step(q) != SQLITE_ROW) return Store_status::Failed;
+  out = Stat_row{player_id,
+                 reinterpret_cast<const char*>(sqlite3_column_text(q, 3)),
+                 name,
+                 sqlite3_column_int64(q, 0),
+                 sqlite3_column_int64(q, 1),
+                 sqlite3_column_int64(q, 2)};
+  sqlite3_reset(q);
+  return transaction.Commit() ? Store_status::Ok : Store_status::Failed;
+}
+
+Store_status Sqlite_store::Player_stats(const std::string& player_id, std::vector<Stat_row>& out) {
+  Lease c(*this);
+  if (!c) return Store_status::Failed;
+  sqlite3_stmt* s = c->Prepare(
+      "SELECT name, value, reached_at, seq FROM stats WHERE player_id = ? ORDER BY name");
+  if (s == nullptr) return Store_status::Failed;
+  Bind(s, 1, player_id);
+  out.clear();
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+    out.push_back(Stat_row{player_id, "", reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                           sqlite3_column_int64(s, 1), sqlite3_column_int64(s, 2),
+                           sqlite3_column_int64(s, 3)});
+  return rc == SQLITE_DONE ? Store_status::Ok : Store_status::Failed;
+}
+
+Store_status Sqlite_store::All_stats(const std::string& name, std::vector<Stat_row>& out) {
+  Lease c(*this);
+  if (!c) return Store_status::Failed;
+  sqlite3_stmt* s = c->Prepare(
+      "SELECT s.player_id, a.display_name, s.value, s.reached_at, s.seq FROM stats s "
+      "JOIN accounts a ON a.player_id = s.player_id WHERE s.name = ?");
+  if (s == nullptr) return Store_status::Failed;
+  Bind(s, 1, name);
+  out.clear();
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+    out.push_back(Stat_row{reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                           reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), name,
+                           sqlite3_column_int64(s, 2), sqlite3_column_int64(s, 3),
+                           sqlite3_column_int64(s, 4)});
+  return rc == SQLITE_DONE ? Store_status::Ok : Store_status::Failed;
+}
+
+Store_status Sqlite_store::Get_save(const std::string& player_id, const std::string& name,
+                                    Save_row& out) {
+  Lease c(*this);
+  if (!c) return Store_status::Failed;
+  sqlite3_stmt* s = c->Prepare(
+      "SELECT version, data FROM saves WHERE player_id = ? AND name = ? "
+      "ORDER BY version DESC LIMIT 1");
+  if (s == nullptr) return Store_status::Failed;
+  Bind(s, 1, player_id);
+  Bind(s, 2, name);
+  int rc = sqlite3_step(s);
+  if (rc == SQLITE_DONE) return Store_status::Not_found;
+  if (rc != SQLITE_ROW) return Store_status::Failed;
+  out.Version = sqlite3_column_int64(s, 0);
+  out.Data = Column_bytes(s, 1);
+  sqlite3_reset(s);
+  return Store_status::Ok;
+}
+
+Store_status Sqlite_store::Put_save(const std::string& player_id, const std::string& name,
+                                    int64_t expected, const std::string& data, int64_t saved_at,
+                                    int keep, int64_t& version) {
+  Lease c(*this);
+  if (!c) return Store_status::Failed;
+  Transaction transaction(*c);
+  if (!transaction.Open()) return Store_status::Failed;
+  sqlite3_stmt* s =
+      c->Prepare("SELECT COALESCE(MAX(version), 0) FROM saves WHERE player_id = ? AND name = ?");
+  if (s == nullptr) return Store_status::Failed;
+  Bind(s, 1, player_id);
+  Bind(s, 2, name);
+  if (sqlite3_step(s) != SQLITE_ROW) return Store_status::Failed;
+  int64_t current = sqlite3_column_int64(s, 0);
+  sqlite3_reset(s);
+  if (current != expected) {
+    version = current;
+    return Store_status::Conflict;
+  }
+  sqlite3_stmt* insert = c->Prepare(
+      "INSERT INTO saves (player_id, name, version, data, size, saved_at) "
+      "VALUES (?, ?, ?, ?, ?, ?)");
+  if (insert == nullptr) return Store_status::Failed;
+  Bind(insert, 1, player_id);
+  Bind(insert, 2, name);
+  Bind(insert, 3, current + 1);
+  Bind_blob(insert, 4, data);
+  Bind(insert, 5, static_cast<int64_t>(data.size()));
+  Bind(insert, 6, saved_at);
+  if (sqlite3_step(insert) != SQLITE_DONE) return Store_status::Failed;
+  sqlite3_stmt* trim =
+      c->Prepare("DELETE FROM saves WHERE player_id = ? AND name = ? AND version <= ?");
+  if (trim == nullptr) return Store_status::Failed;
+  Bind(trim, 1, player_id);
+  Bind(trim, 2, name);
+  Bind(trim, 3, current + 1 - keep);
+  if (sqlite3_step(trim) != SQLITE_DONE) return Store_status::Failed;
+  if (!transaction.Commit()) return Store_status::Failed;
+  version = current + 1;
+  return Store_status::Ok;
+}
+
+Store_status Sqlite_store::Save_versions(const std::string& player_id, const std::string& name,
+                                         std::vector<Save_version>& out) {
+  Lease c(*this);
+  if (!c) return Store_status::Failed;
+  sqlite3_stmt* s = c->Prepare(
+      "SELECT version, size, saved_at FROM saves WHERE player_id = ? AND name = ? "
+      "ORDER BY version DESC");
+  if (s == nullptr) return Store_status::Failed;
+  Bind(s, 1, player_id);
+  Bind(s, 2, name);
+  out.clear();
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+    out.push_back(Save_version{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1),
+                               sqlite3_column_int64(s, 2)});
+  return rc == SQLITE_DONE ? Store_status::Ok : Store_status::Failed;
+}
+
+}  // namespace vs_server

@@ -1,0 +1,415 @@
+// The real veinstrike-server, started as a process on a free loopback port.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using json = nlohmann::json;
+
+class Server_process {
+ public:
+  // Starts the server and waits for its "listening on" line; false if it never came.
+  bool Start(const std::string& data_dir, const std::vector<std::string>& extra) {
+    int out[2];
+    if (pipe(out) != 0) return false;
+    std::vector<std::string> args{VS_SERVER_BINARY, "--data-dir",     data_dir, "--port", "0",
+                                  "--log",          data_dir + "/log"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    int rc = posix_spawn(&pid, VS_SERVER_BINARY, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (rc != 0) {
+      pid = -1;
+      close(out[0]);
+      return false;
+    }
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    const std::string prefix = "listening on 127.0.0.1:";
+    if (line.rfind(prefix, 0) != 0) return false;
+    port = std::stoi(line.substr(prefix.size()));
+    return true;
+  }
+  // SIGTERM and wait; the exit status of a clean stop is 0.
+  int Stop() {
+    if (pid <= 0) return -1;
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  ~Server_process() { Stop(); }
+
+  pid_t pid = -1;
+  int port = 0;
+};
+
+struct Guest {
+  std::string Id, Secret, Token;
+};
+
+class Http : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("vs_http_" + std::to_string(getpid()) + "_" +
+           testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    Restart();
+  }
+  void TearDown() override {
+    server.Stop();
+    std::filesystem::remove_all(dir);
+  }
+  void Restart(const std::vector<std::string>& extra = {"--rate-ip", "0", "--rate-register", "0",
+                                                        "--rate-account", "0"}) {
+    if (server.pid > 0) {
+      ASSERT_EQ(server.Stop(), 0);
+    }
+    ASSERT_TRUE(server.Start(dir.string(), extra));
+    client = std::make_unique<httplib::Client>("127.0.0.1", server.port);
+  }
+  httplib::Headers Auth(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
+  Guest New_guest() {
+    Guest g;
+    auto reg = client->Post("/v1/guests", "", "application/json");
+    EXPECT_TRUE(reg);
+    if (!reg) return g;
+    EXPECT_EQ(reg->status, 201);
+    json body = json::parse(reg->body);
+    g.Id = body["player_id"];
+    g.Secret = body["secret"];
+    g.Token = Sign_in(g.Id, g.Secret);
+    return g;
+  }
+  std::string Sign_in(const std::string& id, const std::string& secret) {
+    auto res = client->Post("/v1/sessions", json{{"player_id", id}, {"secret", secret}}.dump(),
+                            "application/json");
+    if (!res || res->status != 200) return "";
+    return json::parse(res->body)["token"];
+  }
+  int64_t Post_gold(const Guest& g, int64_t value, int expected_status = 200) {
+    auto res = client->Post("/v1/stats", Auth(g.Token),
+                            json{{"name", "Gold"}, {"value", value}}.dump(), "application/json");
+    EXPECT_TRUE(res);
+    if (!res) return -1;
+    EXPECT_EQ(res->status, expected_status) << res->body;
+    return json::parse(res->body).value("value", int64_t{-1});
+  }
+  // The error code of an answer, checking it is JSON with a message.
+  static std::string Code(const httplib::Result& res) {
+    if (!res) return "no answer";
+    json body = json::parse(res->body, nullptr, false);
+    if (body.is_discarded() || !body.contains("message")) return "not a JSON error: " + res->body;
+    return body.value("code", "");
+  }
+
+  std::filesystem::path dir;
+  Server_process server;
+  std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(Http, RegisterSignInProfile) {
+  auto reg = client->Post("/v1/guests", "{}", "application/json");
+  ASSERT_TRUE(reg);
+  ASSERT_EQ(reg->status, 201);
+  json guest = json::parse(reg->body);
+  std::string id = guest["player_id"], secret = guest["secret"];
+  int64_t number = std::stoll(id);
+  EXPECT_GE(number, 10000);
+  EXPECT_LT(number, 10000000);
+  EXPECT_EQ(secret.size(), 64u);
+  EXPECT_EQ(guest["display_name"], "User_" + id);
+
+  std::string token = Sign_in(id, secret);
+  ASSERT_FALSE(token.empty());
+  auto profile = client->Get("/v1/profile", Auth(token));
+  ASSERT_TRUE(profile);
+  EXPECT_EQ(profile->status, 200);
+  EXPECT_EQ(json::parse(profile->body), (json{{"player_id", id}, {"display_name", "User_" + id}}));
+
+  std::string wrong = secret;
+  wrong[0] = wrong[0] == 'a' ? 'b' : 'a';
+  auto bad = client->Post("/v1/sessions", json{{"player_id", id}, {"secret", wrong}}.dump(),
+                          "application/json");
+  EXPECT_EQ(bad->status, 401);
+  EXPECT_EQ(Code(bad), "bad_credentials");
+  auto unknown = client->Post("/v1/sessions", json{{"player_id", "1"}, {"secret", secret}}.dump(),
+                              "application/json");
+  EXPECT_EQ(unknown->status, 401);
+  EXPECT_EQ(Code(unknown), "bad_credentials");
+  // Neither the secret nor the token is ever written to the log.
+  server.Stop();
+  std::ifstream log(dir / "log");
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("POST /v1/sessions 200"), std::string::npos) << text;
+  EXPECT_EQ(text.find(secret), std::string::npos);
+  EXPECT_EQ(text.find(token), std::string::npos);
+}
+
+TEST_F(Http, BestScoreAndLeaderboardWithTies) {
+  Guest a = New_guest(), b = New_guest(), c = New_guest();
+  EXPECT_EQ(Post_gold(a, 412345), 412345);
+  EXPECT_EQ(Post_gold(a, 99999), 412345);   // lower: the best stays
+  EXPECT_EQ(Post_gold(b, 412345), 412345);  // same value, reached later
+  EXPECT_EQ(Post_gold(c, 510000), 510000);
+  EXPECT_EQ(Post_gold(a, 412345), 412345);  // equal again: a keeps its earlier reach time
+
+  auto board = client->Get("/v1/leaderboards/Gold?start=0&count=50");
+  ASSERT_TRUE(board);
+  ASSERT_EQ(board->status, 200);
+  json body = json::parse(board->body);
+  EXPECT_EQ(body["total"], 3);
+  ASSERT_EQ(body["entries"].size(), 3u);
+  const std::string order[] = {c.Id, a.Id, b.Id};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(body["entries"][i]["position"], i);
+    EXPECT_EQ(body["entries"][i]["player_id"], order[i]);
+    EXPECT_EQ(body["entries"][i]["display_name"], "User_" + order[i]);
+  }
+  auto page = client->Get("/v1/leaderboards/Gold?start=2&count=1");
+  EXPECT_EQ(json::parse(page->body)["entries"][0]["player_id"], b.Id);
+
+  auto mine = client->Get("/v1/leaderboards/Gold/around-me?count=1", Auth(b.Token));
+  ASSERT_TRUE(mine);
+  json own = json::parse(mine->body);
+  ASSERT_EQ(own["entries"].size(), 1u);
+  EXPECT_EQ(own["entries"][0]["position"], 2);
+  EXPECT_EQ(own["entries"][0]["player_id"], b.Id);
+  Guest d = New_guest();
+  EXPECT_TRUE(
+      json::parse(client->Get("/v1/leaderboards/Gold/around-me", Auth(d.Token))->body)["entries"]
+          .empty());
+
+  auto stats = client->Get("/v1/stats", Auth(a.Token));
+  EXPECT_EQ(json::parse(stats->body), (json{{"stats", {{{"name", "Gold"}, {"value", 412345}}}}}));
+  EXPECT_EQ(json::parse(client->Get("/v1/stats", Auth(d.Token))->body)["stats"], json::array());
+
+  // The order survives a restart: it is rebuilt from the store.
+  Restart();
+  json again = json::parse(client->Get("/v1/leaderboards/Gold")->body);
+  EXPECT_EQ(again["entries"], body["entries"]);
+}
+
+TEST_F(Http, TwoWritersOnOneVersionOneWins) {
+  Guest g = New_guest();
+  auto first = client->Put("/v1/saves/mysave",
+                           {{"Authorization", "Bearer " + g.Token}, {"If-Match", "\"0\""}}, "v1",
+                           "application/octet-stream");
+  ASSERT_EQ(first->status, 200);
+  EXPECT_EQ(json::parse(first->body)["version"], 1);
+
+  std::vector<int> statuses(2);
+  std::vector<std::string> bodies(2);
+  std::vector<std::thread> writers;
+  for (int i = 0; i < 2; ++i)
+    writers.emplace_back([&, i] {
+      httplib::Client own("127.0.0.1", server.port);
+      auto res = own.Put("/v1/saves/mysave",
+                         {{"Authorization", "Bearer " + g.Token}, {"If-Match", "\"1\""}},
+                         "writer" + std::to_string(i), "application/octet-stream");
+      statuses[i] = res ? res->status : -1;
+      bodies[i] = res ? res->body : "";
+    });
+  for (auto& w : writers) w.join();
+  int winner = statuses[0] == 200 ? 0 : 1;
+  EXPECT_EQ(statuses[winner], 200);
+  EXPECT_EQ(statuses[1 - winner], 409);
+  json conflict = json::parse(bodies[1 - winner]);
+  EXPECT_EQ(conflict["code"], "conflict");
+  EXPECT_EQ(conflict["current_version"], 2);
+
+  auto save = client->Get("/v1/saves/mysave", Auth(g.Token));
+  ASSERT_EQ(save->status, 200);
+  EXPECT_EQ(save->body, "writer" + std::to_string(winner));
+  EXPECT_EQ(save->get_header_value("ETag"), "\"2\"");
+  EXPECT_EQ(save->get_header_value("Content-Type"), "application/octet-stream");
+}
+
+TEST_F(Http, SavesKeepBytesAndFiveVersions) {
+  Guest g = New_guest();
+  EXPECT_EQ(Code(client->Get("/v1/saves/mysave", Auth(g.Token))), "no_save");
+  json empty = json::parse(client->Get("/v1/saves/mysave/versions", Auth(g.Token))->body);
+  EXPECT_EQ(empty, (json{{"current", 0}, {"versions", json::array()}}));
+  std::string bytes("\0\xff\x01 binary", 10);
+  for (int v = 0; v < 6; ++v) {
+    auto res = client->Put(
+        "/v1/saves/mysave",
+        {{"Authorization", "Bearer " + g.Token}, {"If-Match", "\"" + std::to_string(v) + "\""}},
+        bytes + std::to_string(v), "application/octet-stream");
+    ASSERT_EQ(res->status, 200) << res->body;
+  }
+  EXPECT_EQ(client->Get("/v1/saves/mysave", Auth(g.Token))->body, bytes + "5");
+  json list = json::parse(client->Get("/v1/saves/mysave/versions", Auth(g.Token))->body);
+  EXPECT_EQ(list["current"], 6);
+  ASSERT_EQ(list["versions"].size(), 5u);
+  EXPECT_EQ(list["versions"][0]["version"], 6);
+  EXPECT_EQ(list["versions"][0]["size"], 11);
+  EXPECT_EQ(list["versions"][4]["version"], 2);
+  // Another player sees none of it.
+  Guest other = New_guest();
+  EXPECT_EQ(Code(client->Get("/v1/saves/mysave", Auth(other.Token))), "no_save");
+}
+
+TEST_F(Http, BadRequestsGetJsonErrorsAndStoreNothing) {
+  Guest g = New_guest();
+  auto auth = Auth(g.Token);
+  struct Case {
+    const char* Method;
+    std::string Path;
+    std::string Body;
+    bool With_token;
+    int Status;
+    const char* Code;
+  };
+  const Case cases[] = {
+      {"POST", "/v1/sessions", "not json", false, 400, "bad_request"},
+      {"POST", "/v1/sessions", R"({"player_id": 5, "secret": "x"})", false, 400, "bad_request"},
+      {"POST", "/v1/sessions",
+       R"({"player_id": "1234567890123", "secret": ")" + std::string(64, 'a') + "\"}", false, 400,
+       "bad_request"},
+      {"POST", "/v1/sessions", R"({"player_id": "123", "secret": "abc"})", false, 400,
+       "bad_request"},
+      {"POST", "/v1/guests", "[1]", false, 400, "bad_request"},
+      {"POST", "/v1/stats", R"({"name": "Gold", "value": 100000})", true, 400, "bad_value"},
+      {"POST", "/v1/stats", R"({"name": "Gold", "value": -5})", true, 400, "bad_value"},
+      {"POST", "/v1/stats", R"({"name": "Gold", "value": 2147483648})", true, 400, "bad_value"},
+      {"POST", "/v1/stats", R"({"name": "Gold", "value": 18446744073709551615})", true, 400,
+       "bad_value"},
+      {"POST", "/v1/stats", R"({"name": "Gold", "value": 12.5})", true, 400, "bad_request"},
+      {"POST", "/v1/stats", R"({"name": "Gold", "value": "5"})", true, 400, "bad_request"},
+      {"POST", "/v1/stats", R"({"name": "Ruby", "value": 5})", true, 404, "unknown_statistic"},
+      {"POST", "/v1/stats", "{", true, 400, "bad_request"},
+      {"POST", "/v1/stats", R"({"name": "Gold", "value": 5})", false, 401, "token_missing"},
+      {"GET", "/v1/profile", "", false, 401, "token_missing"},
+      {"PUT", "/v1/saves/mysave", std::string(64 * 1024 + 1, 'x'), true, 413, "too_large"},
+      {"PUT", "/v1/saves/mysave", std::string(200 * 1024, 'x'), true, 413, "too_large"},
+      {"PUT", "/v1/saves/mysave", "bytes", true, 428, "version_required"},
+      {"PUT", "/v1/saves/bad-name", "bytes", true, 400, "bad_request"},
+      {"GET", "/v1/saves/" + std::string(33, 'a'), "", true, 400, "bad_request"},
+      {"GET", "/v1/leaderboards/Ruby", "", false, 404, "unknown_statistic"},
+      {"GET", "/v1/leaderboards/Gold?count=0", "", false, 400, "bad_request"},
+      {"GET", "/v1/leaderboards/Gold?count=101", "", false, 400, "bad_request"},
+      {"GET", "/v1/nothing", "", false, 404, "not_found"},
+      {"DELETE", "/v1/stats", "", true, 405, "method_not_allowed"},
+      {"GET", "/v1/guests", "", false, 405, "method_not_allowed"},
+  };
+  for (const Case& c : cases) {
+    httplib::Headers headers = c.With_token ? auth : httplib::Headers{};
+    httplib::Result res = std::string(c.Method) == "GET" ? client->Get(c.Path, headers)
+                          : std::string(c.Method) == "PUT"
+                              ? client->Put(c.Path, headers, c.Body, "application/octet-stream")
+                          : std::string(c.Method) == "POST"
+                              ? client->Post(c.Path, headers, c.Body, "application/json")
+                              : client->Delete(c.Path, headers);
+    ASSERT_TRUE(res) << c.Method << " " << c.Path;
+    EXPECT_EQ(res->status, c.Status) << c.Method << " " << c.Path << " " << c.Body.substr(0, 60);
+    EXPECT_EQ(Code(res), c.Code) << c.Method << " " << c.Path << " " << c.Body.substr(0, 60);
+  }
+  EXPECT_EQ(json::parse(client->Get("/v1/stats", auth)->body)["stats"], json::array());
+  EXPECT_EQ(json::parse(client->Get("/v1/leaderboards/Gold")->body)["total"], 0);
+  EXPECT_EQ(Code(client->Get("/v1/saves/mysave", auth)), "no_save");
+
+  // Exactly 64 KiB is allowed.
+  auto full = client->Put("/v1/saves/mysave",
+                          {{"Authorization", "Bearer " + g.Token}, {"If-Match", "\"0\""}},
+                          std::string(64 * 1024, 'x'), "application/octet-stream");
+  EXPECT_EQ(full->status, 200);
+}
+
+TEST_F(Http, TokensSurviveRestartAndRejectForgeryAndExpiry) {
+  Guest g = New_guest();
+  EXPECT_EQ(Post_gold(g, 123), 123);
+  Restart();
+  auto profile = client->Get("/v1/profile", Auth(g.Token));
+  EXPECT_EQ(profile->status, 200);
+  std::string forged = g.Token;
+  forged[0] = forged[0] == '1' ? '2' : '1';
+  EXPECT_EQ(Code(client->Get("/v1/profile", Auth(forged))), "token_invalid");
+  EXPECT_EQ(Code(client->Get("/v1/profile", Auth("x"))), "token_invalid");
+  // Data posted before the restart is still there.
+  EXPECT_EQ(json::parse(client->Get("/v1/stats", Auth(g.Token))->body)["stats"][0]["value"], 123);
+
+  Restart({"--token-ttl", "1", "--rate-ip", "0", "--rate-register", "0", "--rate-account", "0"});
+  std::string short_lived = Sign_in(g.Id, g.Secret);
+  ASSERT_FALSE(short_lived.empty());
+  EXPECT_EQ(client->Get("/v1/profile", Auth(short_lived))->status, 200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  auto expired = client->Get("/v1/profile", Auth(short_lived));
+  EXPECT_EQ(expired->status, 401);
+  EXPECT_EQ(Code(expired), "token_expired");
+}
+
+TEST_F(Http, AcknowledgedWritesSurviveSigterm) {
+  Guest g = New_guest();
+  Post_gold(g, 4012345);
+  auto put = client->Put("/v1/saves/mysave",
+                         {{"Authorization", "Bearer " + g.Token}, {"If-Match", "\"0\""}}, "kept",
+                         "application/octet-stream");
+  ASSERT_EQ(put->status, 200);
+  Restart();
+  EXPECT_EQ(client->Get("/v1/saves/mysave", Auth(g.Token))->body, "kept");
+  json board = json::parse(client->Get("/v1/leaderboards/Gold")->body);
+  EXPECT_EQ(board["entries"][0]["value"], 4012345);
+  EXPECT_EQ(board["entries"][0]["player_id"], g.Id);
+  EXPECT_EQ(json::parse(client->Get("/v1/health")->body), (json{{"ok", true}}));
+}
+
+TEST_F(Http, SmallLimitsAnswer429WithRetryAfter) {
+  Restart({"--rate-register", "2", "--rate-account", "3", "--rate-ip", "0"});
+  auto first = client->Post("/v1/guests", "", "application/json");
+  ASSERT_EQ(first->status, 201);
+  json guest = json::parse(first->body);
+  client->Post("/v1/guests", "", "application/json");
+  auto third = client->Post("/v1/guests", "", "application/json");
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->status, 429);
+  EXPECT_EQ(Code(third), "rate_limited");
+  EXPECT_GE(std::stoi(third->get_header_value("Retry-After")), 1);
+
+  Guest g{guest["player_id"], guest["secret"], ""};
+  g.Token = Sign_in(g.Id, g.Secret);
+  Post_gold(g, 1);
+  auto limited = client->Post("/v1/stats", Auth(g.Token), R"({"name": "Gold", "value": 2})",
+                              "application/json");
+  EXPECT_EQ(limited->status, 429);
+  EXPECT_GE(std::stoi(limited->get_header_value("Retry-After")), 1);
+  // The refused post stored nothing.
+  EXPECT_EQ(json::parse(client->Get("/v1/stats", Auth(g.Token))->body)["stats"][0]["value"], 1);
+
+  Restart({"--rate-ip", "1", "--rate-register", "0", "--rate-account", "0"});
+  int refused = 0;
+  for (int i = 0; i < 5; ++i) {
+    auto res = client->Get("/v1/health");
+    if (res && res->status == 429) {
+      ++refused;
+      EXPECT_EQ(Code(res), "rate_limited");
+      EXPECT_FALSE(res->get_header_value("Retry-After").empty());
+    }
+  }
+  EXPECT_GE(refused, 1);
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+namespace vs_server {
+namespace {
+
+TEST(Options, DefaultsAndEveryFlag) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(Parse_options({"--data-dir", "d", "--port", "0"}, o, error)) << error;
+  EXPECT_EQ(o.Host, "127.0.0.1");
+  EXPECT_EQ(o.Token_ttl, 86400);
+  EXPECT_EQ(o.Log, "-");
+  EXPECT_EQ(o.Port, 0);
+  ASSERT_TRUE(
+      Parse_options({"--data-dir", "d", "--port",          "8080", "--host",         "0.0.0.0",
+                     "--threads",  "3", "--key-file",      "k",    "--token-ttl",    "60",
+                     "--rate-ip",  "0", "--rate-register", "2.5",  "--rate-account", "7",
+                     "--log",      "l"},
+                    o, error))
+      << error;
+  EXPECT_EQ(o.Port, 8080);
+  EXPECT_EQ(o.Threads, 3);
+  EXPECT_EQ(o.Key_file, "k");
+  EXPECT_EQ(o.Token_ttl, 60);
+  EXPECT_EQ(o.Rate_ip, 0);
+  EXPECT_EQ(o.Rate_register, 2.5);
+  EXPECT_EQ(o.Rate_account, 7);
+  EXPECT_EQ(o.Log, "l");
+  Options help;
+  EXPECT_TRUE(Parse_options({"--help"}, help, error));
+  EXPECT_TRUE(help.Help);
+}
+
+TEST(Options, MistakesAreNamed) {
+  struct Case {
+    std::vector<std::string> Args;
+    const char* Says;
+  };
+  const Case cases[] = {
+      {{"--port", "1"}, "--data-dir is required"},
+      {{"--data-dir", "d"}, "--port is required"},
+      {{"--data-dir", "d", "--port", "70000"}, "--port"},
+      {{"--data-dir", "d", "--port", "12x"}, "--port"},
+      {{"--data-dir", "d", "--port", "1", "--threads", "0"}, "--threads"},
+      {{"--data-dir", "d", "--port", "1", "--token-ttl", "-5"}, "--token-ttl"},
+      {{"--data-dir", "d", "--port", "1", "--rate-ip", "-1"}, "--rate-ip"},
+      {{"--data-dir", "d", "--port", "1", "--rate-account", "fast"}, "--rate-account"},
+      {{"--data-dir", "d", "--port", "1", "--colour", "red"}, "unknown option --colour"},
+      {{"--data-dir", "d", "--port"}, "--port needs a value"},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string error;
+    EXPECT_FALSE(Parse_options(c.Args, o, error)) << c.Says;
+    EXPECT_NE(error.find(c.Says), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace vs_server

@@ -1,0 +1,123 @@
+#include "tokens.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace vs_server {
+namespace {
+
+class Tokens : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GE(sodium_init(), 0);
+    Key master{};
+    master.fill(7);
+    signer.Hmac_key = Derive_keys(master).Token_key;
+  }
+  Token_signer signer;
+};
+
+TEST_F(Tokens, VerifyGivesBackThePlayerUntilExpiry) {
+  std::string token = signer.Sign("4821937", 1000);
+  std::string id;
+  EXPECT_EQ(signer.Verify(token, 999, id), Token_check::Ok);
+  EXPECT_EQ(id, "4821937");
+  std::string none;
+  EXPECT_EQ(signer.Verify(token, 1000, none), Token_check::Expired);
+  EXPECT_EQ(none, "");
+}
+
+TEST_F(Tokens, AnyChangeIsInvalid) {
+  std::string token = signer.Sign("4821937", 1000);
+  std::string other_id = token;
+  other_id[0] = '5';
+  std::string longer_life = signer.Sign("4821937", 1000);
+  longer_life.replace(longer_life.find(".1000."), 6, ".9000.");
+  std::string flipped_mac = token;
+  flipped_mac.back() = flipped_mac.back() == '0' ? '1' : '0';
+  Token_signer stranger;
+  stranger.Hmac_key.fill(9);
+  const std::string bad[] = {other_id,
+                             longer_life,
+                             flipped_mac,
+                             stranger.Sign("4821937", 1000),
+                             "",
+                             "garbage",
+                             "1.2",
+                             token + "0",
+                             "a.1000." + token.substr(token.rfind('.') + 1)};
+  for (const std::string& t : bad) {
+    std::string id;
+    // An expired forgery is still a forgery: the signature is checked first.
+    EXPECT_EQ(signer.Verify(t, 5000, id), Token_check::Invalid) << t;
+    EXPECT_EQ(signer.Verify(t, 0, id), Token_check::Invalid) << t;
+  }
+}
+
+TEST(Keys, SubkeysDifferFromEachOtherAndTheMaster) {
+  Key master{};
+  master.fill(3);
+  Server_keys keys = Derive_keys(master);
+  EXPECT_NE(keys.Token_key, keys.Secret_key);
+  EXPECT_NE(keys.Token_key, master);
+  EXPECT_EQ(Derive_keys(master).Token_key, keys.Token_key);
+}
+
+TEST(Keys, HexRoundTripAndRejects) {
+  unsigned char bytes[3] = {0x00, 0xab, 0xff};
+  EXPECT_EQ(To_hex(bytes, 3), "00abff");
+  unsigned char out[3];
+  EXPECT_TRUE(From_hex("00ABff", out, 3));
+  EXPECT_EQ(out[1], 0xab);
+  EXPECT_FALSE(From_hex("00abf", out, 3));
+  EXPECT_FALSE(From_hex("00abfff0", out, 3));
+  EXPECT_FALSE(From_hex("00abfg", out, 3));
+}
+
+}  // namespace
+}  // namespace vs_server
+
+namespace vs_server {
+namespace {
+
+class Key_file : public testing::Test {
+ protected:
+  void SetUp() override {
+    path = std::filesystem::temp_directory_path() / ("vs_key_" + std::to_string(getpid()));
+    std::filesystem::remove(path);
+  }
+  void TearDown() override { std::filesystem::remove(path); }
+  std::filesystem::path path;
+};
+
+TEST_F(Key_file, CreatedPrivateOnceThenReadBack) {
+  Key first{}, second{};
+  std::string error;
+  ASSERT_TRUE(Load_or_create_key(path, first, error)) << error;
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ASSERT_TRUE(Load_or_create_key(path, second, error)) << error;
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first, Key{});
+}
+
+TEST_F(Key_file, DamagedFileIsAnErrorNotANewKey) {
+  for (const char* text : {"", "abc\n", "zz" /* not hex */}) {
+    { std::ofstream(path) << text; }
+    Key key{};
+    std::string error;
+    EXPECT_FALSE(Load_or_create_key(path, key, error)) << text;
+    EXPECT_NE(error.find("64 hex digits"), std::string::npos) << error;
+  }
+  Key key{};
+  std::string error;
+  EXPECT_FALSE(Load_or_create_key("/nonexistent-dir/server.key", key, error));
+  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace vs_server
