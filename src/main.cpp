@@ -38,7 +38,8 @@ constexpr const char* kUsage =
     "usage: veinstrike [--headless] [--script FILE] [--data-dir DIR] [--seed N]\n"
     "                  [--server URL]   (the game's server, http://host:port; default: the\n"
     "                                    first line of DATA-DIR/server.txt, else offline)\n"
-    "                  [--start-screen] (headless: wait on the start screen for `enter`)\n"
+    "                  [--start-screen] (wait on the start screen for `enter`; the window\n"
+    "                                    without --script always does)\n"
     "                  [--frames N --screenshot FILE.png] [--width W --height H]\n"
     "                  [--msaa N]   (samples per pixel, 0 for none; default 4)\n";
 
@@ -128,8 +129,9 @@ int main(int argc, char** argv) {
                  "                       standard input, e.g. run 5, stick right 1 0, get gold\n";
     return 1;
   }
-  // The window always opens on the start screen, where the player presses Enter.
-  if (!args->headless) args->session.start_screen = true;
+  // The window opens on the start screen, where the player presses 시작; a scripted window run
+  // plays as its script says (--start-screen keeps the start screen for it too).
+  if (!args->headless && !args->script) args->session.start_screen = true;
 #endif
   std::optional<std::string> script;
   if (args->script && !(script = ReadScript(*args->script))) return 2;

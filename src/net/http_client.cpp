@@ -14,6 +14,25 @@ namespace {
 constexpr time_t kConnectSeconds = 5;
 constexpr time_t kAnswerSeconds = 15;
 
+// Why no answer came, in words for the console and the logs of a run.
+std::string Why(httplib::Error e) {
+  switch (e) {
+    case httplib::Error::Connection:
+      return "could not connect to the server";
+    case httplib::Error::ConnectionTimeout:
+      return "timed out connecting to the server";
+    case httplib::Error::Read:
+      return "the connection ended before the answer";
+    case httplib::Error::Write:
+      return "the request could not be sent";
+    case httplib::Error::SSLConnection:
+    case httplib::Error::SSLServerVerification:
+      return "the secure connection failed";
+    default:
+      return "no answer (" + httplib::to_string(e) + ")";
+  }
+}
+
 class ThreadedClient : public HttpClient {
  public:
   explicit ThreadedClient(std::string base_url) : base_url_(std::move(base_url)) {
@@ -105,7 +124,7 @@ class ThreadedClient : public HttpClient {
                               : client.Put(req.path, headers, req.body, req.content_type);
     HttpResponse out;
     if (!res) {
-      out.error = httplib::to_string(res.error());
+      out.error = Why(res.error());
       return out;
     }
     out.status = res->status;
