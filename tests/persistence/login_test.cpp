@@ -232,6 +232,15 @@ TEST_F(LoginTest, AFailedFirstRegistrationPlaysOfflineAndRegistersLater) {
   EXPECT_EQ(login->mode(), LoginMode::Enter);
 }
 
+TEST_F(LoginTest, ARateLimitWaitsAsLongAsTheServerAsks) {
+  Reply("POST", kGuests, 429, Error("rate_limited"), {{"retry-after", "30"}});
+  EXPECT_EQ(login->last(), "register 429 rate_limited");
+  Seconds(29.8f);
+  EXPECT_EQ(http->Sent("POST", kGuests), 1);
+  Seconds(0.3f);
+  EXPECT_EQ(http->Sent("POST", kGuests), 2);
+}
+
 TEST_F(LoginTest, ARefusedRegistrationShowsTheErrorAndTriesAgain) {
   Reply("POST", kGuests, 400, Error("bad_request"));
   EXPECT_EQ(login->mode(), LoginMode::Error);
