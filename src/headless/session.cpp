@@ -49,7 +49,11 @@ std::unique_ptr<Session> Session::Create(const SessionOptions& options, std::str
     s->game_->http = options.make_http();
   } else {
     s->server_url_ = ServerUrl(options, data);
-    if (!s->server_url_.empty()) s->game_->http = net::MakeHttpClient(s->server_url_);
+    std::string why;
+    if (!s->server_url_.empty() && !(s->game_->http = net::MakeHttpClient(s->server_url_, &why))) {
+      error = "cannot use the server '" + s->server_url_ + "': " + why;
+      return nullptr;
+    }
   }
   s->game_->start_screen = options.start_screen;
   // The first frame starts the game: the save applied, then the sign-in or, offline (or with

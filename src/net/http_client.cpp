@@ -150,7 +150,15 @@ class ThreadedClient : public HttpClient {
 
 }  // namespace
 
-std::unique_ptr<HttpClient> MakeHttpClient(const std::string& base_url) {
+std::unique_ptr<HttpClient> MakeHttpClient(const std::string& base_url, std::string* error) {
+  std::string_view url = base_url;
+  bool scheme = url.starts_with("http://") || url.starts_with("https://");
+  std::string_view rest =
+      url.substr(url.find("//") == std::string_view::npos ? 0 : url.find("//") + 2);
+  if (!scheme || rest.empty() || rest.find('/') != std::string_view::npos) {
+    if (error) *error = "the address must be http://host:port or https://host:port";
+    return nullptr;
+  }
   return std::make_unique<ThreadedClient>(base_url);
 }
 

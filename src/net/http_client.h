@@ -9,8 +9,10 @@
 
 namespace net {
 
-// A client for the server at `base_url` ("http://host:port"). Nothing is connected until the
-// first request; a server that cannot be reached answers each request with status 0.
-std::unique_ptr<HttpClient> MakeHttpClient(const std::string& base_url);
+// A client for the server at `base_url` ("http://host:port" or "https://host:port"). Nothing is
+// connected until the first request; a server that cannot be reached answers each request with
+// status 0. Nothing, with the reason in `error`, for an address of another form.
+std::unique_ptr<HttpClient> MakeHttpClient(const std::string& base_url,
+                                           std::string* error = nullptr);
 
 }  // namespace net

@@ -588,3 +588,42 @@ TEST_F(LoginTest, OnlineWaitPlaysUntilTheExchangeIsOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the game finds its server: the command line first, then the data directory's setting.
+TEST(LoginServerSettingTest, TheAddressComesFromTheOptionElseFromServerTxt) {
+  const struct {
+    const char* option;
+    const char* file;  // nullptr: no server.txt
+    const char* url;   // the address used; "" offline
+    const char* error;
+  } cases[] = {
+      {"", nullptr, "", ""},
+      {"", "  http://127.0.0.1:9  \nignored\n", "http://127.0.0.1:9", ""},
+      {"http://127.0.0.1:8", "http://127.0.0.1:9\n", "http://127.0.0.1:8", ""},
+      {"", "\n", "", ""},
+      {"127.0.0.1:9", nullptr, "",
+       "cannot use the server '127.0.0.1:9': the address must be http://host:port or "
+       "https://host:port"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " | " + (c.file ? c.file : "(none)"));
+    test_support::TempDir dir;
+    if (c.file) test_support::WriteText(dir.path() / "server.txt", c.file);
+    SessionOptions options{.data_dir = dir.path(), .seed = 7};
+    options.server_url = c.option;
+    std::string error;
+    std::unique_ptr<Session> s = Session::Create(options, error);
+    EXPECT_EQ(error, c.error);
+    if (*c.error) {
+      EXPECT_FALSE(s);
+      continue;
+    }
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->server_url(), c.url);
+    EXPECT_EQ(s->game().http != nullptr, *c.url != '\0');
+  }
+}
+
+}  // namespace
