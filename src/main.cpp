@@ -2,6 +2,7 @@
 // from a script or standard input; otherwise it opens the window.
 //
 //   veinstrike [--headless] [--script FILE] [--data-dir DIR] [--seed N]
+//              [--server URL] [--start-screen]
 //              [--frames N --screenshot FILE.png] [--width W --height H] [--msaa N]
 #include <unistd.h>
 
@@ -35,6 +36,10 @@ struct Args {
 
 constexpr const char* kUsage =
     "usage: veinstrike [--headless] [--script FILE] [--data-dir DIR] [--seed N]\n"
+    "                  [--server URL]   (the game's server, http://host:port; default: the\n"
+    "                                    first line of DATA-DIR/server.txt, else offline)\n"
+    "                  [--start-screen] (wait on the start screen for `enter`; the window\n"
+    "                                    without --script always does)\n"
     "                  [--frames N --screenshot FILE.png] [--width W --height H]\n"
     "                  [--msaa N]   (samples per pixel, 0 for none; default 4)\n";
 
@@ -61,6 +66,10 @@ std::optional<Args> Parse(int argc, char** argv) {
       uint64_t seed;
       if (!Number(v, seed)) return std::nullopt;
       a.session.seed = seed;
+    } else if (flag == "--server" && (v = value())) {
+      a.session.server_url = v;
+    } else if (flag == "--start-screen") {
+      a.session.start_screen = true;
     } else if (flag == "--frames" && (v = value())) {
       if (!Number(v, a.frames) || a.frames < 0) return std::nullopt;
     } else if (flag == "--screenshot" && (v = value())) {
@@ -120,6 +129,9 @@ int main(int argc, char** argv) {
                  "                       standard input, e.g. run 5, stick right 1 0, get gold\n";
     return 1;
   }
+  // The window opens on the start screen, where the player presses 시작; a scripted window run
+  // plays as its script says (--start-screen keeps the start screen for it too).
+  if (!args->headless && !args->script) args->session.start_screen = true;
 #endif
   std::optional<std::string> script;
   if (args->script && !(script = ReadScript(*args->script))) return 2;

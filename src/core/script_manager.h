@@ -27,6 +27,7 @@ class Shop_manager;
 class Rebirth;
 class Ticket_manager;
 class SaveSystem;
+class HttpClient;
 
 class Script_manager : public SceneContext {
  public:
@@ -57,6 +58,11 @@ class Script_manager : public SceneContext {
   std::filesystem::path asset_dir;
   // This game's save file and its writes; set before the scene is built.
   SaveSystem* saves = nullptr;
+  // The game's server; null when none is configured, and the game plays offline.
+  HttpClient* http = nullptr;
+  // The host shows the start screen and waits there for the player's Enter; otherwise the game
+  // enters by itself as soon as Enter is offered.
+  bool start_screen = false;
 };
 
 // The registry of the game that `c` belongs to.

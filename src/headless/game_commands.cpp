@@ -116,7 +116,10 @@ void RegisterGameCommands(Console& console, GameScene& g) {
                    [&g](Console::Args args, std::ostream&) { return StickCommand(g, args); });
   console.Register("dump", "dump", [&g](Console::Args args, std::ostream& out) {
     if (!args.empty()) return std::string("usage: dump");
-    out << SaveData::Capture(g.registry).ToText() << "\n";
+    // The record as saved, but for the account's secret, which nothing prints.
+    SaveData record = SaveData::Capture(g.registry);
+    record.My_passward.clear();
+    out << record.ToText() << "\n";
     return std::string();
   });
   console.Register("save", "save", [&g](Console::Args args, std::ostream&) {

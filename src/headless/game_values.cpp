@@ -13,6 +13,7 @@
 #include "modes/level_select.h"
 #include "modes/monster_manager.h"
 #include "modes/ticket.h"
+#include "persistence/login.h"
 #include "platform/audio.h"
 #include "platform/render.h"
 #include "platform/widgets.h"
@@ -138,6 +139,34 @@ GameValues::GameValues(GameScene& g) : g_(g) {
   AddInfiniteValues();
   AddGoldBoxValues();
   AddBossValues();
+  AddOnlineValues();
+}
+
+// The account and the server as the player sees them; the secret and the token never appear.
+void GameValues::AddOnlineValues() {
+  Login& l = *g_.registry.login;
+  static constexpr const char* kStates[] = {"Enter", "Error", "Loading", "Login"};
+  getters_["login.state"] = [&l] { return std::string(kStates[int(l.mode())]); };
+  getters_["login.name"] = [&l] { return l.My_nickname; };
+  getters_["login.player"] = [&l] { return l.My_Email; };
+  getters_["login.online"] = [&l] { return std::string(l.online() ? "yes" : "no"); };
+  getters_["login.last"] = [&l] { return l.last().empty() ? std::string("none") : l.last(); };
+  auto score = [](int code) { return Gamemanager::BigNumber_change(Gamemanager::Uncry(code)); };
+  getters_["rank.count"] = [&l] { return std::to_string(l.Rank_inform_Global.Rank.size()); };
+  getters_["rank.rows"] = [&l, score] {
+    const Rank_inform& r = l.Rank_inform_Global;
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < r.Rank.size(); i++) {
+      rows.push_back(std::to_string(r.Rank[i]) + " " + r.Nickname[i] + " " + score(r.Score[i]));
+    }
+    return List(rows);
+  };
+  getters_["rank.mine"] = [&l, score] {
+    return std::to_string(l.myInform.Rank) + " " + score(l.myInform.Score);
+  };
+  getters_["cloud.version"] = [&l] {
+    return l.cloud_version() ? std::to_string(*l.cloud_version()) : std::string("unknown");
+  };
 }
 
 void GameValues::AddBossValues() {

@@ -29,6 +29,7 @@ class GameValues {
   void AddInfiniteValues();
   void AddGoldBoxValues();
   void AddBossValues();
+  void AddOnlineValues();
   std::string SoundsSinceLastCall();
   std::string Names() const;
 

@@ -5,10 +5,29 @@
 
 #include "headless/game_commands.h"
 #include "headless/number_commands.h"
+#include "headless/online_commands.h"
 #include "headless/scene_commands.h"
+#include "net/http_client.h"
 #include "platform/quit_signal.h"
 #include "platform/resources.h"
 #include "platform/storage.h"
+
+namespace {
+
+// The server named on the command line, else the data directory's setting: the first line of
+// server.txt, blanks trimmed.
+std::string ServerUrl(const SessionOptions& options, const std::filesystem::path& data) {
+  if (!options.server_url.empty()) return options.server_url;
+  std::optional<std::string> text = storage::ReadFile(data / "server.txt");
+  if (!text) return {};
+  std::string line = text->substr(0, text->find('\n'));
+  const char* blanks = " \t\r";
+  size_t first = line.find_first_not_of(blanks);
+  if (first == std::string::npos) return {};
+  return line.substr(first, line.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
 
 std::unique_ptr<Session> Session::Create(const SessionOptions& options, std::string& error) {
   std::filesystem::path assets =
@@ -26,10 +45,24 @@ std::unique_ptr<Session> Session::Create(const SessionOptions& options, std::str
   std::unique_ptr<Session> s(new Session());
   s->game_ = BuildGameScene(*content, std::move(saves), assets);
   if (options.seed) s->game_->Seed(*options.seed);
-  s->game_->Step(0.f);  // the first frame starts the game: save applied, first mine entered
+  if (options.make_http) {
+    s->game_->http = options.make_http();
+  } else {
+    s->server_url_ = ServerUrl(options, data);
+    std::string why;
+    if (!s->server_url_.empty() && !(s->game_->http = net::MakeHttpClient(s->server_url_, &why))) {
+      error = "cannot use the server '" + s->server_url_ + "': " + why;
+      return nullptr;
+    }
+  }
+  s->game_->start_screen = options.start_screen;
+  // The first frame starts the game: the save applied, then the sign-in or, offline (or with
+  // no start screen), the first mine entered.
+  s->game_->Step(0.f);
   headless::RegisterSceneCommands(s->console_, s->scene());
   headless::RegisterGameCommands(s->console_, s->game());
   headless::RegisterNumberCommands(s->console_);
+  headless::RegisterOnlineCommands(s->console_, s->game());
   Session* self = s.get();
   s->console_.Register("quit", "quit", [self](Console::Args args, std::ostream&) {
     if (!args.empty()) return std::string("usage: quit");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -15,6 +16,13 @@ struct SessionOptions {
   std::filesystem::path data_dir;        // empty: the default data directory
   std::optional<uint64_t> seed;          // fixes the engine's random generator
   std::filesystem::path asset_dir = {};  // empty: the default assets
+  // The game's server, "http://host:port"; empty: the first line of server.txt in the data
+  // directory, if that file exists; otherwise the game plays offline.
+  std::string server_url = {};
+  // Wait on the start screen for Enter (the window); otherwise the game enters by itself.
+  bool start_screen = false;
+  // Replaces the server's client (tests answer requests themselves); the URL is then unused.
+  std::function<std::unique_ptr<HttpClient>()> make_http = {};
 };
 
 class Session {
@@ -26,6 +34,8 @@ class Session {
   GameScene& game() { return *game_; }
   Scene& scene() { return game_->scene; }
   Console& console() { return console_; }
+  // The server this game talks to; empty when it plays offline.
+  const std::string& server_url() const { return server_url_; }
 
   // Runs console lines until the input ends, `quit`, or a quit signal. Errors go to `err` as
   // "error: line N: <why>"; returns how many lines failed.
@@ -36,5 +46,6 @@ class Session {
   Session() = default;
   std::unique_ptr<GameScene> game_;
   Console console_;
+  std::string server_url_;
   bool quit_ = false;
 };

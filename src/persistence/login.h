@@ -9,6 +9,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,8 +79,53 @@ class Login : public Component {
   void Rank_Panel_Close();
   void Rank_Panel_reload();
 
+  // The start-up's last step, once the save is applied: signs in with the saved account, or
+  // registers a new one when there is none.
+  void Backend_Start();
+
   LoginMode mode() const { return mode_; }
+  // Signed in now: player requests can be made.
+  bool online() const { return !token_.empty(); }
+  // The outcome of the last answered request, one line ("sign-in 200").
+  const std::string& last() const { return last_; }
+  // The cloud save's version this run last read or wrote.
+  std::optional<long long> cloud_version() const { return cloud_version_; }
+  // A request is about to follow one just answered (the sign-in after a registration, the
+  // ranking after a score post): the exchange is not over yet.
+  bool follow_up_pending() const { return follow_ups_ > 0; }
+
+  // Retry delays in game seconds after a failure for want of a network or server.
+  static constexpr float kFirstRetry = 5.f;
+  static constexpr float kLongestRetry = 300.f;
 
  private:
+  using Answer = std::function<void(const HttpResponse&)>;
+  HttpClient* Http() const;
+  void Send(HttpRequest request, std::string what, Answer done);
+  // A request for the signed-in player; a token refused as expired or invalid signs in again
+  // and the request is sent once more.
+  void Player_Request(HttpRequest request, std::string what, Answer done, bool may_retry = true);
+  void Sign_In(std::function<void(bool ok)> after);
+  void Registered(const HttpResponse& r);
+  void Play_Offline();
+  void Schedule_Retry(bool register_again, const HttpResponse& r);
+  void Offer_Enter();
+  void Show_Loading();
+  void Show_Name();
+  void Alert(std::string_view text);
+  void Put_Cloud();
+  void Apply_Cloud(const HttpResponse& r);
+  void Follow_Up(float seconds, void (Login::*fn)());
+  void Refresh_Ranking();
+
   LoginMode mode_ = LoginMode::Loading;
+  std::string token_;  // kept in memory only: never saved, never shown
+  std::string last_;
+  std::optional<long long> cloud_version_;
+  bool registering_ = false;
+  std::vector<std::function<void(bool ok)>> sign_in_waiters_;
+  bool entered_ = false;
+  int follow_ups_ = 0;
+  float retry_delay_ = 0.f;  // 0: no failure since the last success
+  RoutineHandle retry_;
 };

@@ -548,3 +548,11 @@ void LoadData::LoadAtStart(Script_manager& game) {
   game.ui_m->Alert(loaded.record ? "저장 파일 일부가 손상되어 복구했습니다."
                                  : "저장 파일이 손상되어 새로 시작합니다.");
 }
+
+void LoadData::RefreshViews(Script_manager& game) {
+  game.inforce_m->Card_ValueReload_All();
+  game.drone_m->Selected_Slot_Reload();
+  game.drone_m->Item_First_reload();
+  game.drone_m->Item_Value_reload();
+  game.monster_m->First_reload();
+}

@@ -153,4 +153,6 @@ class LoadData {
   static void Load(Script_manager& game, const std::optional<SaveData>& record);
   // Loads the save file at start-up and tells the player when it had to be set aside.
   static void LoadAtStart(Script_manager& game);
+  // Redraws the views that Load does not: those drawn before the record arrived.
+  static void RefreshViews(Script_manager& game);
 };

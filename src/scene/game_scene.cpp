@@ -27,22 +27,19 @@ namespace scene_build {
 
 namespace {
 
-// Starts the game once every manager has started: the save is applied, the first mine is
-// entered and the autosave begins.
+// Starts the game once every manager has started: the start screen shows its loading state, the
+// save is applied, and the start screen signs in (or registers) and then offers Enter.
 class Startup : public Component {
  public:
   void Start() {
     Script_manager& game = Registry(*this);
+    game.ui_m->SetUIMode(GameMode::Login);
+    game.login->LoginPaenl_reload(LoginMode::Loading);
     LoadData::LoadAtStart(game);
     // Reinforcement cards, drone cards, slot views and the boss stage panel were drawn before the
     // saved levels, counts, slots and record arrived.
-    game.inforce_m->Card_ValueReload_All();
-    game.drone_m->Selected_Slot_Reload();
-    game.drone_m->Item_First_reload();
-    game.drone_m->Item_Value_reload();
-    game.monster_m->First_reload();
-    game.mine_m->Game_Enter(0);
-    game.gamemanager->Save_Start();
+    LoadData::RefreshViews(game);
+    game.login->Backend_Start();
   }
 };
 
@@ -176,7 +173,14 @@ std::unique_ptr<GameScene> BuildGameScene(const Content& content, std::unique_pt
   return game;
 }
 
-void GameScene::Step(float dt) { scene.Frame(dt); }
+void GameScene::Step(float dt) {
+  // The host may set these up to the first frame.
+  registry.http = http.get();
+  registry.start_screen = start_screen;
+  // Answers run on the loop, before the frame that may act on them.
+  if (http) http->Deliver();
+  scene.Frame(dt);
+}
 
 void GameScene::Seed(uint64_t seed) {
   scene.random().Seed(seed);

@@ -9,6 +9,7 @@
 
 #include "core/script_manager.h"
 #include "persistence/save_system.h"
+#include "platform/http.h"
 #include "platform/scene.h"
 #include "scene/content.h"
 
@@ -52,6 +53,12 @@ struct GameScene {
   GoldBox_manager* goldbox = nullptr;
   VirtualJoystick* left_stick = nullptr;
   VirtualJoystick* right_stick = nullptr;
+  // The game's server, or null (offline). After the scene, so it goes first: no answer can
+  // arrive for a component that is already gone.
+  std::unique_ptr<HttpClient> http;
+  // Wait on the start screen for the player's Enter (the window); otherwise enter by itself as
+  // soon as Enter is offered (the headless runner, the tests).
+  bool start_screen = false;
 
   // One frame of play of `dt` seconds: every host steps the game this way.
   void Step(float dt);

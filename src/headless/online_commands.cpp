@@ -1,0 +1,79 @@
+#include "headless/online_commands.h"
+
+#include <chrono>
+
+#include "headless/game_commands.h"
+#include "persistence/login.h"
+#include "platform/quit_signal.h"
+
+namespace headless {
+
+namespace {
+
+constexpr float kDefaultWait = 10.f;
+constexpr float kLongestWait = 3600.f;
+
+// Plays frames while the server has answers to give, so that a script reads their outcome next.
+std::string OnlineWait(GameScene& g, Console::Args args) {
+  float seconds = kDefaultWait;
+  if (args.size() > 2 || args.empty() || args[0] != "wait") {
+    return "usage: online wait [SECONDS]";
+  }
+  if (args.size() == 2 &&
+      (!console_args::ParseFloat(args[1], seconds) || seconds < 0.f || seconds > kLongestWait)) {
+    return "bad duration '" + args[1] + "'";
+  }
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<float>(seconds));
+  while (OnlineBusy(g)) {
+    if (g.scene.quitRequested() || quit_signal::Received()) return {};
+    if (Clock::now() >= until) return "failed: still waiting for the server";
+    g.Step(1.f / kFrameRate);
+    // Sleeps until an answer comes rather than spinning frames; timed follow-ups need frames.
+    if (g.http && g.http->Pending() > 0) g.http->WaitForAnswer(std::chrono::milliseconds(20));
+  }
+  g.saves->Flush();
+  return {};
+}
+
+std::string Cloud(GameScene& g, Console::Args args) {
+  if (args.size() != 1) return "usage: cloud save|load";
+  if (args[0] == "save") {
+    g.registry.login->SaveCloud();
+  } else if (args[0] == "load") {
+    g.registry.login->LoadCloud();
+  } else {
+    return "unknown cloud action '" + args[0] + "'";
+  }
+  return {};
+}
+
+}  // namespace
+
+bool OnlineBusy(GameScene& g) {
+  return (g.http && g.http->Pending() > 0) || g.registry.login->follow_up_pending();
+}
+
+void RegisterOnlineCommands(Console& console, GameScene& g) {
+  console.Register("online", "online wait [SECONDS]",
+                   [&g](Console::Args args, std::ostream&) { return OnlineWait(g, args); });
+  console.Register("enter", "enter", [&g](Console::Args args, std::ostream&) {
+    if (!args.empty()) return std::string("usage: enter");
+    Login& login = *g.registry.login;
+    if (login.mode() != LoginMode::Enter) {
+      return std::string("failed: the start screen does not offer Enter");
+    }
+    login.Game_Enter();
+    return std::string();
+  });
+  console.Register("cloud", "cloud save|load",
+                   [&g](Console::Args args, std::ostream&) { return Cloud(g, args); });
+  console.Register("rank", "rank open", [&g](Console::Args args, std::ostream&) {
+    if (args.size() != 1 || args[0] != "open") return std::string("usage: rank open");
+    g.registry.login->Rank_Panel_Open();
+    return std::string();
+  });
+}
+
+}  // namespace headless
