@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,59 +11,11 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-extern char** environ;
+#include "../support/server_process.h"
 
 namespace {
 
 using json = nlohmann::json;
-
-class Server_process {
- public:
-  // Starts the server and waits for its "listening on" line; false if it never came.
-  bool Start(const std::string& data_dir, const std::vector<std::string>& extra) {
-    int out[2];
-    if (pipe(out) != 0) return false;
-    std::vector<std::string> args{VS_SERVER_BINARY, "--data-dir",     data_dir, "--port", "0",
-                                  "--log",          data_dir + "/log"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    int rc = posix_spawn(&pid, VS_SERVER_BINARY, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (rc != 0) {
-      pid = -1;
-      close(out[0]);
-      return false;
-    }
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    const std::string prefix = "listening on 127.0.0.1:";
-    if (line.rfind(prefix, 0) != 0) return false;
-    port = std::stoi(line.substr(prefix.size()));
-    return true;
-  }
-  // SIGTERM and wait; the exit status of a clean stop is 0.
-  int Stop() {
-    if (pid <= 0) return -1;
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  ~Server_process() { Stop(); }
-
-  pid_t pid = -1;
-  int port = 0;
-};
 
 struct Guest {
   std::string Id, Secret, Token;
@@ -80,16 +31,17 @@ class Http : public testing::Test {
     Restart();
   }
   void TearDown() override {
-    server.Stop();
+    server.reset();
     std::filesystem::remove_all(dir);
   }
   void Restart(const std::vector<std::string>& extra = {"--rate-ip", "0", "--rate-register", "0",
                                                         "--rate-account", "0"}) {
-    if (server.pid > 0) {
-      ASSERT_EQ(server.Stop(), 0);
+    if (server) {
+      ASSERT_EQ(server->Stop(), 0);
     }
-    ASSERT_TRUE(server.Start(dir.string(), extra));
-    client = std::make_unique<httplib::Client>("127.0.0.1", server.port);
+    server = std::make_unique<test_support::ServerProcess>(VS_SERVER_BINARY, dir, 0, extra);
+    ASSERT_TRUE(server->running()) << server->output();
+    client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
   }
   httplib::Headers Auth(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
   Guest New_guest() {
@@ -127,7 +79,7 @@ class Http : public testing::Test {
   }
 
   std::filesystem::path dir;
-  Server_process server;
+  std::unique_ptr<test_support::ServerProcess> server;
   std::unique_ptr<httplib::Client> client;
 };
 
@@ -161,8 +113,8 @@ TEST_F(Http, RegisterSignInProfile) {
   EXPECT_EQ(unknown->status, 401);
   EXPECT_EQ(Code(unknown), "bad_credentials");
   // Neither the secret nor the token is ever written to the log.
-  server.Stop();
-  std::ifstream log(dir / "log");
+  server->Stop();
+  std::ifstream log(dir / "requests.log");
   std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("POST /v1/sessions 200"), std::string::npos) << text;
   EXPECT_EQ(text.find(secret), std::string::npos);
@@ -226,7 +178,7 @@ TEST_F(Http, TwoWritersOnOneVersionOneWins) {
   std::vector<std::thread> writers;
   for (int i = 0; i < 2; ++i)
     writers.emplace_back([&, i] {
-      httplib::Client own("127.0.0.1", server.port);
+      httplib::Client own("127.0.0.1", server->port());
       auto res = own.Put("/v1/saves/mysave",
                          {{"Authorization", "Bearer " + g.Token}, {"If-Match", "\"1\""}},
                          "writer" + std::to_string(i), "application/octet-stream");

@@ -22,8 +22,12 @@ class ServerProcess {
                 int port = 0, const std::vector<std::string>& flags = {}) {
     int out[2];
     if (pipe(out) != 0) return;
-    std::vector<std::string> args = {binary.string(), "--data-dir", data_dir.string(),
-                                     "--port",        std::to_string(port), "--log",
+    std::vector<std::string> args = {binary.string(),
+                                     "--data-dir",
+                                     data_dir.string(),
+                                     "--port",
+                                     std::to_string(port),
+                                     "--log",
                                      (data_dir / "requests.log").string()};
     args.insert(args.end(), flags.begin(), flags.end());
     pid_ = fork();
@@ -49,13 +53,15 @@ class ServerProcess {
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   const std::string& output() const { return output_; }
 
-  // SIGTERM and wait: the server's clean shutdown. Returns its exit status as waitpid gives it.
+  // SIGTERM and wait: the server's clean shutdown. Its exit code (0 for a clean stop), or -1 when
+  // it was not running or died of a signal.
   int Stop() {
-    int status = 0;
+    int status = -1;
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, &status, 0);
       pid_ = -1;
+      status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     if (from_ >= 0) close(from_);
     from_ = -1;

@@ -1,0 +1,249 @@
+// The whole online flow against the real veinstrike-server process on a loopback port: the first
+// start makes a guest account, a restart signs in with it, a server that forgot the account or is
+// down never costs the player their game, the ranking shows the server's players, and two devices
+// on one account cannot overwrite each other's cloud save.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "../headless/test_session.h"
+#include "../support/server_process.h"
+#include "core/gamemanager.h"
+#include "persistence/login.h"
+#include "ui/popups.h"
+
+namespace {
+
+using json = nlohmann::json;
+using test_support::ReadText;
+using test_support::ServerProcess;
+using test_support::ShownAlerts;
+using test_support::TempDir;
+
+const std::vector<std::string> kNoLimits = {"--rate-ip",      "0", "--rate-register", "0",
+                                            "--rate-account", "0"};
+
+class OnlineGame : public ::testing::Test {
+ protected:
+  void SetUp() override { StartServer(); }
+
+  void StartServer(int port = 0) {
+    server = std::make_unique<ServerProcess>(VS_SERVER_BINARY, server_dir.path(), port, kNoLimits);
+    ASSERT_TRUE(server->running()) << server->output();
+    http = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+  }
+
+  // A game on its start screen that talks to `url`.
+  std::unique_ptr<Session> Play(const std::filesystem::path& data, const std::string& url) {
+    std::string error;
+    std::unique_ptr<Session> s = Session::Create(
+        SessionOptions{.data_dir = data, .seed = 7, .server_url = url, .start_screen = true},
+        error);
+    EXPECT_TRUE(s) << error;
+    return s;
+  }
+
+  // Runs console lines that must all succeed.
+  static void Do(Session& s, const std::string& lines) {
+    test_support::RunResult r = test_support::Run(s, lines);
+    EXPECT_EQ(r.failures, 0) << lines << "\n" << r.err;
+  }
+  static std::string Get(Session& s, const std::string& name) {
+    test_support::RunResult r = test_support::Run(s, "get " + name + "\n");
+    EXPECT_EQ(r.failures, 0) << r.err;
+    std::string prefix = name + " = ";
+    std::string line = r.out.substr(0, r.out.find('\n'));
+    return line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : r.out;
+  }
+  static json SavedRecord(const TempDir& dir) { return json::parse(ReadText(dir.save_file())); }
+
+  // Requests the server has logged, by "METHOD PATH".
+  int Logged(const std::string& request) const {
+    std::string log = ReadText(server_dir.path() / "requests.log");
+    int n = 0;
+    for (size_t at = log.find(request + " "); at != std::string::npos;
+         at = log.find(request + " ", at + 1))
+      n++;
+    return n;
+  }
+
+  // A player of the server's other than the game's, with a posted score.
+  void OtherPlayer(int score) {
+    auto reg = http->Post("/v1/guests", "{}", "application/json");
+    ASSERT_TRUE(reg && reg->status == 201);
+    json guest = json::parse(reg->body);
+    auto signin = http->Post(
+        "/v1/sessions", json{{"player_id", guest["player_id"]}, {"secret", guest["secret"]}}.dump(),
+        "application/json");
+    ASSERT_TRUE(signin && signin->status == 200);
+    std::string token = json::parse(signin->body)["token"];
+    auto post = http->Post("/v1/stats", {{"Authorization", "Bearer " + token}},
+                           json{{"name", "Gold"}, {"value", score}}.dump(), "application/json");
+    ASSERT_TRUE(post && post->status == 200) << (post ? post->body : "no answer");
+  }
+
+  TempDir server_dir;
+  std::unique_ptr<ServerProcess> server;
+  std::unique_ptr<httplib::Client> http;
+};
+
+TEST_F(OnlineGame, FirstStartRegistersSignsInEntersAndPosts) {
+  TempDir dir;
+  std::unique_ptr<Session> s = Play(dir.path(), server->url());
+  EXPECT_EQ(Get(*s, "login.state"), "Loading");
+  Do(*s, "online wait\n");
+  EXPECT_EQ(Get(*s, "login.state"), "Enter");
+  EXPECT_EQ(Get(*s, "login.online"), "yes");
+  EXPECT_TRUE(std::regex_match(Get(*s, "login.name"), std::regex("User_[0-9]+")));
+  EXPECT_EQ(Logged("POST /v1/guests"), 1);
+  EXPECT_EQ(Logged("POST /v1/sessions"), 1);
+  // The new account is on disk before anything else can happen to the game.
+  json saved = SavedRecord(dir);
+  EXPECT_EQ(saved["My_Email"], Get(*s, "login.player"));
+  EXPECT_EQ(saved["My_nickname"], Get(*s, "login.name"));
+  EXPECT_TRUE(
+      std::regex_match(saved["My_passward"].get<std::string>(), std::regex("[0-9a-f]{64}")));
+
+  Do(*s, "enter\nrun 1.2\nonline wait\n");
+  EXPECT_EQ(s->game().gamemanager->gameMode, GameMode::Mine);
+  EXPECT_EQ(Logged("POST /v1/stats"), 1);
+  auto top = http->Get("/v1/leaderboards/Gold?start=0&count=50");
+  ASSERT_TRUE(top && top->status == 200);
+  EXPECT_EQ(json::parse(top->body)["entries"][0]["display_name"], Get(*s, "login.name"));
+}
+
+TEST_F(OnlineGame, ARestartSignsInWithTheSavedAccount) {
+  TempDir dir;
+  std::string player;
+  {
+    std::unique_ptr<Session> s = Play(dir.path(), server->url());
+    Do(*s, "online wait\n");
+    player = Get(*s, "login.player");
+  }
+  std::unique_ptr<Session> s = Play(dir.path(), server->url());
+  Do(*s, "online wait\n");
+  EXPECT_EQ(Get(*s, "login.player"), player);
+  EXPECT_EQ(Get(*s, "login.online"), "yes");
+  EXPECT_EQ(Get(*s, "login.state"), "Enter");
+  EXPECT_EQ(Logged("POST /v1/guests"), 1);
+  EXPECT_EQ(Logged("POST /v1/sessions"), 2);
+}
+
+TEST_F(OnlineGame, AServerThatRejectsTheAccountGetsAFreshGuest) {
+  TempDir dir;
+  std::string player;
+  {
+    std::unique_ptr<Session> s = Play(dir.path(), server->url());
+    Do(*s, "online wait\n");
+    player = Get(*s, "login.player");
+  }
+  // Another server knows nothing of that account: its answer is a definite refusal.
+  TempDir other_dir;
+  ServerProcess other(VS_SERVER_BINARY, other_dir.path(), 0, kNoLimits);
+  ASSERT_TRUE(other.running());
+  std::unique_ptr<Session> s = Play(dir.path(), other.url());
+  Do(*s, "online wait\n");
+  EXPECT_EQ(Get(*s, "login.online"), "yes");
+  EXPECT_NE(Get(*s, "login.player"), player);
+  Do(*s, "save\n");
+  EXPECT_EQ(SavedRecord(dir)["My_Email"], Get(*s, "login.player"));
+}
+
+TEST_F(OnlineGame, AServerThatIsDownCostsNeitherThePlayNorTheAccount) {
+  TempDir dir;
+  std::string player;
+  {
+    std::unique_ptr<Session> s = Play(dir.path(), server->url());
+    Do(*s, "online wait\n");
+    player = Get(*s, "login.player");
+  }
+  int port = server->port();
+  server->Stop();
+
+  std::unique_ptr<Session> s = Play(dir.path(), "http://127.0.0.1:" + std::to_string(port));
+  Do(*s, "online wait\n");
+  EXPECT_EQ(Get(*s, "login.state"), "Enter");
+  EXPECT_EQ(Get(*s, "login.online"), "no");
+  Do(*s, "enter\nrun 3\nsave\n");
+  EXPECT_EQ(s->game().gamemanager->gameMode, GameMode::Mine);
+  EXPECT_EQ(SavedRecord(dir)["My_Email"], player);
+
+  StartServer(port);
+  // The background retries back off; within a few minutes of play the game is online again.
+  for (int i = 0; i < 30 && Get(*s, "login.online") != "yes"; i++) Do(*s, "run 10\nonline wait\n");
+  EXPECT_EQ(Get(*s, "login.online"), "yes");
+  EXPECT_EQ(Get(*s, "login.player"), player);
+  EXPECT_EQ(Logged("POST /v1/guests"), 1) << "the account was abandoned";
+}
+
+TEST_F(OnlineGame, TheRankingShowsTheServersPlayers) {
+  // Eleven others: three above the player, eight below.
+  for (int score : {990000, 880000, 770000}) OtherPlayer(score);
+  for (int i = 0; i < 8; i++) OtherPlayer(10000 + i);
+  TempDir dir;
+  std::unique_ptr<Session> s = Play(dir.path(), server->url());
+  Do(*s, "online wait\n");
+  s->game().gamemanager->ALL_Accum_Gold = test_support::N("123456789");  // code 412345
+  Do(*s, "enter\nrun 3\nonline wait\n");
+  EXPECT_EQ(Get(*s, "rank.count"), "12");
+  EXPECT_EQ(Get(*s, "rank.mine"), "4 123.45M");
+
+  Do(*s, "rank open\n");
+  Login& login = *s->game().registry.login;
+  ASSERT_EQ(login.GlobarRank_bars.size(), 50u);
+  for (int i = 0; i < 50; i++) {
+    EXPECT_EQ(login.GlobarRank_bars[size_t(i)]->gameObject()->activeSelf(), i < 12) << "row " << i;
+  }
+  for (int g = 0; g < 3; g++) {
+    EXPECT_TRUE(login.GlobarRank_bars[size_t(g)]->Rank_Img_objs[size_t(g)]->activeSelf());
+  }
+  Rank_Bar& mine = *login.GlobarRank_bars[3];
+  EXPECT_TRUE(mine.Rank_Img_objs[3]->activeSelf());
+  EXPECT_EQ(mine.EtcRank_txt->text, "4");
+  EXPECT_EQ(mine.Name_txt->text, login.My_nickname);
+  EXPECT_EQ(mine.Panel_img->color, mine.colors[1]);
+  EXPECT_EQ(login.GlobarRank_bars[4]->Panel_img->color, mine.colors[0]);
+  EXPECT_TRUE(s->game().ui->IsPopupOpen(GameMode::Mine, popup::Ranking));
+}
+
+TEST_F(OnlineGame, TwoDevicesOnOneVersionCannotOverwriteEachOther) {
+  TempDir phone, tablet;
+  std::unique_ptr<Session> a = Play(phone.path(), server->url());
+  Do(*a, "online wait\nenter\ncloud save\nonline wait\n");
+  EXPECT_EQ(Get(*a, "cloud.version"), "1");
+  // The tablet is the same account, from a copy of the phone's save.
+  std::filesystem::create_directories(tablet.saves());
+  std::filesystem::copy_file(phone.save_file(), tablet.save_file());
+  std::unique_ptr<Session> b = Play(tablet.path(), server->url());
+  Do(*b, "online wait\nenter\ncloud load\nonline wait\n");
+  EXPECT_EQ(Get(*b, "cloud.version"), "1");
+
+  // Both now write over version 1: the first wins, the second is told and changes nothing.
+  Do(*a, "give dia 777\ncloud save\nonline wait\n");
+  Do(*b, "cloud save\nonline wait\n");
+  EXPECT_EQ(Get(*a, "cloud.version"), "2");
+  std::vector<std::string> told = ShownAlerts(b->game());
+  EXPECT_NE(
+      std::find(told.begin(), told.end(), "다른 기기에서 더 최근에 저장했습니다. 먼저 불러오세요."),
+      told.end());
+
+  // The cloud holds the phone's record, and never the account's secret.
+  json account = SavedRecord(phone);
+  auto signin = http->Post(
+      "/v1/sessions",
+      json{{"player_id", account["My_Email"]}, {"secret", account["My_passward"]}}.dump(),
+      "application/json");
+  ASSERT_TRUE(signin && signin->status == 200);
+  std::string token = json::parse(signin->body)["token"];
+  auto cloud = http->Get("/v1/saves/mysave", {{"Authorization", "Bearer " + token}});
+  ASSERT_TRUE(cloud && cloud->status == 200);
+  EXPECT_EQ(cloud->get_header_value("ETag"), "\"2\"");
+  json record = json::parse(cloud->body);
+  EXPECT_EQ(record["Dia"], a->game().gamemanager->Dia);
+  EXPECT_EQ(record["My_passward"], "");
+  EXPECT_EQ(record["My_Email"], account["My_Email"]);
+}
+
+}  // namespace
