@@ -149,7 +149,7 @@ class ThreadedHttpClient final : public HttpClient {
 
 std::unique_ptr<HttpClient> MakeHttpClient(const std::string& base_url, std::string* error) {
   auto fail = [&](const std::string& why) {
-    if (error) *error = "cannot use the server address " + base_url + ": " + why;
+    if (error) *error = why;
     return nullptr;
   };
   size_t scheme_end = base_url.find("://");

@@ -137,10 +137,19 @@ TEST(HttpClient, DroppedClientRunsNoCallback) {
 }
 
 TEST(HttpClient, RefusesAddressesItCannotUse) {
-  for (const char* url : {"127.0.0.1:8080", "ftp://host", "http://", "http://host/v1"}) {
+  const struct {
+    const char* url;
+    const char* why;
+  } cases[] = {
+      {"127.0.0.1:8080", "it must start with http:// or https://"},
+      {"ftp://host", "it must start with http:// or https://"},
+      {"http://", "it names no host"},
+      {"http://host/v1", "give the server's address without a path"},
+  };
+  for (const auto& c : cases) {
     std::string error;
-    EXPECT_FALSE(net::MakeHttpClient(url, &error)) << url;
-    EXPECT_NE(error.find(url), std::string::npos) << error;
+    EXPECT_FALSE(net::MakeHttpClient(c.url, &error)) << c.url;
+    EXPECT_EQ(error, c.why) << c.url;
   }
   EXPECT_TRUE(net::MakeHttpClient("http://localhost:1/"));
 }

@@ -391,7 +391,7 @@ TEST_F(RankingTest, TwelveEntriesShowTwelveRowsWithMedalsAndPlaces) {
             "<sprite=0>" + Gamemanager::BigNumber_change(Gamemanager::Uncry(220000)));
   EXPECT_EQ(bars[5]->Panel_img->color, bars[5]->colors[1]);  // the player's own name
   EXPECT_EQ(bars[4]->Panel_img->color, bars[4]->colors[0]);
-  EXPECT_EQ(login->Rank_Status_txt, nullptr);
+  EXPECT_EQ(login->Rank_Status_txt->text, "");  // online: no offline notice
 
   // A shorter list later hides the rows it no longer fills.
   login->Rank_inform_Global.Rank.resize(3);
@@ -604,8 +604,7 @@ TEST(LoginServerSettingTest, TheAddressComesFromTheOptionElseFromServerTxt) {
       {"http://127.0.0.1:8", "http://127.0.0.1:9\n", "http://127.0.0.1:8", ""},
       {"", "\n", "", ""},
       {"127.0.0.1:9", nullptr, "",
-       "cannot use the server '127.0.0.1:9': the address must be http://host:port or "
-       "https://host:port"},
+       "cannot use the server '127.0.0.1:9': it must start with http:// or https://"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.option) + " | " + (c.file ? c.file : "(none)"));

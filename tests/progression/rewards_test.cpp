@@ -1,4 +1,5 @@
 // Reward grants and the timed gold bonus of Mine mode on the real scene.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "../headless/test_session.h"
@@ -35,8 +36,9 @@ TEST_F(RewardsTest, EachRewardButtonGrantsItsOwnKindOneFrameLater) {
   EXPECT_EQ(BonusSounds(), sounds);
   Frames(1);
   EXPECT_EQ(gm->Gold, gold + N("500"));  // paid once, not twice
-  EXPECT_EQ(ShownAlerts(*g), (std::vector<std::string>{"티켓이 모두 충전되었습니다.",
-                                                       "<sprite=0>500를 획득하였습니다."}));
+  // Routines due in the same frame run in no promised order, so neither do their alerts.
+  EXPECT_THAT(ShownAlerts(*g), ::testing::UnorderedElementsAre("티켓이 모두 충전되었습니다.",
+                                                               "<sprite=0>500를 획득하였습니다."));
   EXPECT_EQ(BonusSounds(), sounds + 2);
   Frames(3);
   EXPECT_EQ(BonusSounds(), sounds + 2);
