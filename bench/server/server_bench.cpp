@@ -32,7 +32,7 @@ void BM_RankSet(benchmark::State& state) {
     index.Set(std::to_string(random() % players), "User", value, seq, seq);
   }
 }
-BENCHMARK(BM_RankSet)->Arg(100000);
+BENCHMARK(BM_RankSet)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 void BM_RankPosition(benchmark::State& state) {
   Rank_index index;
@@ -41,14 +41,14 @@ void BM_RankPosition(benchmark::State& state) {
   std::mt19937 random(3);
   for (auto _ : state) benchmark::DoNotOptimize(index.Position(std::to_string(random() % players)));
 }
-BENCHMARK(BM_RankPosition)->Arg(100000);
+BENCHMARK(BM_RankPosition)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 void BM_RankTop50(benchmark::State& state) {
   Rank_index index;
   Fill(index, static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(index.Page(0, 50));
 }
-BENCHMARK(BM_RankTop50)->Arg(100000);
+BENCHMARK(BM_RankTop50)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 void BM_TokenVerify(benchmark::State& state) {
   if (sodium_init() < 0) return state.SkipWithError("sodium");
