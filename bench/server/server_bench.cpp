@@ -39,14 +39,22 @@ void BM_RankPosition(benchmark::State& state) {
   int players = static_cast<int>(state.range(0));
   Fill(index, players);
   std::mt19937 random(3);
-  for (auto _ : state) benchmark::DoNotOptimize(index.Position(std::to_string(random() % players)));
+  std::optional<int64_t> position;
+  for (auto _ : state) {
+    index.Position(std::to_string(random() % players), position);
+    benchmark::DoNotOptimize(position);
+  }
 }
 BENCHMARK(BM_RankPosition)->Arg(100000);
 
 void BM_RankTop50(benchmark::State& state) {
   Rank_index index;
   Fill(index, static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(index.Page(0, 50));
+  std::vector<Rank_entry> page;
+  for (auto _ : state) {
+    index.Page(0, 50, page);
+    benchmark::DoNotOptimize(page);
+  }
 }
 BENCHMARK(BM_RankTop50)->Arg(100000);
 
