@@ -109,8 +109,19 @@ Redis_reply Redis_pool::Command(const std::vector<std::string>& args) {
     Redis_reply reply = Send(context, args);
     Release(context);
     if (reply) return reply;
+    // Redis went away: the other pooled connections are as dead as this one.
+    Drop_idle();
   }
   return nullptr;
+}
+
+void Redis_pool::Drop_idle() {
+  std::vector<redisContext*> idle;
+  {
+    std::lock_guard lock(mutex_);
+    idle.swap(idle_);
+  }
+  for (redisContext* context : idle) redisFree(context);
 }
 
 std::string Redis_pool::Sha_of(Redis_script& script) {
@@ -190,7 +201,10 @@ std::vector<Redis_reply> Redis_pool::Pipeline(const std::string& sha,
     replies.emplace_back(static_cast<redisReply*>(reply));
   }
   Release(context);
-  if (replies.size() != args.size()) replies.clear();
+  if (replies.size() != args.size()) {
+    replies.clear();
+    Drop_idle();
+  }
   return replies;
 }
 

@@ -54,6 +54,7 @@ class Redis_pool {
  private:
   redisContext* Acquire(std::string* error);
   void Release(redisContext* context);
+  void Drop_idle();
   std::string Sha_of(Redis_script& script);
   std::vector<Redis_reply> Pipeline(const std::string& sha, const std::vector<std::string>& keys,
                                     const std::vector<std::vector<std::string>>& args);

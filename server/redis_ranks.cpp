@@ -47,11 +47,14 @@ if ARGV[1] == 'total' then return {redis.call('ZCARD', KEYS[1])} end
 local function entries(first, count)
   local out = {first}
   local range = redis.call('ZRANGE', KEYS[1], first, first + count - 1, 'WITHSCORES')
-  for i = 1, #range, 2 do
-    local player = string.match(range[i], '[^:]*$')
+  if #range == 0 then return out end
+  local players = {}
+  for i = 1, #range, 2 do players[#players + 1] = string.match(range[i], '[^:]*$') end
+  local names = redis.call('HMGET', KEYS[3], unpack(players))
+  for i, player in ipairs(players) do
     out[#out + 1] = player
-    out[#out + 1] = range[i + 1]
-    out[#out + 1] = redis.call('HGET', KEYS[3], player) or ''
+    out[#out + 1] = range[2 * i]
+    out[#out + 1] = names[i] or ''
   end
   return out
 end
