@@ -49,7 +49,8 @@ local function entries(first, count)
   local range = redis.call('ZRANGE', KEYS[1], first, first + count - 1, 'WITHSCORES')
   if #range == 0 then return out end
   local players = {}
-  for i = 1, #range, 2 do players[#players + 1] = string.match(range[i], '[^:]*$') end
+  -- The player id follows the two fixed-width fields and their colons.
+  for i = 1, #range, 2 do players[#players + 1] = string.sub(range[i], 43) end
   local names = redis.call('HMGET', KEYS[3], unpack(players))
   for i, player in ipairs(players) do
     out[#out + 1] = player
