@@ -160,4 +160,55 @@ TEST_F(Multi_process, WithoutReusePortASecondServerCannotTakeThePort) {
   EXPECT_NE(intruder->Stop(), 0);
 }
 
+TEST_F(Multi_process, RedisGoneAnswers500AndBackEmptyRebuildsFromTheStore) {
+  second.reset();  // one process is enough here
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 3; ++i) {
+    auto reg = Send("POST", "/v1/guests", "", "{}");
+    ASSERT_TRUE(reg);
+    json guest = json::parse(reg->body);
+    auto session =
+        Send("POST", "/v1/sessions", "",
+             json{{"player_id", guest["player_id"]}, {"secret", guest["secret"]}}.dump());
+    ASSERT_TRUE(session);
+    tokens.push_back(json::parse(session->body)["token"]);
+  }
+  auto post = [&](int i, int64_t value) {
+    return Send("POST", "/v1/stats", tokens[static_cast<size_t>(i)],
+                json{{"name", "Gold"}, {"value", value}}.dump());
+  };
+  ASSERT_EQ(post(0, 1000)->status, 200);
+  int port = redis.port();
+  redis.Stop();
+  auto refused = post(1, 2000);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 500);
+  auto board = Send("GET", "/v1/leaderboards/Gold");
+  ASSERT_TRUE(board);
+  EXPECT_EQ(board->status, 500);
+  // Redis returns empty; the store kept the post that Redis missed, and the board comes back
+  // whole from the store.
+  RedisProcess again(port);
+  ASSERT_TRUE(again.running());
+  ASSERT_EQ(post(2, 3000)->status, 200);
+  board = Send("GET", "/v1/leaderboards/Gold");
+  ASSERT_TRUE(board);
+  ASSERT_EQ(board->status, 200) << board->body;
+  json body = json::parse(board->body);
+  EXPECT_EQ(body["total"], 3);
+  std::vector<int64_t> values;
+  for (const json& e : body["entries"]) values.push_back(e["value"]);
+  EXPECT_EQ(values, (std::vector<int64_t>{3000, 2000, 1000}));
+}
+
+TEST(Multi_process_start, AnUnreachableRedisStopsTheStart) {
+  auto dir = std::filesystem::temp_directory_path() / ("vs_noredis_" + std::to_string(getpid()));
+  {
+    ServerProcess server(VS_SERVER_BINARY, dir, 0, {"--redis", "redis://127.0.0.1:1"});
+    EXPECT_FALSE(server.running());
+    EXPECT_EQ(server.Stop(), 1);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
