@@ -11,6 +11,7 @@
 #include <iostream>
 #include <thread>
 
+#include "open_ranks.h"
 #include "options.h"
 #include "routes.h"
 #include "sqlite_store.h"
@@ -18,6 +19,20 @@
 using namespace vs_server;
 
 namespace {
+
+// httplib's default sets SO_REUSEPORT alone, which lets a second server start on a port that is
+// taken and quietly share it. Only --reuse-port asks for that; a restart still rebinds at once.
+void Own_port_options(socket_t sock) {
+  int yes = 1;
+  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+// The kernel spreads new connections across every process bound this way.
+void Shared_port_options(socket_t sock) {
+  int yes = 1;
+  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  setsockopt(sock, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+}
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "veinstrike-server: %s\n", message.c_str());
@@ -68,15 +83,13 @@ int main(int argc, char** argv) {
     auto store =
         Sqlite_store::Open(options.Data_dir + "/veinstrike.db", Standard_migrations(), error);
     if (!store) return Fail(error);
-    Rank_index ranks;
+    auto shared = Open_ranks(options, *store, error);
+    if (!shared) return Fail(error);
     Accounts accounts(*store, keys, options.Token_ttl);
-    Stats stats(*store, ranks);
+    Stats stats(*store, *shared->Board);
     Saves saves(*store);
     if (!stats.Load()) return Fail("cannot load the leaderboard from the store");
-    Limits limits{Rate_limiter(options.Rate_ip, std::max(2 * options.Rate_ip, 1.0)),
-                  Rate_limiter(options.Rate_register / 60, std::max(options.Rate_register, 1.0)),
-                  Rate_limiter(options.Rate_account / 60, std::max(options.Rate_account / 3, 1.0))};
-    Backend backend{*store, accounts, stats, saves, ranks, limits, log};
+    Backend backend{*store, accounts, stats, saves, *shared->Board, shared->Limit, log};
 
     int threads = options.Threads > 0
                       ? options.Threads
@@ -92,6 +105,7 @@ int main(int argc, char** argv) {
     server.set_write_timeout(10);
     server.set_payload_max_length(kMaxSaveBytes + 4096);
     Install_routes(server, backend);
+    server.set_socket_options(options.Reuse_port ? Shared_port_options : Own_port_options);
 
     int port = options.Port;
     if (port == 0) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "redis_client.h"
+
 namespace vs_server {
 
 namespace {
@@ -42,6 +44,10 @@ The Veinstrike game backend: guest accounts, the Gold leaderboard and cloud save
   --rate-account N      score posts and save writes per minute per account (default 30;
                         0 = no limit)
   --log FILE|-          one line per request to FILE, or "-" for stderr (default -)
+  --redis URL           redis://HOST:PORT[/DB]: keep the leaderboard and the rate limits in
+                        Redis so several server processes agree on them (default: in process)
+  --reuse-port          bind with SO_REUSEPORT, so several processes listen on one port; give
+                        them the same --key-file (or data dir) so their tokens agree
   --help                this text
 )";
 }
@@ -52,6 +58,10 @@ bool Parse_options(const std::vector<std::string>& args, Options& out, std::stri
     if (flag == "--help" || flag == "-h") {
       out.Help = true;
       return true;
+    }
+    if (flag == "--reuse-port") {
+      out.Reuse_port = true;
+      continue;
     }
     if (i + 1 >= args.size()) {
       error = flag.rfind("--", 0) == 0 ? flag + " needs a value" : "unexpected argument " + flag;
@@ -67,6 +77,10 @@ bool Parse_options(const std::vector<std::string>& args, Options& out, std::stri
       out.Key_file = value;
     } else if (flag == "--log") {
       out.Log = value;
+    } else if (flag == "--redis") {
+      Redis_address address;
+      if (!Parse_redis_url(value, address, error)) return false;
+      out.Redis = value;
     } else if (flag == "--port") {
       if (!To_int(value, 0, 65535, n)) {
         error = "--port must be a whole number from 0 to 65535";

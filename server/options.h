@@ -18,6 +18,8 @@ struct Options {
   double Rate_register = 10;  // registrations per minute per client address
   double Rate_account = 30;   // score posts and save writes per minute per account
   std::string Log = "-";      // "-": stderr
+  std::string Redis;          // redis://HOST:PORT: ranks and rate limits there; empty: in process
+  bool Reuse_port = false;    // SO_REUSEPORT: several processes accept on one port
   bool Help = false;
 };
 

@@ -4,9 +4,15 @@
 
 namespace vs_server {
 
-void Rank_index::Set(const std::string& player_id, const std::string& display_name, int64_t value,
+bool Rank_index::Set(const std::string& player_id, const std::string& display_name, int64_t value,
                      int64_t reached_at, int64_t seq) {
   std::unique_lock lock(mutex_);
+  Set_locked(player_id, display_name, value, reached_at, seq);
+  return true;
+}
+
+void Rank_index::Set_locked(const std::string& player_id, const std::string& display_name,
+                            int64_t value, int64_t reached_at, int64_t seq) {
   auto found = players_.find(player_id);
   if (found != players_.end()) {
     // A best only rises; a slower thread's older answer must not pull it back down.
@@ -18,9 +24,17 @@ void Rank_index::Set(const std::string& player_id, const std::string& display_na
   players_[player_id] = Player{key, display_name};
 }
 
-std::vector<Rank_entry> Rank_index::Page(int64_t start, int64_t count) const {
+bool Rank_index::Load(const std::vector<Stat_row>& rows) {
+  std::unique_lock lock(mutex_);
+  for (const Stat_row& row : rows)
+    Set_locked(row.Player_id, row.Display_name, row.Value, row.Reached_at, row.Seq);
+  return true;
+}
+
+bool Rank_index::Page(int64_t start, int64_t count, std::vector<Rank_entry>& out) {
   std::shared_lock lock(mutex_);
-  return Page_locked(start, count);
+  out = Page_locked(start, count);
+  return true;
 }
 
 std::vector<Rank_entry> Rank_index::Page_locked(int64_t start, int64_t count) const {
@@ -34,23 +48,28 @@ std::vector<Rank_entry> Rank_index::Page_locked(int64_t start, int64_t count) co
   return page;
 }
 
-std::optional<int64_t> Rank_index::Position(const std::string& player_id) const {
+bool Rank_index::Position(const std::string& player_id, std::optional<int64_t>& out) {
   std::shared_lock lock(mutex_);
   auto found = players_.find(player_id);
-  if (found == players_.end()) return std::nullopt;
-  return static_cast<int64_t>(tree_.order_of_key(found->second.Key));
+  out = found == players_.end()
+            ? std::nullopt
+            : std::optional<int64_t>(static_cast<int64_t>(tree_.order_of_key(found->second.Key)));
+  return true;
 }
 
-std::vector<Rank_entry> Rank_index::Around(const std::string& player_id, int64_t count) const {
+bool Rank_index::Around(const std::string& player_id, int64_t count, std::vector<Rank_entry>& out) {
   std::shared_lock lock(mutex_);
   auto found = players_.find(player_id);
-  if (found == players_.end()) return {};
-  return Page_locked(static_cast<int64_t>(tree_.order_of_key(found->second.Key)), count);
+  out.clear();
+  if (found != players_.end())
+    out = Page_locked(static_cast<int64_t>(tree_.order_of_key(found->second.Key)), count);
+  return true;
 }
 
-int64_t Rank_index::Total() const {
+bool Rank_index::Total(int64_t& out) {
   std::shared_lock lock(mutex_);
-  return static_cast<int64_t>(tree_.size());
+  out = static_cast<int64_t>(tree_.size());
+  return true;
 }
 
 }  // namespace vs_server

@@ -12,26 +12,20 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ranks.h"
+
 namespace vs_server {
 
-struct Rank_entry {
-  int64_t Position = 0;
-  std::string Player_id;
-  std::string Display_name;
-  int64_t Value = 0;
-};
-
-class Rank_index {
+// In memory nothing can fail, so every call answers true.
+class Rank_index : public Ranks {
  public:
-  // Sets the player's best (a lower value than the one held is ignored); `reached_at` and `seq`
-  // order equal values (earlier first).
-  void Set(const std::string& player_id, const std::string& display_name, int64_t value,
-           int64_t reached_at, int64_t seq);
-  std::vector<Rank_entry> Page(int64_t start, int64_t count) const;
-  std::optional<int64_t> Position(const std::string& player_id) const;
-  // The player's own entry first, then the ones below it; empty while the player has no score.
-  std::vector<Rank_entry> Around(const std::string& player_id, int64_t count) const;
-  int64_t Total() const;
+  bool Set(const std::string& player_id, const std::string& display_name, int64_t value,
+           int64_t reached_at, int64_t seq) override;
+  bool Page(int64_t start, int64_t count, std::vector<Rank_entry>& out) override;
+  bool Position(const std::string& player_id, std::optional<int64_t>& out) override;
+  bool Around(const std::string& player_id, int64_t count, std::vector<Rank_entry>& out) override;
+  bool Total(int64_t& out) override;
+  bool Load(const std::vector<Stat_row>& rows) override;
 
  private:
   // (value negated so higher comes first, reached_at, seq)
@@ -43,6 +37,8 @@ class Rank_index {
   using Tree = __gnu_pbds::tree<Order, std::string, std::less<Order>, __gnu_pbds::rb_tree_tag,
                                 __gnu_pbds::tree_order_statistics_node_update>;
 
+  void Set_locked(const std::string& player_id, const std::string& display_name, int64_t value,
+                  int64_t reached_at, int64_t seq);
   std::vector<Rank_entry> Page_locked(int64_t start, int64_t count) const;
 
   mutable std::shared_mutex mutex_;

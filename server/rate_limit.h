@@ -1,5 +1,4 @@
 // Token buckets keyed by client address or account. Time is passed in so tests can step it.
-// The table is bounded: when full, buckets that have refilled completely (idle clients) go first.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +8,21 @@
 
 namespace vs_server {
 
-class Rate_limiter {
+class Limiter {
+ public:
+  virtual ~Limiter() = default;
+  // 0 when the request may go ahead (a token is spent), otherwise the whole seconds to wait (>= 1).
+  virtual int64_t Take(const std::string& key, double now_seconds) = 0;
+};
+
+// The buckets of this process alone. The table is bounded: when full, buckets that have refilled
+// completely (idle clients) go first.
+class Rate_limiter : public Limiter {
  public:
   // `per_second` tokens flow in, at most `burst` held; per_second <= 0 turns the limit off.
   Rate_limiter(double per_second, double burst, size_t max_keys = 100000);
 
-  // 0 when the request may go ahead (a token is spent), otherwise the whole seconds to wait (>= 1).
-  int64_t Take(const std::string& key, double now_seconds);
+  int64_t Take(const std::string& key, double now_seconds) override;
   size_t Size() const;
 
  private:

@@ -180,7 +180,7 @@ bool Routes::Authorize(const Req& req, Res& res, std::string& player_id) {
 }
 
 bool Routes::Account_limit(const std::string& player_id, Res& res) {
-  int64_t wait = b_.Limit.Per_account.Take(player_id, Now_seconds());
+  int64_t wait = b_.Limit.Per_account->Take(player_id, Now_seconds());
   if (wait == 0) return true;
   Rate_limited(res, wait);
   return false;
@@ -194,7 +194,7 @@ void Routes::Health(Res& res) {
 void Routes::Register(const Req& req, Res& res) {
   json body;
   if (!Parse_object(req, res, body, true)) return;
-  int64_t wait = b_.Limit.Register.Take(req.remote_addr, Now_seconds());
+  int64_t wait = b_.Limit.Register->Take(req.remote_addr, Now_seconds());
   if (wait > 0) return Rate_limited(res, wait);
   Guest guest;
   Outcome outcome = b_.Account_service.Register(guest);
@@ -273,15 +273,17 @@ void Routes::Leaderboard(const Req& req, Res& res, const std::string& name, bool
     return Error(res, 400, "bad_request", "count must be a whole number from 1 to 100");
   if (!around && !Query_int(req, "start", 0, 0, INT32_MAX, start))
     return Error(res, 400, "bad_request", "start must be a whole number >= 0");
-  std::vector<Rank_entry> page =
-      around ? b_.Ranks.Around(player_id, count) : b_.Ranks.Page(start, count);
+  std::vector<Rank_entry> page;
+  int64_t total = 0;
+  bool read = around ? b_.Board.Around(player_id, count, page) : b_.Board.Page(start, count, page);
+  if (!read || !b_.Board.Total(total)) return Answer_outcome(res, Outcome::Failed);
   json entries = json::array();
   for (const Rank_entry& e : page)
     entries.push_back(json{{"position", e.Position},
                            {"player_id", e.Player_id},
                            {"display_name", e.Display_name},
                            {"value", e.Value}});
-  Answer(res, 200, json{{"total", b_.Ranks.Total()}, {"entries", entries}});
+  Answer(res, 200, json{{"total", total}, {"entries", entries}});
 }
 
 bool Check_save_name(const std::string& name, Res& res) {
@@ -364,7 +366,7 @@ void Install_routes(httplib::Server& server, Backend& backend) {
 
   server.set_pre_routing_handler([&backend](const Req& req, Res& res) {
     request_started = std::chrono::steady_clock::now();
-    int64_t wait = backend.Limit.Per_ip.Take(req.remote_addr, Now_seconds());
+    int64_t wait = backend.Limit.Per_ip->Take(req.remote_addr, Now_seconds());
     if (wait == 0) return httplib::Server::HandlerResponse::Unhandled;
     Rate_limited(res, wait);
     return httplib::Server::HandlerResponse::Handled;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 #include "rate_limit.h"
@@ -15,9 +16,9 @@ class Server;
 namespace vs_server {
 
 struct Limits {
-  Rate_limiter Per_ip;
-  Rate_limiter Register;
-  Rate_limiter Per_account;
+  std::unique_ptr<Limiter> Per_ip;
+  std::unique_ptr<Limiter> Register;
+  std::unique_ptr<Limiter> Per_account;
 };
 
 struct Request_log {
@@ -30,7 +31,7 @@ struct Backend {
   Accounts& Account_service;
   Stats& Stat_service;
   Saves& Save_service;
-  Rank_index& Ranks;
+  Ranks& Board;
   Limits& Limit;
   Request_log& Log;
 };

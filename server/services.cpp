@@ -117,12 +117,9 @@ bool Stats::Load() {
   std::vector<Stat_row> rows;
   if (store_.All_stats(kGold, rows) != Store_status::Ok) return false;
   int64_t max_seq = 0;
-  for (const Stat_row& row : rows) {
-    ranks_.Set(row.Player_id, row.Display_name, row.Value, row.Reached_at, row.Seq);
-    max_seq = std::max(max_seq, row.Seq);
-  }
+  for (const Stat_row& row : rows) max_seq = std::max(max_seq, row.Seq);
   next_seq_ = max_seq + 1;
-  return true;
+  return ranks_.Load(rows);
 }
 
 Outcome Stats::Post(const std::string& player_id, const std::string& name, int64_t value,
@@ -132,7 +129,10 @@ Outcome Stats::Post(const std::string& player_id, const std::string& name, int64
   Stat_row row;
   if (store_.Post_best(player_id, name, value, Unix_micros(), next_seq_++, row) != Store_status::Ok)
     return Outcome::Failed;
-  ranks_.Set(player_id, row.Display_name, row.Value, row.Reached_at, row.Seq);
+  // The store holds the best already; a rank that could not follow answers a failure, so the
+  // client posts again rather than see a wrong place.
+  if (!ranks_.Set(player_id, row.Display_name, row.Value, row.Reached_at, row.Seq))
+    return Outcome::Failed;
   best = row.Value;
   return Outcome::Ok;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "keys.h"
-#include "rank_index.h"
+#include "ranks.h"
 #include "store.h"
 #include "tokens.h"
 
@@ -64,16 +64,17 @@ class Accounts {
 
 class Stats {
  public:
-  Stats(Store& store, Rank_index& ranks) : store_(store), ranks_(ranks) {}
+  Stats(Store& store, Ranks& ranks) : store_(store), ranks_(ranks) {}
 
-  // Fills the rank index from the store.
+  // Hands every stored row to the ranks (which rebuild if they need to) and continues the
+  // sequence after the highest stored one.
   bool Load();
   Outcome Post(const std::string& player_id, const std::string& name, int64_t value, int64_t& best);
   Outcome Of_player(const std::string& player_id, std::vector<Stat_row>& out);
 
  private:
   Store& store_;
-  Rank_index& ranks_;
+  Ranks& ranks_;
   std::atomic<int64_t> next_seq_{1};
 };
 

@@ -8,6 +8,8 @@
 #include <random>
 
 #include "rank_index.h"
+#include "redis_process.h"
+#include "redis_ranks.h"
 #include "sqlite_store.h"
 #include "tokens.h"
 
@@ -39,16 +41,78 @@ void BM_RankPosition(benchmark::State& state) {
   int players = static_cast<int>(state.range(0));
   Fill(index, players);
   std::mt19937 random(3);
-  for (auto _ : state) benchmark::DoNotOptimize(index.Position(std::to_string(random() % players)));
+  std::optional<int64_t> position;
+  for (auto _ : state) {
+    index.Position(std::to_string(random() % players), position);
+    benchmark::DoNotOptimize(position);
+  }
 }
 BENCHMARK(BM_RankPosition)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 void BM_RankTop50(benchmark::State& state) {
   Rank_index index;
   Fill(index, static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(index.Page(0, 50));
+  std::vector<Rank_entry> page;
+  for (auto _ : state) {
+    index.Page(0, 50, page);
+    benchmark::DoNotOptimize(page);
+  }
 }
 BENCHMARK(BM_RankTop50)->Arg(10000)->Arg(100000)->Arg(1000000);
+
+// The same operations against a local Redis (one connection, one round trip each), at a size
+// where a scan would show.
+class Redis_bench : public benchmark::Fixture {
+ public:
+  void SetUp(benchmark::State& state) override {
+    if (const char* missing = test_support::RedisProcess::Missing())
+      return state.SkipWithError(missing);
+    if (!redis) {
+      redis = std::make_unique<test_support::RedisProcess>();
+      std::string error;
+      Redis_address address;
+      if (!redis->running() || !Parse_redis_url(redis->url(), address, error))
+        return state.SkipWithError("redis-server did not start");
+      pool = std::make_unique<Redis_pool>(address);
+      ranks = std::make_unique<Redis_ranks>(*pool, "bench:");
+      std::vector<Stat_row> rows;
+      std::mt19937 random(1);
+      for (int i = 0; i < kPlayers; ++i)
+        rows.push_back(Stat_row{std::to_string(i), "User_" + std::to_string(i), "Gold",
+                                static_cast<int64_t>(random() % 3000000), i, i});
+      if (!ranks->Load(rows)) return state.SkipWithError("load failed");
+    }
+  }
+  static constexpr int kPlayers = 100000;
+  static inline std::unique_ptr<test_support::RedisProcess> redis;
+  static inline std::unique_ptr<Redis_pool> pool;
+  static inline std::unique_ptr<Redis_ranks> ranks;
+};
+
+BENCHMARK_F(Redis_bench, Set)(benchmark::State& state) {
+  std::mt19937 random(2);
+  int64_t value = 3000000, seq = kPlayers;
+  for (auto _ : state) {
+    ++value;
+    ++seq;
+    if (!ranks->Set(std::to_string(random() % kPlayers), "User", value, seq, seq))
+      return state.SkipWithError("set failed");
+  }
+}
+
+BENCHMARK_F(Redis_bench, Position)(benchmark::State& state) {
+  std::mt19937 random(3);
+  std::optional<int64_t> position;
+  for (auto _ : state)
+    if (!ranks->Position(std::to_string(random() % kPlayers), position))
+      return state.SkipWithError("position failed");
+}
+
+BENCHMARK_F(Redis_bench, Top50)(benchmark::State& state) {
+  std::vector<Rank_entry> page;
+  for (auto _ : state)
+    if (!ranks->Page(0, 50, page)) return state.SkipWithError("page failed");
+}
 
 void BM_TokenVerify(benchmark::State& state) {
   if (sodium_init() < 0) return state.SkipWithError("sodium");

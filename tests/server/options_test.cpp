@@ -13,12 +13,21 @@ TEST(Options, DefaultsAndEveryFlag) {
   EXPECT_EQ(o.Token_ttl, 86400);
   EXPECT_EQ(o.Log, "-");
   EXPECT_EQ(o.Port, 0);
-  ASSERT_TRUE(
-      Parse_options({"--data-dir", "d", "--port",          "8080", "--host",         "0.0.0.0",
-                     "--threads",  "3", "--key-file",      "k",    "--token-ttl",    "60",
-                     "--rate-ip",  "0", "--rate-register", "2.5",  "--rate-account", "7",
-                     "--log",      "l"},
-                    o, error))
+  EXPECT_TRUE(o.Redis.empty());
+  EXPECT_FALSE(o.Reuse_port);
+  ASSERT_TRUE(Parse_options({"--data-dir",      "d",
+                             "--port",          "8080",
+                             "--host",          "0.0.0.0",
+                             "--threads",       "3",
+                             "--key-file",      "k",
+                             "--token-ttl",     "60",
+                             "--rate-ip",       "0",
+                             "--rate-register", "2.5",
+                             "--rate-account",  "7",
+                             "--log",           "l",
+                             "--redis",         "redis://127.0.0.1:6380/2",
+                             "--reuse-port"},
+                            o, error))
       << error;
   EXPECT_EQ(o.Port, 8080);
   EXPECT_EQ(o.Threads, 3);
@@ -28,6 +37,8 @@ TEST(Options, DefaultsAndEveryFlag) {
   EXPECT_EQ(o.Rate_register, 2.5);
   EXPECT_EQ(o.Rate_account, 7);
   EXPECT_EQ(o.Log, "l");
+  EXPECT_EQ(o.Redis, "redis://127.0.0.1:6380/2");
+  EXPECT_TRUE(o.Reuse_port);
   Options help;
   EXPECT_TRUE(Parse_options({"--help"}, help, error));
   EXPECT_TRUE(help.Help);
@@ -49,6 +60,10 @@ TEST(Options, MistakesAreNamed) {
       {{"--data-dir", "d", "--port", "1", "--rate-account", "fast"}, "--rate-account"},
       {{"--data-dir", "d", "--port", "1", "--colour", "red"}, "unknown option --colour"},
       {{"--data-dir", "d", "--port"}, "--port needs a value"},
+      {{"--data-dir", "d", "--port", "1", "--redis", "localhost:6379"}, "--redis must look like"},
+      {{"--data-dir", "d", "--port", "1", "--redis", "redis://h:99999"}, "--redis must look like"},
+      {{"--data-dir", "d", "--port", "1", "--redis", "redis://h:1/x"}, "--redis must look like"},
+      {{"--data-dir", "d", "--port", "1", "--redis", "redis://:pw@h:1"}, "--redis must look like"},
   };
   for (const Case& c : cases) {
     Options o;

@@ -1,0 +1,27 @@
+// Token buckets in Redis, so that every server process spends from one budget per client. Each
+// bucket is a hash that expires once it would be full again, so idle keys do not pile up. While
+// Redis does not answer, this process's own buckets stand in: the limit holds per process then.
+#pragma once
+
+#include "rate_limit.h"
+#include "redis_client.h"
+
+namespace vs_server {
+
+class Redis_rate_limiter : public Limiter {
+ public:
+  // `prefix` names this limit's keys, e.g. "vs:limit:ip:".
+  Redis_rate_limiter(Redis_pool& pool, std::string prefix, double per_second, double burst);
+
+  int64_t Take(const std::string& key, double now_seconds) override;
+
+ private:
+  Redis_pool& pool_;
+  std::string prefix_;
+  double per_second_;
+  double burst_;
+  std::string expire_ms_;
+  Rate_limiter fallback_;
+};
+
+}  // namespace vs_server
