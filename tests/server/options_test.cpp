@@ -13,6 +13,11 @@ TEST(Options, DefaultsAndEveryFlag) {
   EXPECT_EQ(o.Token_ttl, 86400);
   EXPECT_EQ(o.Log, "-");
   EXPECT_EQ(o.Port, 0);
+  EXPECT_EQ(o.Db, "");
+  ASSERT_TRUE(
+      Parse_options({"--data-dir", "d", "--port", "0", "--db", "postgres://u@h/v"}, o, error))
+      << error;
+  EXPECT_EQ(o.Db, "postgres://u@h/v");
   ASSERT_TRUE(
       Parse_options({"--data-dir", "d", "--port",          "8080", "--host",         "0.0.0.0",
                      "--threads",  "3", "--key-file",      "k",    "--token-ttl",    "60",
@@ -49,6 +54,7 @@ TEST(Options, MistakesAreNamed) {
       {{"--data-dir", "d", "--port", "1", "--rate-account", "fast"}, "--rate-account"},
       {{"--data-dir", "d", "--port", "1", "--colour", "red"}, "unknown option --colour"},
       {{"--data-dir", "d", "--port"}, "--port needs a value"},
+      {{"--data-dir", "d", "--port", "1", "--db", "/var/lib/v.db"}, "--db must be a postgresql://"},
   };
   for (const Case& c : cases) {
     Options o;
