@@ -124,7 +124,7 @@ struct Postgres_store::Connection {
 
 class Postgres_store::Lease {
  public:
-  explicit Lease(Postgres_store& store) : store_(store), c_(store.Borrow()) {}
+  Lease(Postgres_store& store, bool fresh) : store_(store), c_(store.Borrow(fresh)) {}
   ~Lease() {
     if (c_) store_.Give_back(c_, broken_);
   }
@@ -155,15 +155,16 @@ Postgres_store::Postgres_store(std::string url) : url_(std::move(url)) {}
 
 Postgres_store::~Postgres_store() = default;
 
-Postgres_store::Connection* Postgres_store::Borrow() {
+Postgres_store::Connection* Postgres_store::Borrow(bool fresh) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (!idle_.empty()) {
+    bool room = static_cast<int>(all_.size()) + connecting_ < kMaxConnections;
+    if (!idle_.empty() && !(fresh && room)) {
       Connection* c = idle_.back();
       idle_.pop_back();
       return c;
     }
-    if (static_cast<int>(all_.size()) + connecting_ < kMaxConnections) {
+    if (room) {
       // Connecting takes a round trip or more: the others keep using the pool meanwhile.
       ++connecting_;
       lock.unlock();
@@ -178,10 +179,13 @@ Postgres_store::Connection* Postgres_store::Borrow() {
         all_.push_back(std::make_unique<Connection>(Connection{std::move(db)}));
         return all_.back().get();
       }
+      returned_.notify_one();  // a waiter may try in this one's place
       // The database is unreachable and no connection is out that could come back.
       if (all_.empty() && connecting_ == 0) return nullptr;
-      returned_.notify_one();
+      fresh = false;
+      if (!idle_.empty()) continue;
     }
+    fresh = false;
     returned_.wait(lock);
   }
 }
@@ -200,12 +204,13 @@ void Postgres_store::Give_back(Connection* connection, bool broken) {
 }
 
 // Runs `work` on a borrowed connection. A connection that broke before its transaction
-// committed wrote nothing, so the work runs once more on a new one (after a database restart
-// every pooled connection is broken). A commit whose answer was lost is not repeated.
+// committed wrote nothing, so the work runs once more, on a new connection rather than another
+// pooled one: after a database restart every pooled connection is broken. A commit whose answer
+// was lost is not repeated.
 template <class Work>
 Store_status Postgres_store::Run(Work&& work) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    Lease c(*this);
+    Lease c(*this, attempt > 0);
     if (!c) return Store_status::Failed;
     try {
       return work(*c);

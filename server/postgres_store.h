@@ -45,7 +45,9 @@ class Postgres_store : public Store {
  private:
   class Lease;
   explicit Postgres_store(std::string url);
-  Connection* Borrow();
+  // An idle connection, or a new one while there are fewer than the most; `fresh`: a new one
+  // if the pool has room. Null when the database cannot be reached.
+  Connection* Borrow(bool fresh);
   void Give_back(Connection* connection, bool broken);
   template <class Work>
   Store_status Run(Work&& work);
