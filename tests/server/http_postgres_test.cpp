@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "../support/postgres_process.h"
 #include "../support/server_process.h"
@@ -80,6 +81,49 @@ TEST_F(Http_postgres, RegisterScoreSaveAndRestart) {
   ASSERT_EQ(save->status, 200) << save->body;
   EXPECT_EQ(save->body, bytes);
   EXPECT_EQ(save->get_header_value("ETag"), "\"1\"");
+}
+
+// Two servers on one database and one key: a token from one is good on the other, and writers
+// racing on one save version through both get exactly one winner.
+TEST_F(Http_postgres, TwoServersShareOneDatabase) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  test_support::ServerProcess other(
+      VS_SERVER_BINARY, dir, 0,
+      std::vector<std::string>{"--db", database.url("http"), "--rate-ip", "0", "--rate-register",
+                               "0", "--rate-account", "0"});
+  ASSERT_TRUE(other.running()) << other.output();
+  auto reg = client->Post("/v1/guests", "{}", "application/json");
+  ASSERT_EQ(reg->status, 201);
+  json guest = json::parse(reg->body);
+  httplib::Client second("127.0.0.1", other.port());
+  auto session = second.Post(
+      "/v1/sessions", json{{"player_id", guest["player_id"]}, {"secret", guest["secret"]}}.dump(),
+      "application/json");
+  ASSERT_EQ(session->status, 200) << session->body;
+  std::string token = json::parse(session->body)["token"];
+  ASSERT_EQ(client->Get("/v1/profile", Auth(token))->status, 200);
+
+  ASSERT_EQ(
+      client->Put("/v1/saves/mysave", Auth(token, 0), "v1", "application/octet-stream")->status,
+      200);
+  for (int64_t round = 1; round <= 5; ++round) {
+    int statuses[2] = {0, 0};
+    std::thread writers[2];
+    for (int i = 0; i < 2; ++i)
+      writers[i] = std::thread([&, i] {
+        httplib::Client own("127.0.0.1", i == 0 ? server->port() : other.port());
+        auto res = own.Put("/v1/saves/mysave", Auth(token, round), "writer" + std::to_string(i),
+                           "application/octet-stream");
+        statuses[i] = res ? res->status : -1;
+      });
+    for (auto& w : writers) w.join();
+    int winner = statuses[0] == 200 ? 0 : 1;
+    EXPECT_EQ(statuses[winner], 200) << "round " << round;
+    EXPECT_EQ(statuses[1 - winner], 409) << "round " << round;
+    auto save = second.Get("/v1/saves/mysave", Auth(token));
+    EXPECT_EQ(save->body, "writer" + std::to_string(winner));
+    EXPECT_EQ(save->get_header_value("ETag"), "\"" + std::to_string(round + 1) + "\"");
+  }
 }
 
 TEST_F(Http_postgres, UnreachableDatabaseStopsTheServerWithAReason) {
