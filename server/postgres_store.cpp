@@ -26,13 +26,18 @@ constexpr Statement kStatements[] = {
      "INSERT INTO accounts (player_id, secret_hash, display_name, created_at) "
      "VALUES ($1, $2, $3, $4)"},
     {"find_account", "SELECT secret_hash, display_name FROM accounts WHERE player_id = $1"},
+    // One statement, so one round trip and one commit. It always writes the row, keeping the
+    // higher value, so RETURNING gives the row as it stands even when a concurrent post won.
     {"post_best",
-     "INSERT INTO stats (player_id, name, value, reached_at, seq) VALUES ($1, $2, $3, $4, $5) "
-     "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, "
-     "reached_at = excluded.reached_at, seq = excluded.seq WHERE excluded.value > stats.value"},
-    {"stat_row",
-     "SELECT s.value, s.reached_at, s.seq, a.display_name FROM stats s JOIN accounts a "
-     "ON a.player_id = s.player_id WHERE s.player_id = $1 AND s.name = $2"},
+     "WITH up AS (INSERT INTO stats (player_id, name, value, reached_at, seq) "
+     "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (player_id, name) DO UPDATE SET "
+     "value = GREATEST(stats.value, excluded.value), "
+     "reached_at = CASE WHEN excluded.value > stats.value THEN excluded.reached_at "
+     "ELSE stats.reached_at END, "
+     "seq = CASE WHEN excluded.value > stats.value THEN excluded.seq ELSE stats.seq END "
+     "RETURNING value, reached_at, seq) "
+     "SELECT up.value, up.reached_at, up.seq, a.display_name FROM up "
+     "JOIN accounts a ON a.player_id = $1"},
     {"player_stats",
      "SELECT name, value, reached_at, seq FROM stats WHERE player_id = $1 "
      "ORDER BY name COLLATE \"C\""},
@@ -44,10 +49,17 @@ constexpr Statement kStatements[] = {
      "ORDER BY version DESC LIMIT 1"},
     {"save_current",
      "SELECT COALESCE(MAX(version), 0) FROM saves WHERE player_id = $1 AND name = $2"},
-    {"save_insert",
-     "INSERT INTO saves (player_id, name, version, data, size, saved_at) "
-     "VALUES ($1, $2, $3, $4, $5, $6)"},
-    {"save_trim", "DELETE FROM saves WHERE player_id = $1 AND name = $2 AND version <= $3"},
+    // The version check, the insert and the trim in one statement: one round trip, one commit.
+    // The second column is null when the expected version was not the current one.
+    {"save_put",
+     "WITH cur AS (SELECT COALESCE(MAX(version), 0) AS v FROM saves "
+     "WHERE player_id = $1::text AND name = $2::text), "
+     "ins AS (INSERT INTO saves (player_id, name, version, data, size, saved_at) "
+     "SELECT $1::text, $2::text, v + 1, $4::bytea, $5::bigint, $6::bigint FROM cur "
+     "WHERE v = $3::bigint RETURNING version), "
+     "del AS (DELETE FROM saves WHERE player_id = $1::text AND name = $2::text "
+     "AND version <= $3::bigint + 1 - $7::bigint AND EXISTS (SELECT 1 FROM ins)) "
+     "SELECT (SELECT v FROM cur), (SELECT version FROM ins)"},
     {"save_versions",
      "SELECT version, size, saved_at FROM saves WHERE player_id = $1 AND name = $2 "
      "ORDER BY version DESC"},
@@ -194,8 +206,13 @@ void Postgres_store::Give_back(Connection* connection, bool broken) {
   {
     std::lock_guard lock(mutex_);
     if (broken) {
-      all_.erase(std::find_if(all_.begin(), all_.end(),
-                              [&](const auto& c) { return c.get() == connection; }));
+      // What broke one connection (a database restart, most often) broke the idle ones too:
+      // they go with it, so that no later write finds out on a dead one.
+      idle_.push_back(connection);
+      for (Connection* c : idle_)
+        all_.erase(std::find_if(all_.begin(), all_.end(),
+                                [&](const auto& owned) { return owned.get() == c; }));
+      idle_.clear();
     } else {
       idle_.push_back(connection);
     }
@@ -203,13 +220,13 @@ void Postgres_store::Give_back(Connection* connection, bool broken) {
   returned_.notify_all();
 }
 
-// Runs `work` on a borrowed connection. A connection that broke before its transaction
-// committed wrote nothing, so the work runs once more, on a new connection rather than another
-// pooled one: after a database restart every pooled connection is broken. A commit whose answer
-// was lost is not repeated.
+// Runs `work` on a borrowed connection. When the connection turns out broken, work that is
+// `repeatable` runs once more, on a new connection rather than another pooled one: reads, and
+// writes whose repeat changes nothing, or that were in a transaction the break rolled back (a
+// commit whose answer was lost throws in_doubt_error, and is not repeated).
 template <class Work>
-Store_status Postgres_store::Run(Work&& work) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
+Store_status Postgres_store::Run(Work&& work, bool repeatable) {
+  for (int attempt = 0; attempt < (repeatable ? 2 : 1); ++attempt) {
     Lease c(*this, attempt > 0);
     if (!c) return Store_status::Failed;
     try {
@@ -274,15 +291,10 @@ Store_status Postgres_store::Post_best(const std::string& player_id, const std::
                                        int64_t value, int64_t reached_at, int64_t seq,
                                        Stat_row& out) {
   return Run([&](pqxx::connection& db) {
-    // The upsert locks the row even when it keeps the stored value, so the row read after it
-    // is the one this transaction leaves.
-    pqxx::work w(db);
-    w.exec_prepared0("post_best", player_id, name, value, reached_at, seq);
-    pqxx::row r = w.exec_prepared1("stat_row", player_id, name);
-    Stat_row row{player_id,          r[3].as<std::string>(), name,
-                 r[0].as<int64_t>(), r[1].as<int64_t>(),     r[2].as<int64_t>()};
-    w.commit();
-    out = std::move(row);
+    pqxx::nontransaction t(db);
+    pqxx::row r = t.exec_prepared1("post_best", player_id, name, value, reached_at, seq);
+    out = Stat_row{player_id,          r[3].as<std::string>(), name,
+                   r[0].as<int64_t>(), r[1].as<int64_t>(),     r[2].as<int64_t>()};
     return Store_status::Ok;
   });
 }
@@ -328,30 +340,28 @@ Store_status Postgres_store::Get_save(const std::string& player_id, const std::s
 Store_status Postgres_store::Put_save(const std::string& player_id, const std::string& name,
                                       int64_t expected, const std::string& data, int64_t saved_at,
                                       int keep, int64_t& version) {
-  return Run([&](pqxx::connection& db) {
-    try {
-      pqxx::work w(db);
-      int64_t current = w.exec_prepared1("save_current", player_id, name)[0].as<int64_t>();
-      if (current != expected) {
-        version = current;
-        return Store_status::Conflict;
-      }
-      // Two writers that both read `current` both insert current + 1: the primary key lets the
-      // first commit win and fails the other, which then reports the conflict.
-      With_bytes(data, [&](const auto& bytes) {
-        return w.exec_prepared0("save_insert", player_id, name, current + 1, bytes,
-                                static_cast<int64_t>(data.size()), saved_at);
-      });
-      w.exec_prepared0("save_trim", player_id, name, current + 1 - keep);
-      w.commit();
-      version = current + 1;
-      return Store_status::Ok;
-    } catch (const pqxx::unique_violation&) {
-      pqxx::nontransaction t(db);
-      version = t.exec_prepared1("save_current", player_id, name)[0].as<int64_t>();
-      return Store_status::Conflict;
-    }
-  });
+  return Run(
+      [&](pqxx::connection& db) {
+        pqxx::nontransaction t(db);
+        try {
+          pqxx::row r = With_bytes(data, [&](const auto& bytes) {
+            return t.exec_prepared1("save_put", player_id, name, expected, bytes,
+                                    static_cast<int64_t>(data.size()), saved_at, keep);
+          });
+          if (r[1].is_null()) {
+            version = r[0].as<int64_t>();
+            return Store_status::Conflict;
+          }
+          version = r[1].as<int64_t>();
+          return Store_status::Ok;
+        } catch (const pqxx::unique_violation&) {
+          // Two writers that both found `expected` current both insert expected + 1: the primary
+          // key lets the first commit win and fails the other, which reports the conflict.
+          version = t.exec_prepared1("save_current", player_id, name)[0].as<int64_t>();
+          return Store_status::Conflict;
+        }
+      },
+      /*repeatable=*/false);  // if the first try was committed, a second would conflict
 }
 
 Store_status Postgres_store::Save_versions(const std::string& player_id, const std::string& name,

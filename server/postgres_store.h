@@ -50,7 +50,7 @@ class Postgres_store : public Store {
   Connection* Borrow(bool fresh);
   void Give_back(Connection* connection, bool broken);
   template <class Work>
-  Store_status Run(Work&& work);
+  Store_status Run(Work&& work, bool repeatable = true);
 
   std::string url_;
   std::mutex mutex_;

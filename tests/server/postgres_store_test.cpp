@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "../support/postgres_process.h"
@@ -32,39 +33,48 @@ TEST_F(Postgres, UnreachableDatabaseIsAClearError) {
   EXPECT_NE(error.find("no_such_database"), std::string::npos) << error;
 }
 
+// Four writers at once, each held up by a table lock so that each has a connection of its own;
+// how many of them stored their save.
+int Writers_at_once(Postgres_store& store, pqxx::connection& admin, const std::string& prefix) {
+  pqxx::work lock(admin);
+  lock.exec0("LOCK TABLE saves IN EXCLUSIVE MODE");
+  std::atomic<int> stored{0};
+  std::vector<std::thread> writers;
+  for (int i = 0; i < 4; ++i)
+    writers.emplace_back([&, i] {
+      int64_t version = 0;
+      if (store.Put_save("123", prefix + std::to_string(i), 0, "data", 1, 5, version) ==
+          Store_status::Ok)
+        ++stored;
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  lock.commit();
+  for (auto& w : writers) w.join();
+  return stored;
+}
+
 TEST_F(Postgres, CutConnectionsAreReplaced) {
   std::string error;
   auto store = Postgres_store::Open(server.url("cut"), Standard_migrations(), error);
   ASSERT_TRUE(store) << error;
   ASSERT_EQ(store->Create_account({"123", "hash", "User_123"}, 1), Store_status::Ok);
   pqxx::connection admin(server.url("cut"));
-  {
-    // Writers held up by a lock each keep a connection out, so the pool grows to four.
-    pqxx::work lock(admin);
-    lock.exec0("LOCK TABLE saves IN EXCLUSIVE MODE");
-    std::vector<std::thread> writers;
-    for (int i = 0; i < 4; ++i)
-      writers.emplace_back([&, i] {
-        int64_t version = 0;
-        store->Put_save("123", "save" + std::to_string(i), 0, "data", 1, 5, version);
-      });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    lock.commit();
-    for (auto& w : writers) w.join();
-  }
+  ASSERT_EQ(Writers_at_once(*store, admin, "before"), 4);
   for (int cut = 0; cut < 2; ++cut) {
-    pqxx::nontransaction t(admin);
-    pqxx::result ended = t.exec_params(
-        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1 "
-        "AND pid <> pg_backend_pid()",
-        "cut");
-    ASSERT_GE(ended.size(), cut == 0 ? 4u : 1u);
-    // Every pooled connection is dead; each call notices and runs again on a new one.
-    for (int call = 0; call < 5; ++call) {
-      Account_row row;
-      EXPECT_EQ(store->Find_account("123", row), Store_status::Ok)
-          << "call " << call << " after cut " << cut;
+    {
+      pqxx::nontransaction t(admin);
+      pqxx::result ended = t.exec_params(
+          "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1 "
+          "AND pid <> pg_backend_pid()",
+          "cut");
+      ASSERT_GE(ended.size(), 4u);
     }
+    // Every pooled connection is dead. A read notices and runs again on a new connection, and
+    // the other dead ones go with the one it found; so the writes after it, which are not
+    // repeated, all find live connections.
+    Account_row row;
+    EXPECT_EQ(store->Find_account("123", row), Store_status::Ok) << "after cut " << cut;
+    EXPECT_EQ(Writers_at_once(*store, admin, "cut" + std::to_string(cut) + "_"), 4);
     int64_t version = 0;
     EXPECT_EQ(store->Put_save("123", "mysave", cut, "data", 1, 5, version), Store_status::Ok);
     EXPECT_EQ(version, cut + 1);
