@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "open_ranks.h"
+#include "open_store.h"
 #include "options.h"
 #include "routes.h"
-#include "sqlite_store.h"
 
 using namespace vs_server;
 
@@ -80,8 +80,7 @@ int main(int argc, char** argv) {
 
   int exit_code = 0;
   {
-    auto store =
-        Sqlite_store::Open(options.Data_dir + "/veinstrike.db", Standard_migrations(), error);
+    std::unique_ptr<Store> store = Open_store(options, error);
     if (!store) return Fail(error);
     auto shared = Open_ranks(options, *store, error);
     if (!shared) return Fail(error);
@@ -132,7 +131,7 @@ int main(int argc, char** argv) {
     done = true;
     kill(getpid(), SIGTERM);  // wakes the stopper if the loop ended for another reason
     stopper.join();
-  }  // the store closes here, folding the WAL back into the database file
+  }  // the store closes here (SQLite folds its WAL back into the database file)
   if (log.Out != stderr) std::fclose(log.Out);
   return exit_code;
 }

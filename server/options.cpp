@@ -32,6 +32,9 @@ The Veinstrike game backend: guest accounts, the Gold leaderboard and cloud save
 
   --data-dir DIR        where the database (veinstrike.db) and, by default, the key live;
                         created if missing
+  --db URL              keep accounts, scores and saves in PostgreSQL instead, e.g.
+                        postgresql://veinstrike@127.0.0.1:5432/veinstrike; several servers
+                        may share one database (default: SQLite in DIR/veinstrike.db)
   --port PORT           TCP port to listen on; 0 picks a free one. The first line on stdout
                         is "listening on HOST:PORT"
   --host HOST           address to bind (default 127.0.0.1)
@@ -71,6 +74,12 @@ bool Parse_options(const std::vector<std::string>& args, Options& out, std::stri
     int64_t n = 0;
     if (flag == "--data-dir") {
       out.Data_dir = value;
+    } else if (flag == "--db") {
+      if (value.rfind("postgresql://", 0) != 0 && value.rfind("postgres://", 0) != 0) {
+        error = "--db must be a postgresql:// URL";
+        return false;
+      }
+      out.Db = value;
     } else if (flag == "--host") {
       out.Host = value;
     } else if (flag == "--key-file") {

@@ -9,6 +9,7 @@ namespace vs_server {
 
 struct Options {
   std::string Data_dir;
+  std::string Db;  // postgresql://... ; empty: SQLite in <data dir>/veinstrike.db
   std::string Host = "127.0.0.1";
   int Port = -1;
   int Threads = 0;       // 0: the number of cores, at least 2

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
 #include <unordered_map>
 
 namespace vs_server {
@@ -10,38 +12,7 @@ namespace {
 
 constexpr int kMaxConnections = 64;
 
-constexpr char kMigration1[] = R"(
-CREATE TABLE accounts (
-  player_id TEXT PRIMARY KEY,
-  secret_hash BLOB NOT NULL,
-  display_name TEXT NOT NULL,
-  created_at BIGINT NOT NULL
-);
-CREATE TABLE stats (
-  player_id TEXT NOT NULL REFERENCES accounts(player_id),
-  name TEXT NOT NULL,
-  value BIGINT NOT NULL,
-  reached_at BIGINT NOT NULL,
-  seq BIGINT NOT NULL,
-  PRIMARY KEY (player_id, name)
-);
-CREATE TABLE saves (
-  player_id TEXT NOT NULL REFERENCES accounts(player_id),
-  name TEXT NOT NULL,
-  version BIGINT NOT NULL,
-  data BLOB NOT NULL,
-  size BIGINT NOT NULL,
-  saved_at BIGINT NOT NULL,
-  PRIMARY KEY (player_id, name, version)
-);
-)";
-
 }  // namespace
-
-const std::vector<std::string>& Standard_migrations() {
-  static const std::vector<std::string> migrations{kMigration1};
-  return migrations;
-}
 
 struct Sqlite_store::Connection {
   sqlite3* Db = nullptr;
@@ -124,6 +95,12 @@ std::unique_ptr<Connection> Connect(const std::string& path, std::string& error)
     return nullptr;
   }
   sqlite3_busy_timeout(connection->Db, 5000);
+  // Switching a new file to WAL fails at once, without the busy handler, while another server
+  // opens it too: wait for that one here instead.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!connection->Exec("PRAGMA journal_mode=WAL") &&
+         sqlite3_errcode(connection->Db) == SQLITE_BUSY && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   // FULL: a commit is on disk before it is acknowledged, even if the machine loses power.
   if (!connection->Exec("PRAGMA journal_mode=WAL") ||
       !connection->Exec("PRAGMA synchronous=FULL") || !connection->Exec("PRAGMA foreign_keys=ON")) {

@@ -8,15 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "migrations.h"
 #include "store.h"
 
 struct sqlite3;
 
 namespace vs_server {
-
-// Migration N (1-based) is the N-th text; each runs once, in one transaction with its
-// schema_version row.
-const std::vector<std::string>& Standard_migrations();
 
 class Sqlite_store : public Store {
  public:

@@ -1,5 +1,5 @@
-// What the services need from storage, and nothing more. SQLite backs it now; the schema and the
-// statements stay plain standard SQL so another database can implement the same interface.
+// What the services need from storage, and nothing more: SQLite (sqlite_store.h) or PostgreSQL
+// (postgres_store.h) behind it, with one schema (migrations.h) and plain standard SQL.
 #pragma once
 
 #include <cstdint>

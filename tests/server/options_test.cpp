@@ -15,6 +15,11 @@ TEST(Options, DefaultsAndEveryFlag) {
   EXPECT_EQ(o.Port, 0);
   EXPECT_TRUE(o.Redis.empty());
   EXPECT_FALSE(o.Reuse_port);
+  EXPECT_EQ(o.Db, "");
+  ASSERT_TRUE(
+      Parse_options({"--data-dir", "d", "--port", "0", "--db", "postgres://u@h/v"}, o, error))
+      << error;
+  EXPECT_EQ(o.Db, "postgres://u@h/v");
   ASSERT_TRUE(Parse_options({"--data-dir",      "d",
                              "--port",          "8080",
                              "--host",          "0.0.0.0",
@@ -64,6 +69,7 @@ TEST(Options, MistakesAreNamed) {
       {{"--data-dir", "d", "--port", "1", "--redis", "redis://h:99999"}, "--redis must look like"},
       {{"--data-dir", "d", "--port", "1", "--redis", "redis://h:1/x"}, "--redis must look like"},
       {{"--data-dir", "d", "--port", "1", "--redis", "redis://:pw@h:1"}, "--redis must look like"},
+      {{"--data-dir", "d", "--port", "1", "--db", "/var/lib/v.db"}, "--db must be a postgresql://"},
   };
   for (const Case& c : cases) {
     Options o;

@@ -1,0 +1,58 @@
+#include "migrations.h"
+
+namespace vs_server {
+
+namespace {
+
+constexpr char kMigration1[] = R"(
+CREATE TABLE accounts (
+  player_id TEXT PRIMARY KEY,
+  secret_hash BLOB NOT NULL,
+  display_name TEXT NOT NULL,
+  created_at BIGINT NOT NULL
+);
+CREATE TABLE stats (
+  player_id TEXT NOT NULL REFERENCES accounts(player_id),
+  name TEXT NOT NULL,
+  value BIGINT NOT NULL,
+  reached_at BIGINT NOT NULL,
+  seq BIGINT NOT NULL,
+  PRIMARY KEY (player_id, name)
+);
+CREATE TABLE saves (
+  player_id TEXT NOT NULL REFERENCES accounts(player_id),
+  name TEXT NOT NULL,
+  version BIGINT NOT NULL,
+  data BLOB NOT NULL,
+  size BIGINT NOT NULL,
+  saved_at BIGINT NOT NULL,
+  PRIMARY KEY (player_id, name, version)
+);
+)";
+
+bool Word_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
+const std::vector<std::string>& Standard_migrations() {
+  static const std::vector<std::string> migrations{kMigration1};
+  return migrations;
+}
+
+std::string Postgres_migration(const std::string& sql) {
+  static const std::string blob = "BLOB";
+  std::string out;
+  size_t from = 0;
+  for (size_t at = sql.find(blob); at != std::string::npos; at = sql.find(blob, at + 1)) {
+    size_t end = at + blob.size();
+    // Only the whole word: a column called blob_id stays as it is.
+    if ((at > 0 && Word_char(sql[at - 1])) || (end < sql.size() && Word_char(sql[end]))) continue;
+    out.append(sql, from, at - from).append("BYTEA");
+    from = end;
+  }
+  return out.append(sql, from, std::string::npos);
+}
+
+}  // namespace vs_server

@@ -1,0 +1,379 @@
+#include "postgres_store.h"
+
+#include <pqxx/pqxx>
+
+#include <algorithm>
+
+namespace vs_server {
+
+namespace {
+
+// PostgreSQL allows 100 connections by default, and several servers may share it.
+constexpr int kMaxConnections = 24;
+// Taken while migrating, so servers that start together do not both run one migration.
+constexpr int64_t kMigrationLock = 0x7665696e;
+
+struct Statement {
+  const char* Name;
+  const char* Sql;
+};
+
+// Table and column names as in the migrations; ORDER BY name in bytes, as SQLite sorts it.
+constexpr Statement kStatements[] = {
+    {"ping", "SELECT 1"},
+    {"schema_version", "SELECT COALESCE(MAX(version), 0) FROM schema_version"},
+    {"create_account",
+     "INSERT INTO accounts (player_id, secret_hash, display_name, created_at) "
+     "VALUES ($1, $2, $3, $4)"},
+    {"find_account", "SELECT secret_hash, display_name FROM accounts WHERE player_id = $1"},
+    // One statement, so one round trip and one commit. It always writes the row, keeping the
+    // higher value, so RETURNING gives the row as it stands even when a concurrent post won.
+    {"post_best",
+     "WITH up AS (INSERT INTO stats (player_id, name, value, reached_at, seq) "
+     "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (player_id, name) DO UPDATE SET "
+     "value = GREATEST(stats.value, excluded.value), "
+     "reached_at = CASE WHEN excluded.value > stats.value THEN excluded.reached_at "
+     "ELSE stats.reached_at END, "
+     "seq = CASE WHEN excluded.value > stats.value THEN excluded.seq ELSE stats.seq END "
+     "RETURNING value, reached_at, seq) "
+     "SELECT up.value, up.reached_at, up.seq, a.display_name FROM up "
+     "JOIN accounts a ON a.player_id = $1"},
+    {"player_stats",
+     "SELECT name, value, reached_at, seq FROM stats WHERE player_id = $1 "
+     "ORDER BY name COLLATE \"C\""},
+    {"all_stats",
+     "SELECT s.player_id, a.display_name, s.value, s.reached_at, s.seq FROM stats s "
+     "JOIN accounts a ON a.player_id = s.player_id WHERE s.name = $1"},
+    {"get_save",
+     "SELECT version, data FROM saves WHERE player_id = $1 AND name = $2 "
+     "ORDER BY version DESC LIMIT 1"},
+    {"save_current",
+     "SELECT COALESCE(MAX(version), 0) FROM saves WHERE player_id = $1 AND name = $2"},
+    // The version check, the insert and the trim in one statement: one round trip, one commit.
+    // The second column is null when the expected version was not the current one.
+    {"save_put",
+     "WITH cur AS (SELECT COALESCE(MAX(version), 0) AS v FROM saves "
+     "WHERE player_id = $1::text AND name = $2::text), "
+     "ins AS (INSERT INTO saves (player_id, name, version, data, size, saved_at) "
+     "SELECT $1::text, $2::text, v + 1, $4::bytea, $5::bigint, $6::bigint FROM cur "
+     "WHERE v = $3::bigint RETURNING version), "
+     "del AS (DELETE FROM saves WHERE player_id = $1::text AND name = $2::text "
+     "AND version <= $3::bigint + 1 - $7::bigint AND EXISTS (SELECT 1 FROM ins)) "
+     "SELECT (SELECT v FROM cur), (SELECT version FROM ins)"},
+    {"save_versions",
+     "SELECT version, size, saved_at FROM saves WHERE player_id = $1 AND name = $2 "
+     "ORDER BY version DESC"},
+};
+
+std::unique_ptr<pqxx::connection> Connect(const std::string& url, std::string& error) {
+  try {
+    auto db = std::make_unique<pqxx::connection>(url);
+    // "already exists, skipping" and the like are not worth a line on stderr.
+    pqxx::nontransaction quiet(*db);
+    quiet.exec0("SET client_min_messages TO WARNING");
+    quiet.commit();
+    return db;
+  } catch (const std::exception& e) {
+    error = std::string("cannot connect to PostgreSQL: ") + e.what();
+    while (!error.empty() && error.back() == '\n') error.pop_back();
+    return nullptr;
+  }
+}
+
+std::string Trimmed(const char* text) {
+  std::string s(text);
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+bool Migrate(pqxx::connection& db, const std::vector<std::string>& migrations, std::string& error) {
+  size_t n = 0;
+  try {
+    pqxx::work w(db);
+    w.exec_params("SELECT pg_advisory_xact_lock($1)", kMigrationLock);
+    w.exec0(
+        "CREATE TABLE IF NOT EXISTS schema_version (version BIGINT PRIMARY KEY, "
+        "applied_at BIGINT NOT NULL)");
+    int64_t current =
+        w.exec1("SELECT COALESCE(MAX(version), 0) FROM schema_version")[0].as<int64_t>();
+    if (current > static_cast<int64_t>(migrations.size())) {
+      error = "the database has schema version " + std::to_string(current) +
+              ", newer than this server knows (" + std::to_string(migrations.size()) + ")";
+      return false;
+    }
+    for (n = static_cast<size_t>(current) + 1; n <= migrations.size(); ++n) {
+      w.exec(Postgres_migration(migrations[n - 1]));
+      w.exec_params0(
+          "INSERT INTO schema_version (version, applied_at) "
+          "VALUES ($1, EXTRACT(EPOCH FROM now())::BIGINT)",
+          static_cast<int64_t>(n));
+    }
+    n = 0;
+    w.commit();
+    return true;
+  } catch (const std::exception& e) {
+    error = (n > 0 ? "migration " + std::to_string(n) + " failed: "
+                   : std::string("cannot migrate the database: ")) +
+            Trimmed(e.what());
+    return false;
+  }
+}
+
+// Bytes as a binary parameter. An empty string goes as text: an empty value, never NULL.
+template <class Exec>
+auto With_bytes(const std::string& bytes, Exec&& exec) {
+  if (bytes.empty()) return exec(std::string());
+  return exec(pqxx::binarystring(bytes.data(), bytes.size()));
+}
+
+std::string Bytes(const pqxx::field& field) { return pqxx::binarystring(field).str(); }
+
+}  // namespace
+
+struct Postgres_store::Connection {
+  std::unique_ptr<pqxx::connection> Db;
+};
+
+class Postgres_store::Lease {
+ public:
+  Lease(Postgres_store& store, bool fresh) : store_(store), c_(store.Borrow(fresh)) {}
+  ~Lease() {
+    if (c_) store_.Give_back(c_, broken_);
+  }
+  pqxx::connection& operator*() const { return *c_->Db; }
+  explicit operator bool() const { return c_ != nullptr; }
+  // The connection is gone; the pool replaces it.
+  void Drop() { broken_ = true; }
+
+ private:
+  Postgres_store& store_;
+  Connection* c_;
+  bool broken_ = false;
+};
+
+std::unique_ptr<Postgres_store> Postgres_store::Open(const std::string& url,
+                                                     const std::vector<std::string>& migrations,
+                                                     std::string& error) {
+  auto db = Connect(url, error);
+  if (!db || !Migrate(*db, migrations, error)) return nullptr;
+  for (const Statement& s : kStatements) db->prepare(s.Name, s.Sql);
+  std::unique_ptr<Postgres_store> store(new Postgres_store(url));
+  store->all_.push_back(std::make_unique<Connection>(Connection{std::move(db)}));
+  store->idle_.push_back(store->all_.back().get());
+  return store;
+}
+
+Postgres_store::Postgres_store(std::string url) : url_(std::move(url)) {}
+
+Postgres_store::~Postgres_store() = default;
+
+Postgres_store::Connection* Postgres_store::Borrow(bool fresh) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    bool room = static_cast<int>(all_.size()) + connecting_ < kMaxConnections;
+    if (!idle_.empty() && !(fresh && room)) {
+      Connection* c = idle_.back();
+      idle_.pop_back();
+      return c;
+    }
+    if (room) {
+      // Connecting takes a round trip or more: the others keep using the pool meanwhile.
+      ++connecting_;
+      lock.unlock();
+      std::string error;
+      auto db = Connect(url_, error);
+      if (db) {
+        for (const Statement& s : kStatements) db->prepare(s.Name, s.Sql);
+      }
+      lock.lock();
+      --connecting_;
+      if (db) {
+        all_.push_back(std::make_unique<Connection>(Connection{std::move(db)}));
+        return all_.back().get();
+      }
+      returned_.notify_one();  // a waiter may try in this one's place
+      // The database is unreachable and no connection is out that could come back.
+      if (all_.empty() && connecting_ == 0) return nullptr;
+      fresh = false;
+      if (!idle_.empty()) continue;
+    }
+    fresh = false;
+    returned_.wait(lock);
+  }
+}
+
+void Postgres_store::Give_back(Connection* connection, bool broken) {
+  {
+    std::lock_guard lock(mutex_);
+    if (broken) {
+      // What broke one connection (a database restart, most often) broke the idle ones too:
+      // they go with it, so that no later write finds out on a dead one.
+      idle_.push_back(connection);
+      for (Connection* c : idle_)
+        all_.erase(std::find_if(all_.begin(), all_.end(),
+                                [&](const auto& owned) { return owned.get() == c; }));
+      idle_.clear();
+    } else {
+      idle_.push_back(connection);
+    }
+  }
+  returned_.notify_all();
+}
+
+// Runs `work` on a borrowed connection. When the connection turns out broken, work that is
+// `repeatable` runs once more, on a new connection rather than another pooled one: reads, and
+// writes whose repeat changes nothing, or that were in a transaction the break rolled back (a
+// commit whose answer was lost throws in_doubt_error, and is not repeated).
+template <class Work>
+Store_status Postgres_store::Run(Work&& work, bool repeatable) {
+  for (int attempt = 0; attempt < (repeatable ? 2 : 1); ++attempt) {
+    Lease c(*this, attempt > 0);
+    if (!c) return Store_status::Failed;
+    try {
+      return work(*c);
+    } catch (const pqxx::broken_connection&) {
+      c.Drop();
+    } catch (const std::exception&) {
+      if (!(*c).is_open()) c.Drop();
+      return Store_status::Failed;
+    }
+  }
+  return Store_status::Failed;
+}
+
+int64_t Postgres_store::Schema_version() {
+  int64_t version = -1;
+  Run([&](pqxx::connection& db) {
+    pqxx::nontransaction t(db);
+    version = t.exec_prepared1("schema_version")[0].as<int64_t>();
+    return Store_status::Ok;
+  });
+  return version;
+}
+
+bool Postgres_store::Ping() {
+  return Run([&](pqxx::connection& db) {
+           pqxx::nontransaction t(db);
+           t.exec_prepared1("ping");
+           return Store_status::Ok;
+         }) == Store_status::Ok;
+}
+
+Store_status Postgres_store::Create_account(const Account_row& account, int64_t created_at) {
+  return Run([&](pqxx::connection& db) {
+    try {
+      pqxx::work w(db);
+      With_bytes(account.Secret_hash, [&](const auto& hash) {
+        return w.exec_prepared0("create_account", account.Player_id, hash, account.Display_name,
+                                created_at);
+      });
+      w.commit();
+      return Store_status::Ok;
+    } catch (const pqxx::unique_violation&) {
+      return Store_status::Duplicate;
+    }
+  });
+}
+
+Store_status Postgres_store::Find_account(const std::string& player_id, Account_row& out) {
+  return Run([&](pqxx::connection& db) {
+    pqxx::nontransaction t(db);
+    pqxx::result r = t.exec_prepared("find_account", player_id);
+    if (r.empty()) return Store_status::Not_found;
+    out.Player_id = player_id;
+    out.Secret_hash = Bytes(r[0][0]);
+    out.Display_name = r[0][1].as<std::string>();
+    return Store_status::Ok;
+  });
+}
+
+Store_status Postgres_store::Post_best(const std::string& player_id, const std::string& name,
+                                       int64_t value, int64_t reached_at, int64_t seq,
+                                       Stat_row& out) {
+  return Run([&](pqxx::connection& db) {
+    pqxx::nontransaction t(db);
+    pqxx::row r = t.exec_prepared1("post_best", player_id, name, value, reached_at, seq);
+    out = Stat_row{player_id,          r[3].as<std::string>(), name,
+                   r[0].as<int64_t>(), r[1].as<int64_t>(),     r[2].as<int64_t>()};
+    return Store_status::Ok;
+  });
+}
+
+Store_status Postgres_store::Player_stats(const std::string& player_id,
+                                          std::vector<Stat_row>& out) {
+  return Run([&](pqxx::connection& db) {
+    pqxx::nontransaction t(db);
+    pqxx::result r = t.exec_prepared("player_stats", player_id);
+    out.clear();
+    for (const pqxx::row& row : r)
+      out.push_back(Stat_row{player_id, "", row[0].as<std::string>(), row[1].as<int64_t>(),
+                             row[2].as<int64_t>(), row[3].as<int64_t>()});
+    return Store_status::Ok;
+  });
+}
+
+Store_status Postgres_store::All_stats(const std::string& name, std::vector<Stat_row>& out) {
+  return Run([&](pqxx::connection& db) {
+    pqxx::nontransaction t(db);
+    pqxx::result r = t.exec_prepared("all_stats", name);
+    out.clear();
+    out.reserve(r.size());
+    for (const pqxx::row& row : r)
+      out.push_back(Stat_row{row[0].as<std::string>(), row[1].as<std::string>(), name,
+                             row[2].as<int64_t>(), row[3].as<int64_t>(), row[4].as<int64_t>()});
+    return Store_status::Ok;
+  });
+}
+
+Store_status Postgres_store::Get_save(const std::string& player_id, const std::string& name,
+                                      Save_row& out) {
+  return Run([&](pqxx::connection& db) {
+    pqxx::nontransaction t(db);
+    pqxx::result r = t.exec_prepared("get_save", player_id, name);
+    if (r.empty()) return Store_status::Not_found;
+    out.Version = r[0][0].as<int64_t>();
+    out.Data = Bytes(r[0][1]);
+    return Store_status::Ok;
+  });
+}
+
+Store_status Postgres_store::Put_save(const std::string& player_id, const std::string& name,
+                                      int64_t expected, const std::string& data, int64_t saved_at,
+                                      int keep, int64_t& version) {
+  return Run(
+      [&](pqxx::connection& db) {
+        pqxx::nontransaction t(db);
+        try {
+          pqxx::row r = With_bytes(data, [&](const auto& bytes) {
+            return t.exec_prepared1("save_put", player_id, name, expected, bytes,
+                                    static_cast<int64_t>(data.size()), saved_at, keep);
+          });
+          if (r[1].is_null()) {
+            version = r[0].as<int64_t>();
+            return Store_status::Conflict;
+          }
+          version = r[1].as<int64_t>();
+          return Store_status::Ok;
+        } catch (const pqxx::unique_violation&) {
+          // Two writers that both found `expected` current both insert expected + 1: the primary
+          // key lets the first commit win and fails the other, which reports the conflict.
+          version = t.exec_prepared1("save_current", player_id, name)[0].as<int64_t>();
+          return Store_status::Conflict;
+        }
+      },
+      /*repeatable=*/false);  // if the first try was committed, a second would conflict
+}
+
+Store_status Postgres_store::Save_versions(const std::string& player_id, const std::string& name,
+                                           std::vector<Save_version>& out) {
+  return Run([&](pqxx::connection& db) {
+    pqxx::nontransaction t(db);
+    pqxx::result r = t.exec_prepared("save_versions", player_id, name);
+    out.clear();
+    for (const pqxx::row& row : r)
+      out.push_back(Save_version{row[0].as<int64_t>(), row[1].as<int64_t>(), row[2].as<int64_t>()});
+    return Store_status::Ok;
+  });
+}
+
+}  // namespace vs_server
