@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <future>
 #include <unordered_map>
 
 namespace vs_server {
@@ -262,22 +261,21 @@ void Sqlite_store::Give_back(Connection* connection) {
   returned_.notify_one();
 }
 
+// Lives on its writer's stack; the writer thread touches it only under write_mutex_ once the
+// batch is done, so it is never read after its owner has returned.
 struct Sqlite_store::Write {
   const std::function<Store_status(Connection&)>* Work = nullptr;
   Store_status Status = Store_status::Failed;
-  std::promise<void> Committed;
+  bool Done = false;
 };
 
 Store_status Sqlite_store::Run_write(const std::function<Store_status(Connection&)>& work) {
   Write write;
   write.Work = &work;
-  std::future<void> committed = write.Committed.get_future();
-  {
-    std::lock_guard lock(write_mutex_);
-    writes_.push_back(&write);
-  }
+  std::unique_lock lock(write_mutex_);
+  writes_.push_back(&write);
   write_queued_.notify_one();
-  committed.wait();
+  write_done_.wait(lock, [&] { return write.Done; });
   return write.Status;
 }
 
@@ -313,7 +311,11 @@ void Sqlite_store::Write_loop() {
       for (Write* w : batch)
         if (w->Status == Store_status::Ok) w->Status = Store_status::Failed;
     }
-    for (Write* w : batch) w->Committed.set_value();
+    {
+      std::lock_guard lock(write_mutex_);
+      for (Write* w : batch) w->Done = true;
+    }
+    write_done_.notify_all();
     batch.clear();
   }
 }

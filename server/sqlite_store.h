@@ -69,6 +69,7 @@ class Sqlite_store : public Store {
   std::unique_ptr<Connection> writer_connection_;
   std::mutex write_mutex_;
   std::condition_variable write_queued_;
+  std::condition_variable write_done_;
   std::deque<Write*> writes_;
   bool stopping_ = false;
   std::thread writer_;
