@@ -2,6 +2,7 @@
 #include <httplib.h>
 #include <signal.h>
 #include <sodium.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -104,7 +105,14 @@ int main(int argc, char** argv) {
     server.set_write_timeout(10);
     server.set_payload_max_length(kMaxSaveBytes + 4096);
     Install_routes(server, backend);
-    server.set_socket_options(options.Reuse_port ? Shared_port_options : Own_port_options);
+    // httplib listens with a backlog of 5, so a burst of clients connecting at once overflows it
+    // and each dropped one waits for a TCP retransmit; listening again raises the backlog.
+    int listen_socket = -1;
+    const bool shared_port = options.Reuse_port;
+    server.set_socket_options([&listen_socket, shared_port](socket_t socket) {
+      (shared_port ? Shared_port_options : Own_port_options)(socket);
+      listen_socket = socket;
+    });
 
     int port = options.Port;
     if (port == 0) {
@@ -113,6 +121,7 @@ int main(int argc, char** argv) {
     } else if (!server.bind_to_port(options.Host, port)) {
       return Fail("cannot bind " + options.Host + ":" + std::to_string(port));
     }
+    if (listen_socket >= 0) listen(listen_socket, SOMAXCONN);
     std::printf("listening on %s:%d\n", options.Host.c_str(), port);
     std::fflush(stdout);
 

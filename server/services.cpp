@@ -43,9 +43,9 @@ bool Valid_save_name(const std::string& name) {
   return true;
 }
 
-std::string Accounts::Hash_secret(const unsigned char* secret, size_t size) const {
+std::string Hash_guest_secret(const Key& secret_key, const unsigned char* secret, size_t size) {
   unsigned char hash[crypto_generichash_BYTES];
-  crypto_generichash(hash, sizeof hash, secret, size, secret_key_.data(), secret_key_.size());
+  crypto_generichash(hash, sizeof hash, secret, size, secret_key.data(), secret_key.size());
   return std::string(reinterpret_cast<const char*>(hash), sizeof hash);
 }
 
@@ -53,7 +53,7 @@ Outcome Accounts::Register(Guest& out) {
   unsigned char secret[32];
   randombytes_buf(secret, sizeof secret);
   Account_row row;
-  row.Secret_hash = Hash_secret(secret, sizeof secret);
+  row.Secret_hash = Hash_guest_secret(secret_key_, secret, sizeof secret);
   // The first ids are 5 to 7 digits, as the game's ids always were.
   uint64_t low = 10000, high = 10000000;
   for (int attempt = 0;; ++attempt) {
@@ -78,7 +78,7 @@ Outcome Accounts::Sign_in(const std::string& player_id, const std::string& secre
   unsigned char raw[32];
   if (!Valid_player_id(player_id) || !From_hex(secret, raw, sizeof raw))
     return Outcome::Bad_credentials;
-  std::string hash = Hash_secret(raw, sizeof raw);
+  std::string hash = Hash_guest_secret(secret_key_, raw, sizeof raw);
   sodium_memzero(raw, sizeof raw);
   Account_row account;
   Store_status status = store_.Find_account(player_id, account);

@@ -22,6 +22,9 @@ inline constexpr int kSavesKept = 5;
 int64_t Unix_seconds();
 int64_t Unix_micros();
 
+// The keyed BLAKE2b of a guest secret, as stored in Account_row::Secret_hash.
+std::string Hash_guest_secret(const Key& secret_key, const unsigned char* secret, size_t size);
+
 enum class Outcome {
   Ok,
   Bad_credentials,
@@ -54,8 +57,6 @@ class Accounts {
   int64_t Token_ttl() const { return ttl_; }
 
  private:
-  std::string Hash_secret(const unsigned char* secret, size_t size) const;
-
   Store& store_;
   Key secret_key_;
   Token_signer signer_;

@@ -11,6 +11,8 @@ namespace vs_server {
 namespace {
 
 constexpr int kMaxConnections = 64;
+// A batch is bounded so one burst cannot hold its first writer for long.
+constexpr size_t kMaxBatch = 512;
 
 }  // namespace
 
@@ -180,14 +182,26 @@ std::unique_ptr<Sqlite_store> Sqlite_store::Open(const std::string& path,
   auto connection = Connect(path, error);
   if (!connection || !Migrate(*connection, migrations, error)) return nullptr;
   std::unique_ptr<Sqlite_store> store(new Sqlite_store(path));
+  store->writer_connection_ = Connect(path, error);
+  if (!store->writer_connection_) return nullptr;
   store->idle_.push_back(connection.get());
   store->all_.push_back(std::move(connection));
+  store->writer_ = std::thread([s = store.get()] { s->Write_loop(); });
   return store;
 }
 
 Sqlite_store::Sqlite_store(std::string path) : path_(std::move(path)) {}
 
 Sqlite_store::~Sqlite_store() {
+  if (writer_.joinable()) {
+    {
+      std::lock_guard lock(write_mutex_);
+      stopping_ = true;
+    }
+    write_queued_.notify_one();
+    writer_.join();  // the writer drains the queue first
+  }
+  writer_connection_.reset();
   // Fold the WAL back into the main file so a stopped server leaves one self-contained file.
   if (!all_.empty()) all_.front()->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
   for (auto& c : all_) {
@@ -224,6 +238,65 @@ void Sqlite_store::Give_back(Connection* connection) {
   returned_.notify_one();
 }
 
+// Lives on its writer's stack; the writer thread touches it only under write_mutex_ once the
+// batch is done, so it is never read after its owner has returned.
+struct Sqlite_store::Write {
+  const std::function<Store_status(Connection&)>* Work = nullptr;
+  Store_status Status = Store_status::Failed;
+  bool Done = false;
+};
+
+Store_status Sqlite_store::Run_write(const std::function<Store_status(Connection&)>& work) {
+  Write write;
+  write.Work = &work;
+  std::unique_lock lock(write_mutex_);
+  writes_.push_back(&write);
+  write_queued_.notify_one();
+  write_done_.wait(lock, [&] { return write.Done; });
+  return write.Status;
+}
+
+void Sqlite_store::Write_loop() {
+  Connection& c = *writer_connection_;
+  std::vector<Write*> batch;
+  for (;;) {
+    {
+      std::unique_lock lock(write_mutex_);
+      write_queued_.wait(lock, [&] { return stopping_ || !writes_.empty(); });
+      if (writes_.empty()) return;  // stopping, and nothing is left to write
+      while (!writes_.empty() && batch.size() < kMaxBatch) {
+        batch.push_back(writes_.front());
+        writes_.pop_front();
+      }
+    }
+    // Each write runs in its own savepoint, so one that fails or is refused leaves the others
+    // of its batch intact; none is acknowledged before the one commit returns.
+    bool open = c.Exec("BEGIN IMMEDIATE");
+    for (Write* w : batch) {
+      if (!open) break;
+      if (!c.Exec("SAVEPOINT one_write")) {
+        open = false;
+        break;
+      }
+      w->Status = (*w->Work)(c);
+      for (auto& item : c.Statements) sqlite3_reset(item.second);
+      if (w->Status != Store_status::Ok && !c.Exec("ROLLBACK TO one_write")) open = false;
+      if (open && !c.Exec("RELEASE one_write")) open = false;
+    }
+    if (!open || !c.Exec("COMMIT")) {
+      c.Exec("ROLLBACK");
+      for (Write* w : batch)
+        if (w->Status == Store_status::Ok) w->Status = Store_status::Failed;
+    }
+    {
+      std::lock_guard lock(write_mutex_);
+      for (Write* w : batch) w->Done = true;
+    }
+    write_done_.notify_all();
+    batch.clear();
+  }
+}
+
 int64_t Sqlite_store::Schema_version() {
   Lease c(*this);
   if (!c) return -1;
@@ -240,21 +313,20 @@ bool Sqlite_store::Ping() {
 }
 
 Store_status Sqlite_store::Create_account(const Account_row& account, int64_t created_at) {
-  Lease c(*this);
-  if (!c) return Store_status::Failed;
-  sqlite3_stmt* s = c->Prepare(
-      "INSERT INTO accounts (player_id, secret_hash, display_name, created_at) VALUES (?, ?, ?, "
-      "?)");
-  if (s == nullptr) return Store_status::Failed;
-  Bind(s, 1, account.Player_id);
-  Bind_blob(s, 2, account.Secret_hash);
-  Bind(s, 3, account.Display_name);
-  Bind(s, 4, created_at);
-  int rc = sqlite3_step(s);
-  if (rc == SQLITE_DONE) return Store_status::Ok;
-  if (sqlite3_extended_errcode(c->Db) == SQLITE_CONSTRAINT_PRIMARYKEY)
-    return Store_status::Duplicate;
-  return Store_status::Failed;
+  return Run_write([&](Connection& c) {
+    sqlite3_stmt* s = c.Prepare(
+        "INSERT INTO accounts (player_id, secret_hash, display_name, created_at) VALUES (?, ?, "
+        "?, ?)");
+    if (s == nullptr) return Store_status::Failed;
+    Bind(s, 1, account.Player_id);
+    Bind_blob(s, 2, account.Secret_hash);
+    Bind(s, 3, account.Display_name);
+    Bind(s, 4, created_at);
+    if (sqlite3_step(s) == SQLITE_DONE) return Store_status::Ok;
+    if (sqlite3_extended_errcode(c.Db) == SQLITE_CONSTRAINT_PRIMARYKEY)
+      return Store_status::Duplicate;
+    return Store_status::Failed;
+  });
 }
 
 Store_status Sqlite_store::Find_account(const std::string& player_id, Account_row& out) {
@@ -276,36 +348,34 @@ Store_status Sqlite_store::Find_account(const std::string& player_id, Account_ro
 Store_status Sqlite_store::Post_best(const std::string& player_id, const std::string& name,
                                      int64_t value, int64_t reached_at, int64_t seq,
                                      Stat_row& out) {
-  Lease c(*this);
-  if (!c) return Store_status::Failed;
-  Transaction transaction(*c);
-  if (!transaction.Open()) return Store_status::Failed;
-  sqlite3_stmt* s = c->Prepare(
-      "INSERT INTO stats (player_id, name, value, reached_at, seq) VALUES (?, ?, ?, ?, ?) "
-      "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, "
-      "reached_at = excluded.reached_at, seq = excluded.seq WHERE excluded.value > stats.value");
-  if (s == nullptr) return Store_status::Failed;
-  Bind(s, 1, player_id);
-  Bind(s, 2, name);
-  Bind(s, 3, value);
-  Bind(s, 4, reached_at);
-  Bind(s, 5, seq);
-  if (sqlite3_step(s) != SQLITE_DONE) return Store_status::Failed;
-  sqlite3_stmt* q = c->Prepare(
-      "SELECT s.value, s.reached_at, s.seq, a.display_name FROM stats s JOIN accounts a "
-      "ON a.player_id = s.player_id WHERE s.player_id = ? AND s.name = ?");
-  if (q == nullptr) return Store_status::Failed;
-  Bind(q, 1, player_id);
-  Bind(q, 2, name);
-  if (sqlite3_step(q) != SQLITE_ROW) return Store_status::Failed;
-  out = Stat_row{player_id,
-                 reinterpret_cast<const char*>(sqlite3_column_text(q, 3)),
-                 name,
-                 sqlite3_column_int64(q, 0),
-                 sqlite3_column_int64(q, 1),
-                 sqlite3_column_int64(q, 2)};
-  sqlite3_reset(q);
-  return transaction.Commit() ? Store_status::Ok : Store_status::Failed;
+  return Run_write([&](Connection& c) {
+    sqlite3_stmt* s = c.Prepare(
+        "INSERT INTO stats (player_id, name, value, reached_at, seq) VALUES (?, ?, ?, ?, ?) "
+        "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, "
+        "reached_at = excluded.reached_at, seq = excluded.seq WHERE excluded.value > "
+        "stats.value");
+    if (s == nullptr) return Store_status::Failed;
+    Bind(s, 1, player_id);
+    Bind(s, 2, name);
+    Bind(s, 3, value);
+    Bind(s, 4, reached_at);
+    Bind(s, 5, seq);
+    if (sqlite3_step(s) != SQLITE_DONE) return Store_status::Failed;
+    sqlite3_stmt* q = c.Prepare(
+        "SELECT s.value, s.reached_at, s.seq, a.display_name FROM stats s JOIN accounts a "
+        "ON a.player_id = s.player_id WHERE s.player_id = ? AND s.name = ?");
+    if (q == nullptr) return Store_status::Failed;
+    Bind(q, 1, player_id);
+    Bind(q, 2, name);
+    if (sqlite3_step(q) != SQLITE_ROW) return Store_status::Failed;
+    out = Stat_row{player_id,
+                   reinterpret_cast<const char*>(sqlite3_column_text(q, 3)),
+                   name,
+                   sqlite3_column_int64(q, 0),
+                   sqlite3_column_int64(q, 1),
+                   sqlite3_column_int64(q, 2)};
+    return Store_status::Ok;
+  });
 }
 
 Store_status Sqlite_store::Player_stats(const std::string& player_id, std::vector<Stat_row>& out) {
@@ -364,43 +434,44 @@ Store_status Sqlite_store::Get_save(const std::string& player_id, const std::str
 Store_status Sqlite_store::Put_save(const std::string& player_id, const std::string& name,
                                     int64_t expected, const std::string& data, int64_t saved_at,
                                     int keep, int64_t& version) {
-  Lease c(*this);
-  if (!c) return Store_status::Failed;
-  Transaction transaction(*c);
-  if (!transaction.Open()) return Store_status::Failed;
-  sqlite3_stmt* s =
-      c->Prepare("SELECT COALESCE(MAX(version), 0) FROM saves WHERE player_id = ? AND name = ?");
-  if (s == nullptr) return Store_status::Failed;
-  Bind(s, 1, player_id);
-  Bind(s, 2, name);
-  if (sqlite3_step(s) != SQLITE_ROW) return Store_status::Failed;
-  int64_t current = sqlite3_column_int64(s, 0);
-  sqlite3_reset(s);
-  if (current != expected) {
-    version = current;
-    return Store_status::Conflict;
-  }
-  sqlite3_stmt* insert = c->Prepare(
-      "INSERT INTO saves (player_id, name, version, data, size, saved_at) "
-      "VALUES (?, ?, ?, ?, ?, ?)");
-  if (insert == nullptr) return Store_status::Failed;
-  Bind(insert, 1, player_id);
-  Bind(insert, 2, name);
-  Bind(insert, 3, current + 1);
-  Bind_blob(insert, 4, data);
-  Bind(insert, 5, static_cast<int64_t>(data.size()));
-  Bind(insert, 6, saved_at);
-  if (sqlite3_step(insert) != SQLITE_DONE) return Store_status::Failed;
-  sqlite3_stmt* trim =
-      c->Prepare("DELETE FROM saves WHERE player_id = ? AND name = ? AND version <= ?");
-  if (trim == nullptr) return Store_status::Failed;
-  Bind(trim, 1, player_id);
-  Bind(trim, 2, name);
-  Bind(trim, 3, current + 1 - keep);
-  if (sqlite3_step(trim) != SQLITE_DONE) return Store_status::Failed;
-  if (!transaction.Commit()) return Store_status::Failed;
-  version = current + 1;
-  return Store_status::Ok;
+  int64_t written = 0;
+  Store_status status = Run_write([&](Connection& c) {
+    sqlite3_stmt* s =
+        c.Prepare("SELECT COALESCE(MAX(version), 0) FROM saves WHERE player_id = ? AND name = ?");
+    if (s == nullptr) return Store_status::Failed;
+    Bind(s, 1, player_id);
+    Bind(s, 2, name);
+    if (sqlite3_step(s) != SQLITE_ROW) return Store_status::Failed;
+    int64_t current = sqlite3_column_int64(s, 0);
+    sqlite3_reset(s);
+    if (current != expected) {
+      written = current;
+      return Store_status::Conflict;
+    }
+    sqlite3_stmt* insert = c.Prepare(
+        "INSERT INTO saves (player_id, name, version, data, size, saved_at) "
+        "VALUES (?, ?, ?, ?, ?, ?)");
+    if (insert == nullptr) return Store_status::Failed;
+    Bind(insert, 1, player_id);
+    Bind(insert, 2, name);
+    Bind(insert, 3, current + 1);
+    Bind_blob(insert, 4, data);
+    Bind(insert, 5, static_cast<int64_t>(data.size()));
+    Bind(insert, 6, saved_at);
+    if (sqlite3_step(insert) != SQLITE_DONE) return Store_status::Failed;
+    sqlite3_stmt* trim =
+        c.Prepare("DELETE FROM saves WHERE player_id = ? AND name = ? AND version <= ?");
+    if (trim == nullptr) return Store_status::Failed;
+    Bind(trim, 1, player_id);
+    Bind(trim, 2, name);
+    Bind(trim, 3, current + 1 - keep);
+    if (sqlite3_step(trim) != SQLITE_DONE) return Store_status::Failed;
+    written = current + 1;
+    return Store_status::Ok;
+  });
+  // The version is told only once it is committed (or, on Conflict, the one that stands).
+  if (status == Store_status::Ok || status == Store_status::Conflict) version = written;
+  return status;
 }
 
 Store_status Sqlite_store::Save_versions(const std::string& player_id, const std::string& name,

@@ -1,11 +1,16 @@
-// The store in one SQLite file (WAL). Each worker borrows a connection from a small pool; every
-// statement is prepared once per connection and takes its values as bound parameters.
+// The store in one SQLite file (WAL). Reads borrow a connection from a small pool; writes go to
+// one writer thread that commits whatever has queued up in one transaction (group commit), so
+// many writers share one fsync and none of them waits on SQLite's lock. Every statement is
+// prepared once per connection and takes its values as bound parameters.
 #pragma once
 
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "migrations.h"
@@ -41,18 +46,30 @@ class Sqlite_store : public Store {
                              std::vector<Save_version>& out) override;
 
   struct Connection;
+  struct Write;
 
  private:
   class Lease;
   explicit Sqlite_store(std::string path);
   Connection* Borrow();
   void Give_back(Connection* connection);
+  // Queues `work` for the writer and returns its status once the batch holding it is on disk.
+  Store_status Run_write(const std::function<Store_status(Connection&)>& work);
+  void Write_loop();
 
   std::string path_;
   std::mutex mutex_;
   std::condition_variable returned_;
   std::vector<std::unique_ptr<Connection>> all_;
   std::vector<Connection*> idle_;
+
+  std::unique_ptr<Connection> writer_connection_;
+  std::mutex write_mutex_;
+  std::condition_variable write_queued_;
+  std::condition_variable write_done_;
+  std::deque<Write*> writes_;
+  bool stopping_ = false;
+  std::thread writer_;
 };
 
 }  // namespace vs_server

@@ -1,0 +1,92 @@
+#include "seed.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "services.h"
+#include "sqlite_store.h"
+
+namespace vs_server {
+namespace {
+
+class Seeded : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GE(sodium_init(), 0);
+    dir = std::filesystem::temp_directory_path() / ("vs_seed_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Key master{};
+    randombytes_buf(master.data(), master.size());
+    keys = Derive_keys(master);
+    plan.Players = 120;
+    plan.Listed = 3;
+    plan.Created_at = Unix_seconds();
+    plan.Token_expires_at = plan.Created_at + 3600;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::filesystem::path dir;
+  Server_keys keys;
+  Seed_plan plan;
+};
+
+// The point of seeding: the listed players sign in and act with the listed tokens exactly as
+// registered ones do, and the board holds every seeded player.
+TEST_F(Seeded, ListedPlayersSignInAndTheBoardHoldsEveryone) {
+  std::ostringstream listing;
+  std::string error, path = (dir / "veinstrike.db").string();
+  ASSERT_TRUE(Seed_sqlite(path, keys, plan, listing, error)) << error;
+  auto store = Sqlite_store::Open(path, Standard_migrations(), error);
+  ASSERT_TRUE(store) << error;
+  Accounts accounts(*store, keys, 60);
+  std::istringstream lines(listing.str());
+  std::string id, secret, token, signed_in, owner;
+  int listed = 0;
+  while (lines >> id >> secret >> token) {
+    ++listed;
+    EXPECT_EQ(accounts.Sign_in(id, secret, signed_in), Outcome::Ok) << id;
+    EXPECT_EQ(accounts.Authenticate(token, owner), Outcome::Ok);
+    EXPECT_EQ(owner, id);
+  }
+  EXPECT_EQ(listed, 3);
+  EXPECT_EQ(accounts.Sign_in(id, std::string(64, '0'), signed_in), Outcome::Bad_credentials);
+
+  Rank_index ranks;
+  Stats stats(*store, ranks);
+  ASSERT_TRUE(stats.Load());
+  EXPECT_EQ(ranks.Total(), 120);
+  // Registered ids stay clear of the seeded ones, and new scores follow the seeded sequence.
+  Guest guest;
+  ASSERT_EQ(accounts.Register(guest), Outcome::Ok);
+  int64_t best = 0;
+  ASSERT_EQ(stats.Post(guest.Player_id, kGold, 2999999, best), Outcome::Ok);
+  ASSERT_TRUE(ranks.Position(guest.Player_id));
+  EXPECT_EQ(*ranks.Position(guest.Player_id), 0);
+}
+
+TEST_F(Seeded, CsvRowsMatchTheSchemaColumns) {
+  std::ostringstream listing;
+  std::string error;
+  plan.Players = 2;
+  ASSERT_TRUE(Seed_csv(dir.string(), keys, plan, listing, error)) << error;
+  std::ifstream accounts(dir / "accounts.csv"), stats(dir / "stats.csv");
+  std::string a, s;
+  ASSERT_TRUE(std::getline(accounts, a));
+  ASSERT_TRUE(std::getline(stats, s));
+  // player_id, secret_hash as bytea hex of 32 bytes, display_name, created_at
+  EXPECT_EQ(a.rfind("100000000000,\\x", 0), 0u) << a;
+  EXPECT_EQ(a.find(",User_100000000000,"), 15u + 64u) << a;
+  EXPECT_EQ(s.rfind("100000000000,Gold,", 0), 0u) << s;
+  EXPECT_EQ(std::count(s.begin(), s.end(), ','), 4);
+  EXPECT_TRUE(Seed_csv((dir / "missing").string(), keys, plan, listing, error) == false);
+  EXPECT_NE(error.find("cannot create"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vs_server
