@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "rank_index.h"
 #include "services.h"
 #include "sqlite_store.h"
 
@@ -60,14 +61,18 @@ TEST_F(Seeded, ListedPlayersSignInAndTheBoardHoldsEveryone) {
   Rank_index ranks;
   Stats stats(*store, ranks);
   ASSERT_TRUE(stats.Load());
-  EXPECT_EQ(ranks.Total(), 120);
+  int64_t total = 0;
+  ASSERT_TRUE(ranks.Total(total));
+  EXPECT_EQ(total, 120);
   // Registered ids stay clear of the seeded ones, and new scores follow the seeded sequence.
   Guest guest;
   ASSERT_EQ(accounts.Register(guest), Outcome::Ok);
   int64_t best = 0;
   ASSERT_EQ(stats.Post(guest.Player_id, kGold, 2999999, best), Outcome::Ok);
-  ASSERT_TRUE(ranks.Position(guest.Player_id));
-  EXPECT_EQ(*ranks.Position(guest.Player_id), 0);
+  std::optional<int64_t> place;
+  ASSERT_TRUE(ranks.Position(guest.Player_id, place));
+  ASSERT_TRUE(place);
+  EXPECT_EQ(*place, 0);
 }
 
 TEST_F(Seeded, CsvRowsMatchTheSchemaColumns) {
