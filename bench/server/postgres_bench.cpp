@@ -4,6 +4,7 @@
 
 #include "../../tests/support/postgres_process.h"
 #include "postgres_store.h"
+#include "store_bench.h"
 
 namespace vs_server {
 namespace {
@@ -25,23 +26,9 @@ class Postgres_bench : public benchmark::Fixture {
   std::unique_ptr<Postgres_store> store;
 };
 
-BENCHMARK_F(Postgres_bench, PutSave8KiB)(benchmark::State& state) {
-  std::string data(8192, 's');
-  int64_t version = 0;
-  for (auto _ : state)
-    if (store->Put_save("1", "mysave", version, data, 0, 5, version) != Store_status::Ok)
-      return state.SkipWithError("put failed");
-}
+BENCHMARK_F(Postgres_bench, PutSave8KiB)(benchmark::State& state) { Put_save_8KiB(*store, state); }
 
-BENCHMARK_F(Postgres_bench, PostBest)(benchmark::State& state) {
-  Stat_row row;
-  int64_t value = 0;
-  for (auto _ : state) {
-    ++value;
-    if (store->Post_best("1", "Gold", value, value, value, row) != Store_status::Ok)
-      return state.SkipWithError("post failed");
-  }
-}
+BENCHMARK_F(Postgres_bench, PostBest)(benchmark::State& state) { Post_rising_best(*store, state); }
 
 BENCHMARK_F(Postgres_bench, FindAccount)(benchmark::State& state) {
   Account_row row;
