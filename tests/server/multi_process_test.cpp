@@ -1,5 +1,6 @@
-// Two veinstrike-server processes on one port (SO_REUSEPORT), one SQLite data dir and one Redis:
-// whichever process a connection lands on, a player's token, place and rate limit are the same.
+// Two veinstrike-server processes on one port (SO_REUSEPORT) and one Redis, sharing one store (a
+// SQLite data dir, or one PostgreSQL database): whichever process a connection lands on, a
+// player's token, place and rate limit are the same.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <numeric>
 
+#include "../support/postgres_process.h"
 #include "../support/redis_process.h"
 #include "../support/server_process.h"
 
@@ -24,7 +26,8 @@ struct Player {
   int64_t Value = 0;
 };
 
-class Multi_process : public testing::Test {
+// The store both processes share: "sqlite" (one file in their data dir) or "postgres".
+class Multi_process : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     if (const char* missing = RedisProcess::Missing()) GTEST_SKIP() << missing;
@@ -32,6 +35,15 @@ class Multi_process : public testing::Test {
     dir = std::filesystem::temp_directory_path() / ("vs_multi_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    if (GetParam() == "postgres") {
+      if (const char* missing = test_support::PostgresProcess::Missing()) GTEST_SKIP() << missing;
+      test_support::PostgresProcess& pg = test_support::Shared_postgres();
+      ASSERT_TRUE(pg.running()) << pg.error();
+      std::string database = "multi_" + std::to_string(getpid()) + "_" + std::to_string(++runs_);
+      std::string error;
+      ASSERT_TRUE(pg.Create_database(database, error)) << error;
+      db_url = pg.url(database);
+    }
     first = Start(0, "first.log");
     ASSERT_TRUE(first->running()) << first->output();
     second = Start(first->port(), "second.log");
@@ -47,6 +59,7 @@ class Multi_process : public testing::Test {
         "--redis", redis.url(),      "--rate-ip", "0",     "--rate-register",
         "0",       "--rate-account", "6",         "--log", (dir / log).string()};
     if (reuse) flags.push_back("--reuse-port");
+    if (!db_url.empty()) flags.insert(flags.end(), {"--db", db_url});
     return std::make_unique<ServerProcess>(VS_SERVER_BINARY, dir, port, flags);
   }
   // A fresh connection each time, so the kernel picks a process for every request.
@@ -69,10 +82,12 @@ class Multi_process : public testing::Test {
 
   RedisProcess redis;
   std::filesystem::path dir;
+  std::string db_url;  // empty: SQLite in `dir`
+  static inline int runs_ = 0;
   std::unique_ptr<ServerProcess> first, second;
 };
 
-TEST_F(Multi_process, PlayersAgreeWhicheverProcessAnswers) {
+TEST_P(Multi_process, PlayersAgreeWhicheverProcessAnswers) {
   std::vector<Player> players;
   // Enough players and requests that both processes take part; the loop goes on until they have.
   for (int i = 0; i < 12 || (!Both_answered() && i < 200); ++i) {
@@ -129,7 +144,7 @@ TEST_F(Multi_process, PlayersAgreeWhicheverProcessAnswers) {
   }
 }
 
-TEST_F(Multi_process, OneRateBudgetAcrossProcesses) {
+TEST_P(Multi_process, OneRateBudgetAcrossProcesses) {
   auto reg = Send("POST", "/v1/guests", "", "{}");
   ASSERT_TRUE(reg);
   json guest = json::parse(reg->body);
@@ -152,7 +167,7 @@ TEST_F(Multi_process, OneRateBudgetAcrossProcesses) {
   EXPECT_TRUE(Both_answered());
 }
 
-TEST_F(Multi_process, WithoutReusePortASecondServerCannotTakeThePort) {
+TEST_P(Multi_process, WithoutReusePortASecondServerCannotTakeThePort) {
   auto lone = Start(0, "lone.log", false);
   ASSERT_TRUE(lone->running()) << lone->output();
   auto intruder = Start(lone->port(), "intruder.log", false);
@@ -160,7 +175,7 @@ TEST_F(Multi_process, WithoutReusePortASecondServerCannotTakeThePort) {
   EXPECT_NE(intruder->Stop(), 0);
 }
 
-TEST_F(Multi_process, RedisGoneAnswers500AndBackEmptyRebuildsFromTheStore) {
+TEST_P(Multi_process, RedisGoneAnswers500AndBackEmptyRebuildsFromTheStore) {
   second.reset();  // one process is enough here
   std::vector<std::string> tokens;
   for (int i = 0; i < 3; ++i) {
@@ -210,5 +225,10 @@ TEST(Multi_process_start, AnUnreachableRedisStopsTheStart) {
   }
   std::filesystem::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, Multi_process, testing::Values("sqlite", "postgres"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
 
 }  // namespace
