@@ -11,9 +11,11 @@
 #include "combat/bullet.h"
 #include "combat/player.h"
 #include "combat/polling_manager.h"
+#include "core/gamemanager.h"
 #include "drones/drone_manager.h"
 #include "frame_percent.h"
 #include "headless/session.h"
+#include "progression/weapon_manager.h"
 #include "temp_dir.h"
 
 namespace bench_game {
@@ -28,6 +30,20 @@ inline std::unique_ptr<Session> Start(const test_support::TempDir& dir, benchmar
       Session::Create(SessionOptions{.data_dir = dir.path(), .seed = 11}, error);
   if (!s) state.SkipWithError(error.c_str());
   return s;
+}
+
+// Start, with the autosave chain stopped: a steady-load benchmark times the play, not the disk.
+inline std::unique_ptr<Session> StartWithoutAutosave(const test_support::TempDir& dir,
+                                                     benchmark::State& state) {
+  std::unique_ptr<Session> s = Start(dir, state);
+  if (s) s->game().gamemanager->CancelAllRoutines();
+  return s;
+}
+
+// The equipped weapon fires every `seconds` (0.01: a shot every fixed step).
+inline void SetGunCooldown(GameScene& g, float seconds) {
+  Weapon_manager& w = *g.weapon;
+  w.weapons[size_t(w.Selected_num)].Attack_Cool = seconds;
 }
 
 // Five drones in the slots, two of them lasers, each attacking every fixed step it sees a

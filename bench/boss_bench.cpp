@@ -30,12 +30,10 @@ namespace {
 // benchmark, and the clock is held, so that the load stays the same.
 void BM_BossStep(benchmark::State& state) {
   test_support::TempDir dir;
-  std::unique_ptr<Session> s = bench_game::Start(dir, state);
+  std::unique_ptr<Session> s = bench_game::StartWithoutAutosave(dir, state);
   if (!s) return;
   GameScene& g = s->game();
-  g.gamemanager->CancelAllRoutines();  // the autosave chain
-  Weapon_manager& w = *g.weapon;
-  w.weapons[size_t(w.Selected_num)].Attack_Cool = 0.01f;
+  bench_game::SetGunCooldown(g, 0.01f);
   g.player->Balance_reload();
   g.player->Boom_range = 2.f;  // a blast reaches a minion's neighbours too
   Monster_manager& m = *g.registry.monster_m;

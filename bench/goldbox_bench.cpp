@@ -45,12 +45,10 @@ int DestroyedBoxes(const GoldBox_manager& m) {
 // (five cells packed anew). The clock is held so that the run never ends.
 void BM_GoldBoxStep(benchmark::State& state) {
   test_support::TempDir dir;
-  std::unique_ptr<Session> s = bench_game::Start(dir, state);
+  std::unique_ptr<Session> s = bench_game::StartWithoutAutosave(dir, state);
   if (!s) return;
   GameScene& g = s->game();
-  g.gamemanager->CancelAllRoutines();  // the autosave chain
-  Weapon_manager& w = *g.weapon;
-  w.weapons[size_t(w.Selected_num)].Attack_Cool = 0.01f;
+  bench_game::SetGunCooldown(g, 0.01f);
   bench_game::PlaceFiringDrones(g);
   g.player->Balance_reload();
   GoldBox_manager& m = *g.goldbox;

@@ -50,8 +50,7 @@ std::unique_ptr<Session> StartGame(const TempDir& dir, benchmark::State& state) 
 class FiringMine {
  public:
   explicit FiringMine(Session& s, bool drones = false) : s_(s), g_(s.game()) {
-    Weapon_manager& w = *g_.weapon;
-    w.weapons[size_t(w.Selected_num)].Attack_Cool = 0.01f;  // a shot every fixed step
+    bench_game::SetGunCooldown(g_, 0.01f);  // a shot every fixed step
     if (drones) bench_game::PlaceFiringDrones(g_);
     g_.player->Balance_reload();  // which loads the drones too
     g_.right_stick->SetValue({1.f, 0.3f});

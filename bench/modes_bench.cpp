@@ -29,8 +29,7 @@ namespace {
 // break the early ores.
 void FullLoad(GameScene& g) {
   bench_game::PlaceFiringDrones(g);
-  Weapon_manager& w = *g.weapon;
-  w.weapons[size_t(w.Selected_num)].Attack_Cool = 0.01f;
+  bench_game::SetGunCooldown(g, 0.01f);
   g.upgrade->Upgrade_list[0].Lv = 200;
   g.player->Balance_reload();
 }
@@ -44,10 +43,9 @@ void TopUp(GameScene& g, int step) { bench_game::TopUpBullets(g, step, 60.f, 60.
 // Every 2000 steps the run starts again (out of the timing), as the clock would end it.
 void BM_InfiniteStep(benchmark::State& state) {
   test_support::TempDir dir;
-  std::unique_ptr<Session> s = bench_game::Start(dir, state);
+  std::unique_ptr<Session> s = bench_game::StartWithoutAutosave(dir, state);
   if (!s) return;
   GameScene& g = s->game();
-  g.gamemanager->CancelAllRoutines();  // the autosave chain
   Infinite_manager& inf = *g.registry.inf_m;
   FullLoad(g);
   g.right_stick->SetValue({0.f, 1.f});

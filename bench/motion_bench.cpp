@@ -51,12 +51,10 @@ int MotionRoutines(const Scene& scene) {
 // drifting pattern, and its leave button squashed and released every 8 frames.
 void BM_MotionFrame(benchmark::State& state) {
   test_support::TempDir dir;
-  std::unique_ptr<Session> s = bench_game::Start(dir, state);
+  std::unique_ptr<Session> s = bench_game::StartWithoutAutosave(dir, state);
   if (!s) return;
   GameScene& g = s->game();
-  g.gamemanager->CancelAllRoutines();  // the autosave chain
-  Weapon_manager& w = *g.weapon;
-  w.weapons[size_t(w.Selected_num)].Attack_Cool = 0.05f;
+  bench_game::SetGunCooldown(g, 0.05f);
   GoldBox_manager& m = *g.goldbox;
   m.Game_Enter();
   g.right_stick->SetValue({1.f, 0.3f});

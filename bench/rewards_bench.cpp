@@ -39,10 +39,9 @@ void RegenerateTickets(GameScene& g) {
 
 void BM_RewardTimersFrame(benchmark::State& state) {
   test_support::TempDir dir;
-  std::unique_ptr<Session> s = bench_game::Start(dir, state);
+  std::unique_ptr<Session> s = bench_game::StartWithoutAutosave(dir, state);
   if (!s) return;
   GameScene& g = s->game();
-  g.gamemanager->CancelAllRoutines();  // the autosave chain
   RegenerateTickets(g);
   Reward_manager& r = *g.reward;
   r.Bonus_Cool_max = 1e9f;  // offers are measured apart
