@@ -1,0 +1,132 @@
+#include "sim/strategy.h"
+
+#include <array>
+
+#include "core/gamemanager.h"
+#include "progression/upgrade_manager.h"
+#include "sim/bot.h"
+
+namespace sim {
+
+namespace {
+
+constexpr int kMaxBuysPerLook = 200;
+
+// Gold upgrades by the strategy's rule: the damage upgrade first when others_share < 1.
+void BuyUpgrades(Bot& bot, const Strategy& s) {
+  if (s.others_share >= 1.0) {
+    bot.BuyCheapestUpgrades(kMaxBuysPerLook);
+    return;
+  }
+  Upgrade_manager& u = *bot.game().upgrade;
+  for (int n = 0; n < kMaxBuysPerLook; n++) {
+    if (bot.BuyUpgrade(0)) continue;
+    const BigNumber cap = u.Price_return(0) * BigNumber(s.others_share);
+    bool bought = false;
+    for (int i = 1; i < 3 && !bought; i++) bought = u.Price_return(i) < cap && bot.BuyUpgrade(i);
+    if (!bought) break;
+  }
+}
+
+// Rebirth once the payout is worth it: against the ruby earned so far, and at least min_payout.
+void MaybeRebirth(Bot& bot, const Strategy& s) {
+  if (s.rebirth_ratio <= 0.0) return;
+  const Gamemanager& gm = *bot.game().gamemanager;
+  const BigNumber payout = bot.RebirthPayout();
+  BigNumber threshold = gm.ALL_Accum_Ruby * BigNumber(s.rebirth_ratio);
+  if (threshold < BigNumber(s.min_payout)) threshold = BigNumber(s.min_payout);
+  if (payout >= threshold) bot.Rebirth();
+}
+
+// What every bot does on each look, whatever its plan: the free bonuses, the deepest mine open,
+// and the gold upgrades.
+void Basics(Bot& bot, const Strategy& s) {
+  bot.ClaimBonuses();
+  bot.EnterBestMine();
+  BuyUpgrades(bot, s);
+}
+
+void Greedy(Bot& bot, const Strategy& s) { Basics(bot, s); }
+
+void DamageFirst(Bot& bot, const Strategy& s) { Basics(bot, s); }
+
+void PatientRebirth(Bot& bot, const Strategy& s) {
+  Basics(bot, s);
+  MaybeRebirth(bot, s);
+  bot.BuyWeapons(kMaxBuysPerLook);
+  bot.BuyInforce(0, kMaxBuysPerLook);
+}
+
+// Each mode in turn, one run every challenge_every seconds when a ticket is left.
+void TakeChallengeTurn(Bot& bot, const Strategy& s) {
+  if (s.challenge_every <= 0.0) return;
+  if (bot.seconds_played() < bot.notes.next_challenge) return;
+  static constexpr GameMode kModes[] = {GameMode::Infinite, GameMode::GoldBox, GameMode::Boss};
+  for (int tries = 0; tries < 3; tries++) {
+    GameMode mode = kModes[bot.notes.next_mode];
+    bot.notes.next_mode = (bot.notes.next_mode + 1) % 3;
+    if (bot.StartChallenge(mode)) break;
+  }
+  bot.notes.next_challenge = bot.seconds_played() + s.challenge_every;
+}
+
+void Challenger(Bot& bot, const Strategy& s) {
+  Basics(bot, s);
+  MaybeRebirth(bot, s);
+  bot.BuyWeapons(kMaxBuysPerLook);
+  bot.BuyInforce(0, kMaxBuysPerLook);
+  TakeChallengeTurn(bot, s);
+}
+
+void DroneCollector(Bot& bot, const Strategy& s) {
+  Basics(bot, s);
+  MaybeRebirth(bot, s);
+  bot.BuyWeapons(kMaxBuysPerLook);
+  if (bot.DrawDrones(0) > 0 || bot.seconds_played() >= bot.notes.next_drone_care) {
+    bot.ManageDrones(0);
+    bot.notes.next_drone_care = bot.seconds_played() + 60.0;
+  }
+  TakeChallengeTurn(bot, s);
+}
+
+const std::array<Strategy, 5> kStrategies = {{
+    {.name = "greedy",
+     .about = "always the cheapest affordable gold upgrade; never rebirths",
+     .policy = Greedy},
+    {.name = "damage",
+     .about = "the damage upgrade first; others only below a tenth of its price",
+     .others_share = 0.1,
+     .policy = DamageFirst},
+    {.name = "rebirth",
+     .about = "cheapest upgrades; rebirths once the payout doubles the ruby earned",
+     .rebirth_ratio = 1.0,
+     .min_payout = 10.0,
+     .buy_inforce = true,
+     .policy = PatientRebirth},
+    {.name = "challenge",
+     .about = "as rebirth, plus a challenge run every 3 minutes, each mode in turn",
+     .rebirth_ratio = 1.0,
+     .min_payout = 10.0,
+     .challenge_every = 180.0,
+     .buy_inforce = true,
+     .policy = Challenger},
+    {.name = "drones",
+     .about = "as challenge, but every dia goes to drone draws, fusions and slots",
+     .rebirth_ratio = 1.0,
+     .min_payout = 10.0,
+     .challenge_every = 180.0,
+     .collect_drones = true,
+     .policy = DroneCollector},
+}};
+
+}  // namespace
+
+std::span<const Strategy> Strategies() { return kStrategies; }
+
+const Strategy* FindStrategy(const std::string& name) {
+  for (const Strategy& s : kStrategies)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+}  // namespace sim

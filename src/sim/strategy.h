@@ -1,0 +1,36 @@
+// The bots' ways of playing. A strategy is a row of numbers and a few lines of policy that use
+// the bot's actions; a designer adds one by adding a row to the table in strategy.cpp.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace sim {
+
+class Bot;
+
+struct Strategy {
+  std::string name;
+  std::string about;
+  // Gold upgrades: buy others only while their price is below this share of the damage
+  // upgrade's (1 or more: the cheapest first, whatever it is).
+  double others_share = 1.0;
+  // Rebirth once the payout reaches this many times the ruby already earned (and at least
+  // min_payout); 0: never.
+  double rebirth_ratio = 0.0;
+  double min_payout = 1.0;
+  // Seconds between challenge runs (each mode in turn); 0: never.
+  double challenge_every = 0.0;
+  bool collect_drones = false;
+  bool buy_inforce = false;
+  // Seconds of game time between two looks at the screen.
+  double decide_every = 1.0;
+  // One look: what the bot presses now.
+  void (*policy)(Bot& bot, const Strategy& s) = nullptr;
+};
+
+std::span<const Strategy> Strategies();
+// The strategy of that name, or null.
+const Strategy* FindStrategy(const std::string& name);
+
+}  // namespace sim

@@ -1,0 +1,104 @@
+#include "sim/sweep.h"
+
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <system_error>
+#include <thread>
+
+namespace sim {
+
+RunResult PlayOne(const Strategy& strategy, uint64_t seed, int minutes,
+                  const std::filesystem::path& data_dir) {
+  RunResult r;
+  r.strategy = strategy.name;
+  r.seed = seed;
+  std::string error;
+  std::unique_ptr<Session> session =
+      Session::Create(SessionOptions{.data_dir = data_dir, .seed = seed}, error);
+  if (!session) {
+    r.error = error;
+    return r;
+  }
+  Bot bot(std::move(session), strategy);
+  bot.Play(minutes);
+  r.samples = bot.samples();
+  return r;
+}
+
+std::vector<RunResult> RunSweep(const SweepOptions& o, const std::filesystem::path& scratch) {
+  struct Job {
+    const Strategy* strategy;
+    uint64_t seed;
+  };
+  std::vector<Job> jobs;
+  for (const Strategy* s : o.strategies)
+    for (uint64_t seed = o.first_seed; seed <= o.last_seed; seed++) jobs.push_back({s, seed});
+  std::vector<RunResult> results(jobs.size());
+  const int minutes = int(std::lround(o.hours * 60.0));
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+      const Job& job = jobs[i];
+      std::filesystem::path dir = scratch / (job.strategy->name + "-" + std::to_string(job.seed));
+      results[i] = PlayOne(*job.strategy, job.seed, minutes, dir);
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < std::max(1, o.threads); t++) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return results;
+}
+
+std::string SummaryHeader() {
+  return "strategy,seed,minutes,gold,ruby,dia,power,all_gold,upgrade0,upgrade1,upgrade2,weapon,"
+         "weapon_lv,mine,rebirths,drones,boss_cleared,ores,infinite_runs,goldbox_runs,boss_runs,"
+         "error";
+}
+
+std::string SummaryRow(const RunResult& r) {
+  std::string row = r.strategy + "," + std::to_string(r.seed) + ",";
+  if (r.samples.empty()) return row + "0,,,,,,,,,,,,,,,,,,,," + r.error;
+  row += std::to_string(r.samples.back().minute) + ",";
+  const Sample& s = r.samples.back();
+  int drones = 0, ores = 0;
+  for (int n : s.drones_by_grade) drones += n;
+  for (const Sample& each : r.samples) ores += each.ores;
+  for (double v : {s.gold, s.ruby}) row += Number(v) + ",";
+  row += std::to_string(s.dia) + "," + Number(s.power) + "," + Number(s.all_gold);
+  for (int v : {s.upgrade[0], s.upgrade[1], s.upgrade[2], s.weapon, s.weapon_lv, s.mine, s.rebirths,
+                drones, s.boss_cleared, ores, s.infinite_runs, s.goldbox_runs, s.boss_runs})
+    row += "," + std::to_string(v);
+  return row + ",";
+}
+
+bool WriteResults(const std::vector<RunResult>& results, const std::filesystem::path& dir,
+                  std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir / "runs", ec);
+  if (ec) {
+    error = "cannot make '" + (dir / "runs").string() + "': " + ec.message();
+    return false;
+  }
+  auto write = [&error](const std::filesystem::path& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+    f.close();
+    if (!f) error = "cannot write '" + path.string() + "'";
+    return bool(f);
+  };
+  std::string summary = SummaryHeader() + "\n";
+  for (const RunResult& r : results) {
+    summary += SummaryRow(r) + "\n";
+    std::string csv = SampleHeader() + "\n";
+    for (const Sample& s : r.samples) csv += SampleRow(s) + "\n";
+    if (!write(dir / "runs" / (r.strategy + "-" + std::to_string(r.seed) + ".csv"), csv))
+      return false;
+  }
+  return write(dir / "summary.csv", summary);
+}
+
+}  // namespace sim
