@@ -53,6 +53,17 @@ std::vector<RunResult> RunSweep(const SweepOptions& o, const std::filesystem::pa
   return results;
 }
 
+namespace {
+
+// A CSV field that may hold commas or quotes.
+std::string Quoted(const std::string& text) {
+  std::string q = "\"";
+  for (char c : text) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+}  // namespace
+
 std::string SummaryHeader() {
   return "strategy,seed,minutes,gold,ruby,dia,power,all_gold,upgrade0,upgrade1,upgrade2,weapon,"
          "weapon_lv,mine,rebirths,drones,boss_cleared,ores,infinite_runs,goldbox_runs,boss_runs,"
@@ -61,7 +72,7 @@ std::string SummaryHeader() {
 
 std::string SummaryRow(const RunResult& r) {
   std::string row = r.strategy + "," + std::to_string(r.seed) + ",";
-  if (r.samples.empty()) return row + "0,,,,,,,,,,,,,,,,,,,," + r.error;
+  if (r.samples.empty()) return row + "0" + std::string(19, ',') + Quoted(r.error);
   row += std::to_string(r.samples.back().minute) + ",";
   const Sample& s = r.samples.back();
   int drones = 0, ores = 0;
