@@ -86,7 +86,10 @@ int main(int argc, char** argv) {
     auto shared = Open_ranks(options, *store, error);
     if (!shared) return Fail(error);
     Accounts accounts(*store, keys, options.Token_ttl);
-    Stats stats(*store, *shared->Board);
+    Score_ceiling ceiling;
+    if (!options.Score_ceiling.empty() && !ceiling.Load(options.Score_ceiling, error))
+      return Fail("--score-ceiling: " + error);
+    Stats stats(*store, *shared->Board, options.Score_ceiling.empty() ? nullptr : &ceiling);
     Saves saves(*store);
     if (!stats.Load()) return Fail("cannot load the leaderboard from the store");
     Backend backend{*store, accounts, stats, saves, *shared->Board, shared->Limit, log};

@@ -51,6 +51,8 @@ The Veinstrike game backend: guest accounts, the Gold leaderboard and cloud save
                         Redis so several server processes agree on them (default: in process)
   --reuse-port          bind with SO_REUSEPORT, so several processes listen on one port; give
                         them the same --key-file (or data dir) so their tokens agree
+  --score-ceiling FILE  refuse a Gold post that rises faster than this table allows (the
+                        balance lab's score_ceiling.txt, twice its rates); default: no check
   --help                this text
 )";
 }
@@ -84,6 +86,8 @@ bool Parse_options(const std::vector<std::string>& args, Options& out, std::stri
       out.Host = value;
     } else if (flag == "--key-file") {
       out.Key_file = value;
+    } else if (flag == "--score-ceiling") {
+      out.Score_ceiling = value;
     } else if (flag == "--log") {
       out.Log = value;
     } else if (flag == "--redis") {

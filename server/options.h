@@ -20,6 +20,7 @@ struct Options {
   double Rate_account = 30;   // score posts and save writes per minute per account
   std::string Log = "-";      // "-": stderr
   std::string Redis;          // redis://HOST:PORT: ranks and rate limits there; empty: in process
+  std::string Score_ceiling;  // the balance lab's table; empty: no check of a score's rise
   bool Reuse_port = false;    // SO_REUSEPORT: several processes accept on one port
   bool Help = false;
 };

@@ -25,7 +25,8 @@ constexpr Statement kStatements[] = {
     {"create_account",
      "INSERT INTO accounts (player_id, secret_hash, display_name, created_at) "
      "VALUES ($1, $2, $3, $4)"},
-    {"find_account", "SELECT secret_hash, display_name FROM accounts WHERE player_id = $1"},
+    {"find_account",
+     "SELECT secret_hash, display_name, created_at FROM accounts WHERE player_id = $1"},
     // One statement, so one round trip and one commit. It always writes the row, keeping the
     // higher value, so RETURNING gives the row as it stands even when a concurrent post won.
     {"post_best",
@@ -283,6 +284,7 @@ Store_status Postgres_store::Find_account(const std::string& player_id, Account_
     out.Player_id = player_id;
     out.Secret_hash = Bytes(r[0][0]);
     out.Display_name = r[0][1].as<std::string>();
+    out.Created_at = r[0][2].as<int64_t>();
     return Store_status::Ok;
   });
 }

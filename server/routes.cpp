@@ -37,6 +37,9 @@ void Answer_outcome(Res& res, Outcome outcome) {
       return Error(res, 404, "unknown_statistic", "no such statistic");
     case Outcome::Bad_value:
       return Error(res, 400, "bad_value", "not a value the game's score code can produce");
+    case Outcome::Implausible_score:
+      return Error(res, 422, "implausible_score",
+                   "the score rose faster than play allows since the last one");
     case Outcome::No_save:
       return Error(res, 404, "no_save", "no cloud save of that name");
     case Outcome::Conflict:

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "score_code.h"
@@ -126,6 +127,10 @@ Outcome Stats::Post(const std::string& player_id, const std::string& name, int64
                     int64_t& best) {
   if (name != kGold) return Outcome::Unknown_statistic;
   if (!Valid_score_code(value)) return Outcome::Bad_value;
+  if (ceiling_) {
+    Outcome rise = Check_rise(player_id, value);
+    if (rise != Outcome::Ok) return rise;
+  }
   Stat_row row;
   if (store_.Post_best(player_id, name, value, Unix_micros(), next_seq_++, row) != Store_status::Ok)
     return Outcome::Failed;
@@ -135,6 +140,26 @@ Outcome Stats::Post(const std::string& player_id, const std::string& name, int64
     return Outcome::Failed;
   best = row.Value;
   return Outcome::Ok;
+}
+
+Outcome Stats::Check_rise(const std::string& player_id, int64_t value) {
+  std::vector<Stat_row> rows;
+  if (store_.Player_stats(player_id, rows) != Store_status::Ok) return Outcome::Failed;
+  double from = 0, seconds = 0;
+  const double now = double(Unix_micros()) / 1e6;
+  auto best =
+      std::find_if(rows.begin(), rows.end(), [](const Stat_row& r) { return r.Name == kGold; });
+  if (best != rows.end()) {
+    if (value <= best->Value) return Outcome::Ok;  // keeps the stored best
+    from = Score_amount(best->Value);
+    seconds = now - double(best->Reached_at) / 1e6;
+  } else {
+    Account_row account;
+    if (store_.Find_account(player_id, account) != Store_status::Ok) return Outcome::Failed;
+    seconds = now - double(account.Created_at);
+  }
+  return ceiling_->Allows(from, Score_amount(value), seconds) ? Outcome::Ok
+                                                              : Outcome::Implausible_score;
 }
 
 Outcome Stats::Of_player(const std::string& player_id, std::vector<Stat_row>& out) {

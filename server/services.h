@@ -10,6 +10,7 @@
 
 #include "keys.h"
 #include "ranks.h"
+#include "score_ceiling.h"
 #include "store.h"
 #include "tokens.h"
 
@@ -33,6 +34,7 @@ enum class Outcome {
   Token_expired,
   Unknown_statistic,
   Bad_value,
+  Implausible_score,
   No_save,
   Conflict,
   Failed
@@ -65,7 +67,9 @@ class Accounts {
 
 class Stats {
  public:
-  Stats(Store& store, Ranks& ranks) : store_(store), ranks_(ranks) {}
+  // With a ceiling, a Gold post that rises faster than it allows is refused.
+  Stats(Store& store, Ranks& ranks, const Score_ceiling* ceiling = nullptr)
+      : store_(store), ranks_(ranks), ceiling_(ceiling) {}
 
   // Hands every stored row to the ranks (which rebuild if they need to) and continues the
   // sequence after the highest stored one.
@@ -74,8 +78,13 @@ class Stats {
   Outcome Of_player(const std::string& player_id, std::vector<Stat_row>& out);
 
  private:
+  // Whether `value` is a plausible rise over the player's stored best (or, before the first
+  // post, over nothing since the account was made); false on a failed read too.
+  Outcome Check_rise(const std::string& player_id, int64_t value);
+
   Store& store_;
   Ranks& ranks_;
+  const Score_ceiling* ceiling_;
   std::atomic<int64_t> next_seq_{1};
 };
 

@@ -333,7 +333,7 @@ Store_status Sqlite_store::Find_account(const std::string& player_id, Account_ro
   Lease c(*this);
   if (!c) return Store_status::Failed;
   sqlite3_stmt* s =
-      c->Prepare("SELECT secret_hash, display_name FROM accounts WHERE player_id = ?");
+      c->Prepare("SELECT secret_hash, display_name, created_at FROM accounts WHERE player_id = ?");
   if (s == nullptr) return Store_status::Failed;
   Bind(s, 1, player_id);
   int rc = sqlite3_step(s);
@@ -342,6 +342,7 @@ Store_status Sqlite_store::Find_account(const std::string& player_id, Account_ro
   out.Player_id = player_id;
   out.Secret_hash = Column_bytes(s, 0);
   out.Display_name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+  out.Created_at = sqlite3_column_int64(s, 2);
   return Store_status::Ok;
 }
 

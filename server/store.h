@@ -15,6 +15,7 @@ struct Account_row {
   std::string Player_id;
   std::string Secret_hash;  // raw bytes
   std::string Display_name;
+  int64_t Created_at = 0;  // unix seconds
 };
 
 struct Stat_row {

@@ -329,6 +329,35 @@ TEST_F(Http, AcknowledgedWritesSurviveSigterm) {
   EXPECT_EQ(json::parse(client->Get("/v1/health")->body), (json{{"ok", true}}));
 }
 
+// With the balance lab's table, a Gold post may rise only as fast as play allows since the
+// account was made or its best was posted; a refusal stores nothing.
+TEST_F(Http, ScoreCeilingRefusesAnImplausibleRise) {
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path table = dir / "ceiling.txt";
+  std::ofstream(table) << "# lifetime_gold_from gold_per_minute\n0 1000\n1e5 1e6\n";
+  Restart({"--rate-ip", "0", "--rate-register", "0", "--rate-account", "0", "--score-ceiling",
+           table.string()});
+  Guest g = New_guest();
+  // A minute's grace at twice 1000: 2000 is plausible at once, a million is not.
+  auto refused = client->Post("/v1/stats", Auth(g.Token), R"({"name": "Gold", "value": 610000})",
+                              "application/json");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 422);
+  EXPECT_EQ(Code(refused), "implausible_score");
+  EXPECT_EQ(json::parse(client->Get("/v1/stats", Auth(g.Token))->body)["stats"].size(), 0u);
+  EXPECT_EQ(Post_gold(g, 1500), 1500);
+  // From the stored best the same allowance holds; posting no more than the best is fine.
+  Post_gold(g, 3600, 422);
+  EXPECT_EQ(Post_gold(g, 3400), 3400);
+  EXPECT_EQ(Post_gold(g, 1000), 3400);
+
+  // A table that cannot be read stops the server at start.
+  std::ofstream(table) << "0 1000\n0 5\n";
+  server.reset();
+  test_support::ServerProcess bad(VS_SERVER_BINARY, dir, 0, {"--score-ceiling", table.string()});
+  EXPECT_FALSE(bad.running());
+}
+
 TEST_F(Http, SmallLimitsAnswer429WithRetryAfter) {
   Restart({"--rate-register", "2", "--rate-account", "3", "--rate-ip", "0"});
   auto first = client->Post("/v1/guests", "", "application/json");

@@ -16,6 +16,7 @@ TEST(Options, DefaultsAndEveryFlag) {
   EXPECT_TRUE(o.Redis.empty());
   EXPECT_FALSE(o.Reuse_port);
   EXPECT_EQ(o.Db, "");
+  EXPECT_EQ(o.Score_ceiling, "");
   ASSERT_TRUE(
       Parse_options({"--data-dir", "d", "--port", "0", "--db", "postgres://u@h/v"}, o, error))
       << error;
@@ -31,6 +32,7 @@ TEST(Options, DefaultsAndEveryFlag) {
                              "--rate-account",  "7",
                              "--log",           "l",
                              "--redis",         "redis://127.0.0.1:6380/2",
+                             "--score-ceiling", "c.txt",
                              "--reuse-port"},
                             o, error))
       << error;
@@ -44,6 +46,7 @@ TEST(Options, DefaultsAndEveryFlag) {
   EXPECT_EQ(o.Log, "l");
   EXPECT_EQ(o.Redis, "redis://127.0.0.1:6380/2");
   EXPECT_TRUE(o.Reuse_port);
+  EXPECT_EQ(o.Score_ceiling, "c.txt");
   Options help;
   EXPECT_TRUE(Parse_options({"--help"}, help, error));
   EXPECT_TRUE(help.Help);
