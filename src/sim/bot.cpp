@@ -66,7 +66,7 @@ void ForEachTarget(GameScene& g, F&& f) {
 
 std::string Number(double v) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.6g", v);
+  std::snprintf(text, sizeof text, "%.17g", v);
   return text;
 }
 

@@ -32,7 +32,7 @@ struct Sample {
   int infinite_runs = 0, goldbox_runs = 0, boss_runs = 0;
 };
 
-// An amount for the CSV files: 6 significant digits, scientific when large.
+// An amount for the CSV files at a double's 17 digits, so that a small rise of a large total shows.
 std::string Number(double v);
 // The CSV header and one row, in the same order.
 std::string SampleHeader();
