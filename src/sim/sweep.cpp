@@ -6,6 +6,10 @@
 #include <system_error>
 #include <thread>
 
+#include "modes/monster_manager.h"
+#include "progression/weapon_manager.h"
+#include "world/mine_manager.h"
+
 namespace sim {
 
 RunResult PlayOne(const Strategy& strategy, uint64_t seed, int minutes,
@@ -21,6 +25,9 @@ RunResult PlayOne(const Strategy& strategy, uint64_t seed, int minutes,
     return r;
   }
   Bot bot(std::move(session), strategy);
+  r.mines = int(bot.game().mine->Mine_Balance.size());
+  r.boss_stages = Monster_manager::kLastStage + 1;
+  r.weapons = int(bot.game().weapon->weapons.size());
   bot.Play(minutes);
   r.samples = bot.samples();
   return r;
@@ -109,7 +116,14 @@ bool WriteResults(const std::vector<RunResult>& results, const std::filesystem::
     if (!write(dir / "runs" / (r.strategy + "-" + std::to_string(r.seed) + ".csv"), csv))
       return false;
   }
-  return write(dir / "summary.csv", summary);
+  if (!write(dir / "summary.csv", summary)) return false;
+  for (const RunResult& r : results) {
+    if (!r.error.empty()) continue;
+    return write(dir / "game.csv", "mines,boss_stages,weapons\n" + std::to_string(r.mines) + "," +
+                                       std::to_string(r.boss_stages) + "," +
+                                       std::to_string(r.weapons) + "\n");
+  }
+  return true;
 }
 
 }  // namespace sim

@@ -17,6 +17,8 @@ struct RunResult {
   uint64_t seed = 0;
   std::vector<Sample> samples;
   std::string error;  // empty when the game ran
+  // What there is to reach in this game: mines, boss stages and weapons.
+  int mines = 0, boss_stages = 0, weapons = 0;
 };
 
 struct SweepOptions {
@@ -34,8 +36,8 @@ RunResult PlayOne(const Strategy& strategy, uint64_t seed, int minutes,
 // own directory under `scratch`, removed when the game ends.
 std::vector<RunResult> RunSweep(const SweepOptions& options, const std::filesystem::path& scratch);
 
-// runs/STRATEGY-SEED.csv per game and summary.csv (a row per game) into `dir`; false, with the
-// reason, when a file cannot be written.
+// runs/STRATEGY-SEED.csv per game, summary.csv (a row per game) and game.csv (what there is to
+// reach) into `dir`; false, with the reason, when a file cannot be written.
 bool WriteResults(const std::vector<RunResult>& results, const std::filesystem::path& dir,
                   std::string& error);
 

@@ -144,6 +144,20 @@ TEST(Sweep, ResultsDependOnlyOnStrategyAndSeed) {
             Csv({one[1]}).substr(Csv({one[1]}).find('\n')));
   // Each game's directory is gone with its game.
   EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+
+  // What there is to reach comes from the game itself.
+  test_support::TempDir out;
+  std::string error;
+  ASSERT_TRUE(sim::WriteResults(one, out.path(), error)) << error;
+  std::unique_ptr<Session> game =
+      Session::Create(SessionOptions{.data_dir = scratch.path(), .seed = 1}, error);
+  ASSERT_TRUE(game) << error;
+  EXPECT_EQ(LastValue(out.path() / "game.csv", "mines"),
+            std::to_string(game->game().mine->Mine_Balance.size()));
+  EXPECT_EQ(LastValue(out.path() / "game.csv", "weapons"),
+            std::to_string(game->game().weapon->weapons.size()));
+  EXPECT_EQ(LastValue(out.path() / "game.csv", "boss_stages"),
+            std::to_string(Monster_manager::kLastStage + 1));
 }
 
 TEST(Sweep, AGameThatCannotStartSaysWhy) {
