@@ -34,7 +34,7 @@ constexpr double kMinute = 60.0;
 
 bool Shown(const GameObject* o) { return o && o->activeInHierarchy(); }
 
-// The challenge's own objects that a shot can break, nearest first is the bot's choice.
+// Everything a shot can break in the mode being played.
 template <class F>
 void ForEachTarget(GameScene& g, F&& f) {
   switch (g.gamemanager->gameMode) {

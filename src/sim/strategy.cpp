@@ -38,29 +38,9 @@ void MaybeRebirth(Bot& bot, const Strategy& s) {
   if (payout >= threshold) bot.Rebirth();
 }
 
-// What every bot does on each look, whatever its plan: the free bonuses, the deepest mine open,
-// and the gold upgrades.
-void Basics(Bot& bot, const Strategy& s) {
-  bot.ClaimBonuses();
-  bot.EnterBestMine();
-  BuyUpgrades(bot, s);
-}
-
-void Greedy(Bot& bot, const Strategy& s) { Basics(bot, s); }
-
-void DamageFirst(Bot& bot, const Strategy& s) { Basics(bot, s); }
-
-void PatientRebirth(Bot& bot, const Strategy& s) {
-  Basics(bot, s);
-  MaybeRebirth(bot, s);
-  bot.BuyWeapons(kMaxBuysPerLook);
-  bot.BuyInforce(0, kMaxBuysPerLook);
-}
-
 // Each mode in turn, one run every challenge_every seconds when a ticket is left.
 void TakeChallengeTurn(Bot& bot, const Strategy& s) {
-  if (s.challenge_every <= 0.0) return;
-  if (bot.seconds_played() < bot.notes.next_challenge) return;
+  if (s.challenge_every <= 0.0 || bot.seconds_played() < bot.notes.next_challenge) return;
   static constexpr GameMode kModes[] = {GameMode::Infinite, GameMode::GoldBox, GameMode::Boss};
   for (int tries = 0; tries < 3; tries++) {
     GameMode mode = kModes[bot.notes.next_mode];
@@ -70,19 +50,20 @@ void TakeChallengeTurn(Bot& bot, const Strategy& s) {
   bot.notes.next_challenge = bot.seconds_played() + s.challenge_every;
 }
 
-void Challenger(Bot& bot, const Strategy& s) {
-  Basics(bot, s);
-  MaybeRebirth(bot, s);
-  bot.BuyWeapons(kMaxBuysPerLook);
-  bot.BuyInforce(0, kMaxBuysPerLook);
-  TakeChallengeTurn(bot, s);
-}
-
-void DroneCollector(Bot& bot, const Strategy& s) {
-  Basics(bot, s);
-  MaybeRebirth(bot, s);
-  bot.BuyWeapons(kMaxBuysPerLook);
-  if (bot.DrawDrones(0) > 0 || bot.seconds_played() >= bot.notes.next_drone_care) {
+// One look at the screen, as the strategy's numbers say: the free bonuses, the deepest mine
+// open, gold upgrades, then rebirth and ruby, dia, and a challenge run when one is due.
+void Standard(Bot& bot, const Strategy& s) {
+  bot.ClaimBonuses();
+  bot.EnterBestMine();
+  BuyUpgrades(bot, s);
+  if (s.rebirth_ratio > 0.0) {
+    MaybeRebirth(bot, s);
+    bot.BuyWeapons(kMaxBuysPerLook);
+  }
+  if (s.buy_inforce) bot.BuyInforce(0, kMaxBuysPerLook);
+  // Drones are looked after when new ones came, and once a minute for what fused or unlocked.
+  if (s.collect_drones &&
+      (bot.DrawDrones(0) > 0 || bot.seconds_played() >= bot.notes.next_drone_care)) {
     bot.ManageDrones(0);
     bot.notes.next_drone_care = bot.seconds_played() + 60.0;
   }
@@ -92,31 +73,31 @@ void DroneCollector(Bot& bot, const Strategy& s) {
 const std::array<Strategy, 5> kStrategies = {{
     {.name = "greedy",
      .about = "always the cheapest affordable gold upgrade; never rebirths",
-     .policy = Greedy},
+     .policy = Standard},
     {.name = "damage",
      .about = "the damage upgrade first; others only below a tenth of its price",
      .others_share = 0.1,
-     .policy = DamageFirst},
+     .policy = Standard},
     {.name = "rebirth",
      .about = "cheapest upgrades; rebirths once the payout doubles the ruby earned",
      .rebirth_ratio = 1.0,
      .min_payout = 10.0,
      .buy_inforce = true,
-     .policy = PatientRebirth},
+     .policy = Standard},
     {.name = "challenge",
      .about = "as rebirth, plus a challenge run every 3 minutes, each mode in turn",
      .rebirth_ratio = 1.0,
      .min_payout = 10.0,
      .challenge_every = 180.0,
      .buy_inforce = true,
-     .policy = Challenger},
+     .policy = Standard},
     {.name = "drones",
      .about = "as challenge, but every dia goes to drone draws, fusions and slots",
      .rebirth_ratio = 1.0,
      .min_payout = 10.0,
      .challenge_every = 180.0,
      .collect_drones = true,
-     .policy = DroneCollector},
+     .policy = Standard},
 }};
 
 }  // namespace

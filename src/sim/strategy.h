@@ -1,5 +1,6 @@
-// The bots' ways of playing. A strategy is a row of numbers and a few lines of policy that use
-// the bot's actions; a designer adds one by adding a row to the table in strategy.cpp.
+// The bots' ways of playing. A strategy is a row of numbers and a policy of a few lines that uses
+// the bot's actions; a designer adds one by adding a row to the table in strategy.cpp (and, for
+// a new kind of play, a policy function beside the standard one).
 #pragma once
 
 #include <span>
@@ -25,7 +26,8 @@ struct Strategy {
   bool buy_inforce = false;
   // Seconds of game time between two looks at the screen.
   double decide_every = 1.0;
-  // One look: what the bot presses now.
+  // One look: what the bot presses now. The standard look follows the numbers above; a
+  // strategy of another kind brings its own.
   void (*policy)(Bot& bot, const Strategy& s) = nullptr;
 };
 
