@@ -43,6 +43,8 @@ struct BotCase {
   uint64_t seed;
 };
 
+void PrintTo(const BotCase& c, std::ostream* os) { *os << c.strategy << " seed " << c.seed; }
+
 class BotGame : public ::testing::TestWithParam<BotCase> {};
 
 // A bot plays, its results go to disk, and each figure written is the game's own at the end.
