@@ -52,7 +52,8 @@ The Veinstrike game backend: guest accounts, the Gold leaderboard and cloud save
   --reuse-port          bind with SO_REUSEPORT, so several processes listen on one port; give
                         them the same --key-file (or data dir) so their tokens agree
   --score-ceiling FILE  refuse a Gold post that rises faster than this table allows (the
-                        balance lab's score_ceiling.txt, twice its rates); default: no check
+                        balance lab's score_ceiling.txt, twice its rates; server/API.md);
+                        default: no check
   --help                this text
 )";
 }

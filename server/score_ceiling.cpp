@@ -20,25 +20,26 @@ bool Read_number(std::istringstream& in, double& v) {
 }  // namespace
 
 bool Score_ceiling::Parse(const std::string& text, std::string& error) {
-  std::vector<std::pair<double, double>> rows;
+  std::vector<Row> rows;
   std::istringstream lines(text);
   std::string line;
   for (int n = 1; std::getline(lines, line); n++) {
     size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos || line[first] == '#') continue;
     std::istringstream in(line);
-    double from = 0, rate = 0;
+    Row row;
     std::string rest;
-    if (!Read_number(in, from) || !Read_number(in, rate) || (in >> rest)) {
+    if (!Read_number(in, row.from) || !Read_number(in, row.peak) ||
+        !Read_number(in, row.sustained) || (in >> rest)) {
       error = "line " + std::to_string(n) +
-              ": want two numbers >= 0, LIFETIME_GOLD_FROM GOLD_PER_MINUTE";
+              ": want three numbers >= 0, LIFETIME_GOLD_FROM PEAK_PER_MINUTE SUSTAINED_PER_MINUTE";
       return false;
     }
-    if (!rows.empty() && from <= rows.back().first) {
+    if (!rows.empty() && row.from <= rows.back().from) {
       error = "line " + std::to_string(n) + ": the lifetime gold must rise from row to row";
       return false;
     }
-    rows.emplace_back(from, rate);
+    rows.push_back(row);
   }
   if (rows.empty()) {
     error = "no rows";
@@ -63,19 +64,25 @@ bool Score_ceiling::Load(const std::string& path, std::string& error) {
   return true;
 }
 
+size_t Score_ceiling::RowOf(double gold) const {
+  size_t row = 0;
+  while (row + 1 < rows_.size() && rows_[row + 1].from <= gold) row++;
+  return row;
+}
+
 bool Score_ceiling::Allows(double from, double to, double seconds) const {
   if (to <= from) return true;
   // The score code keeps five digits, so the stored best may read up to a digit low.
   double gold = from * (1.0 + 1e-4);
   double minutes = (std::max(0.0, seconds) + kGraceSeconds) / 60.0;
-  const double unknown = rows_.back().first * 10.0;
-  // Gold grows at its row's rate until it reaches the next row, whose rate then holds.
+  const double unknown = rows_.back().from * 10.0;
+  if (gold >= unknown || to - gold <= rows_[RowOf(gold)].peak * kMargin * minutes) return true;
+  // Gold grows at its row's sustained rate until it reaches the next row, whose rate then holds.
   while (gold < to) {
     if (gold >= unknown) return true;
-    size_t row = 0;
-    while (row + 1 < rows_.size() && rows_[row + 1].first <= gold) row++;
-    const double rate = rows_[row].second * kMargin;
-    const double next = row + 1 < rows_.size() ? rows_[row + 1].first : unknown;
+    const size_t row = RowOf(gold);
+    const double rate = rows_[row].sustained * kMargin;
+    const double next = row + 1 < rows_.size() ? rows_[row + 1].from : unknown;
     if (rate <= 0) return false;
     const double need = (std::min(next, to) - gold) / rate;
     if (need >= minutes) return gold + rate * minutes >= to;

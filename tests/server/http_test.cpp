@@ -334,7 +334,7 @@ TEST_F(Http, AcknowledgedWritesSurviveSigterm) {
 TEST_F(Http, ScoreCeilingRefusesAnImplausibleRise) {
   std::filesystem::create_directories(dir);
   const std::filesystem::path table = dir / "ceiling.txt";
-  std::ofstream(table) << "# lifetime_gold_from gold_per_minute\n0 1000\n1e5 1e6\n";
+  std::ofstream(table) << "# lifetime_gold_from peak sustained\n0 1000 1000\n1e5 1e6 1e6\n";
   Restart({"--rate-ip", "0", "--rate-register", "0", "--rate-account", "0", "--score-ceiling",
            table.string()});
   Guest g = New_guest();
@@ -352,7 +352,7 @@ TEST_F(Http, ScoreCeilingRefusesAnImplausibleRise) {
   EXPECT_EQ(Post_gold(g, 1000), 3400);
 
   // A table that cannot be read stops the server at start.
-  std::ofstream(table) << "0 1000\n0 5\n";
+  std::ofstream(table) << "0 1000 1000\n0 5 5\n";
   server.reset();
   test_support::ServerProcess bad(VS_SERVER_BINARY, dir, 0, {"--score-ceiling", table.string()});
   EXPECT_FALSE(bad.running());

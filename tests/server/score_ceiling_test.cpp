@@ -5,12 +5,13 @@
 namespace vs_server {
 namespace {
 
-// 100 gold a minute from nothing, 10000 a minute from 1000; the bots never passed 10000 * 10.
+// 100 gold a minute from nothing, 10000 a minute from 1000, at peak and sustained alike; the bots
+// never passed 10000 * 10.
 class Ceiling : public testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(table.Parse("# from rate\n\n0 100\n1e3 1e4\n", error)) << error;
+    ASSERT_TRUE(table.Parse("# from peak sustained\n\n0 100 100\n1e3 1e4 1e4\n", error)) << error;
   }
   Score_ceiling table;
 };
@@ -32,6 +33,19 @@ TEST_F(Ceiling, RisesWithinTheRatesTwiceOverPass) {
   EXPECT_FALSE(table.Allows(100, 1e12, 3.9 * 60));
 }
 
+// A peak minute's gain (a challenge run's payout) is allowed once a minute, never compounded.
+TEST(Ceilings, PeakGainsAddUpWithoutCompounding) {
+  Score_ceiling t;
+  std::string error;
+  ASSERT_TRUE(t.Parse("0 1000 10\n1e3 1e6 10\n", error)) << error;
+  EXPECT_TRUE(t.Allows(0, 2000, 0));
+  EXPECT_FALSE(t.Allows(0, 2001, 0));
+  // Nine minutes and the grace: ten peak minutes of the first row, though the second row's peak
+  // would have paid far more once reached.
+  EXPECT_TRUE(t.Allows(0, 20000, 540));
+  EXPECT_FALSE(t.Allows(0, 20001, 540));
+}
+
 TEST(Ceilings, BadTablesSayWhere) {
   struct Case {
     const char* Text;
@@ -40,12 +54,12 @@ TEST(Ceilings, BadTablesSayWhere) {
   const Case cases[] = {
       {"", "no rows"},
       {"# only a note\n", "no rows"},
-      {"0 100\n10\n", "line 2: want two numbers"},
-      {"0 100 7\n", "line 1: want two numbers"},
-      {"0 -5\n", "line 1: want two numbers"},
-      {"0 1e999\n", "line 1: want two numbers"},
-      {"x 5\n", "line 1: want two numbers"},
-      {"10 5\n10 6\n", "line 2: the lifetime gold must rise"},
+      {"0 100 5\n10 7\n", "line 2: want three numbers"},
+      {"0 100 7 8\n", "line 1: want three numbers"},
+      {"0 -5 1\n", "line 1: want three numbers"},
+      {"0 1e999 1\n", "line 1: want three numbers"},
+      {"x 5 1\n", "line 1: want three numbers"},
+      {"10 5 1\n10 6 1\n", "line 2: the lifetime gold must rise"},
   };
   for (const Case& c : cases) {
     Score_ceiling t;
@@ -57,6 +71,22 @@ TEST(Ceilings, BadTablesSayWhere) {
   std::string error;
   EXPECT_FALSE(t.Load("/nonexistent/ceiling.txt", error));
   EXPECT_NE(error.find("cannot read /nonexistent/ceiling.txt"), std::string::npos) << error;
+}
+
+// The table the balance lab last wrote reads as the server reads it.
+TEST(Ceilings, TheLastReportsTableLoads) {
+  Score_ceiling t;
+  std::string error;
+  ASSERT_TRUE(t.Load(VS_SOURCE_DIR "/docs/balance/score_ceiling.txt", error)) << error;
+  ASSERT_GE(t.rows().size(), 5u);
+  EXPECT_EQ(t.rows().front().from, 0);
+  for (const Score_ceiling::Row& row : t.rows()) {
+    EXPECT_GT(row.sustained, 0) << row.from;
+    EXPECT_GE(row.peak, row.sustained) << row.from;
+  }
+  // A new account's first post after a minute of play passes; a billion gold does not.
+  EXPECT_TRUE(t.Allows(0, 1000, 60));
+  EXPECT_FALSE(t.Allows(0, 1e9, 60));
 }
 
 TEST(Ceilings, ScoreCodesReadAsTheGameWritesThem) {
