@@ -154,14 +154,16 @@ TEST_P(Store_contract, AccountsAreUniqueAndKeepTheirHashBytes) {
   ASSERT_TRUE(store);
   EXPECT_EQ(store->Create_account({"123", "other", "User_123"}, 2), Store_status::Duplicate);
   std::string bytes("a\0b\xff\x80", 5);
-  ASSERT_EQ(store->Create_account({"456", bytes, "User_456"}, 2), Store_status::Ok);
+  ASSERT_EQ(store->Create_account({"456", bytes, "User_456"}, 1767225600), Store_status::Ok);
   Account_row row;
   ASSERT_EQ(store->Find_account("456", row), Store_status::Ok);
   EXPECT_EQ(row.Player_id, "456");
   EXPECT_EQ(row.Secret_hash, bytes);
   EXPECT_EQ(row.Display_name, "User_456");
+  EXPECT_EQ(row.Created_at, 1767225600);  // the score check counts from it
   ASSERT_EQ(store->Find_account("123", row), Store_status::Ok);
   EXPECT_EQ(row.Secret_hash, "hash");  // the duplicate changed nothing
+  EXPECT_EQ(row.Created_at, 1);
   EXPECT_EQ(store->Find_account("789", row), Store_status::Not_found);
   EXPECT_TRUE(store->Ping());
 }
