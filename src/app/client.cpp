@@ -249,7 +249,8 @@ std::unique_ptr<Client> Client::Open(GameScene& game, const ClientOptions& optio
   s->art = ArtCacheOf(game, options);
   s->art_loaded = !s->art.path.empty() && s->frame.artCache().Load(s->art.path, s->art.key);
   std::string error;
-  if (!s->renderer.Init(error) || !s->frame.LoadFonts(VS_FONT_DIR, error)) {
+  if (!s->renderer.Init(error) ||
+      !s->frame.LoadFonts(options.font_dir.empty() ? VS_FONT_DIR : options.font_dir, error)) {
     std::fprintf(stderr, "veinstrike: %s\n", error.c_str());
     s->rc = 1;
     s->done = true;

@@ -18,6 +18,7 @@ struct ClientOptions {
   long frames = -1;               // > 0: stop after this many frames (fixed 1/60 s each)
   std::string screenshot;         // with frames: the last frame is written here as PNG
   int msaa = 4;                   // samples per pixel; 0 turns multisampling off
+  std::string font_dir;           // NanumGothic.ttf and NanumGothicBold.ttf; empty: the system's
   // Keep the generated art beside the save between runs (the desktop does).
   bool art_cache = true;
 };
