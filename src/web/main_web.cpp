@@ -352,6 +352,13 @@ EMSCRIPTEN_KEEPALIVE const char* vs_console(const char* line) {
     return p.answer.c_str();
   }
   std::ostringstream out;
+  std::vector<std::string> words = Console::Tokenize(line ? line : "");
+  if (!words.empty() && words[0] == "online") {
+    // Answers arrive only between frames here: waiting inside one would play on for the whole
+    // wait (hours of game time in seconds) and hear nothing.
+    p.answer = "error: failed: the page hears the server between frames; poll from the page\n";
+    return p.answer.c_str();
+  }
   std::string error = p.session->console().Execute(line ? line : "", out);
   if (!error.empty()) out << "error: " << error << "\n";
   p.answer = std::move(out).str();
