@@ -13,7 +13,6 @@
 
 #include <array>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +51,8 @@ struct Page {
   bool stopped = false;
   std::array<long, kPointers> touch_of_pointer{};  // the finger holding each pointer id, or -1
   std::string answer;                              // the text handed back to the page's script
-  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  // Start-up marks, in ms since navigation: the saves back, the game made, the window ready.
+  double start_ms = 0.0, open_ms = 0.0, ready_ms = 0.0;
 };
 
 Page& ThePage() {
@@ -230,14 +230,18 @@ void Stop() {
 void Frame(void*) {
   Page& p = ThePage();
   FollowPageSize();
+  double before = emscripten_get_now();
   bool going = p.client->Step();
   long n = p.client->frames();
   EM_ASM({ Module.veinstrikeFrame($0); }, double(n));
   if (n == 1) {
-    double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - p.started)
-            .count();
-    std::printf("veinstrike: first frame drawn %.0f ms after the game started loading\n", ms);
+    // The first frame makes the generated art (no cache here): worth a line in the console.
+    double now = emscripten_get_now();
+    std::printf(
+        "veinstrike: first frame at %.0f ms since navigation; the game made in %.0f ms, "
+        "the window and fonts in %.0f ms, the first frame and its art in %.0f ms\n",
+        now, p.open_ms - p.start_ms, p.ready_ms - p.open_ms, now - before);
+    p.client->OpenAudio();
     FetchFallbackFont();
   }
   if (!going || p.session->quit()) Stop();
@@ -268,6 +272,7 @@ void FetchFallbackFont() {
 
 void StartGame() {
   Page& p = ThePage();
+  p.start_ms = emscripten_get_now();
   SessionOptions options;
   options.data_dir = kDataDir;
   options.asset_dir = kAssets;
@@ -289,18 +294,21 @@ void StartGame() {
     if (told) told(ok);
     if (ok) RequestCopy();
   };
+  p.open_ms = emscripten_get_now();
   FollowPageSize();
   ClientOptions client;
   client.width = p.width;
   client.height = p.height;
   client.font_dir = kFonts;
-  client.art_cache = false;  // made anew each visit; see the README for what it costs
+  client.open_audio = false;  // after the first frame: making the clips takes ~0.2 s here
+  client.art_cache = false;   // made anew each visit; see the README for what it costs
   p.client = Client::Open(game, client);
   if (!p.client || p.client->result() != 0) {
     EM_ASM({ Module.veinstrikeFailed('the page cannot draw (WebGL 2 is needed)'); });
     p.client.reset();
     return;
   }
+  p.ready_ms = emscripten_get_now();
   p.client->frame().glyphs().ExpectFallback();
   // GLFW makes a mouse of every touch; the page follows each finger itself.
   // clang-format off
