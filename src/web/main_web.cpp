@@ -11,7 +11,6 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +25,7 @@
 #include "app/client.h"
 #include "app/draw/frame.h"
 #include "headless/session.h"
+#include "platform/touch_pointers.h"
 
 namespace {
 
@@ -46,11 +46,10 @@ struct Page {
   std::optional<uint64_t> seed;
   int width = 0, height = 0;  // drawing buffer
   double css_width = 1.0, css_height = 1.0;
-  // The copy to IndexedDB in flight, and whether another is wanted when it ends.
-  bool syncing = false, sync_again = false;
+  SerialCopy copies;  // to IndexedDB
   bool stopped = false;
-  std::array<long, kPointers> touch_of_pointer{};  // the finger holding each pointer id, or -1
-  std::string answer;                              // the text handed back to the page's script
+  TouchPointers fingers{kFirstTouchPointer, kPointers - 1};
+  std::string answer;  // the text handed back to the page's script
   // Start-up marks, in ms since navigation: the saves back, the game made, the window ready.
   double start_ms = 0.0, open_ms = 0.0, ready_ms = 0.0;
 };
@@ -104,14 +103,7 @@ EM_JS(void, CopyToStore, (), {
 // syncfs calls must never overlap (the second would copy a half-written state): one at a time,
 // the requests made meanwhile served by one more copy afterwards.
 void RequestCopy() {
-  Page& p = ThePage();
-  if (p.syncing) {
-    p.sync_again = true;
-    return;
-  }
-  p.syncing = true;
-  p.sync_again = false;
-  CopyToStore();
+  if (ThePage().copies.Request()) CopyToStore();
 }
 
 void SaveAndCopy() {
@@ -146,13 +138,6 @@ EM_BOOL OnKeyGesture(int, const EmscriptenKeyboardEvent*, void*) {
   return EM_FALSE;
 }
 
-int PointerOf(long finger) {
-  Page& p = ThePage();
-  for (int id = kFirstTouchPointer; id < kPointers; id++)
-    if (p.touch_of_pointer[size_t(id)] == finger) return id;
-  return -1;
-}
-
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
   ResumeAudio();
   Page& p = ThePage();
@@ -164,21 +149,14 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
     if (!t.isChanged) continue;
     Vec2 at(float(double(t.targetX) / p.css_width) * canvas.x,
             (1.f - float(double(t.targetY) / p.css_height)) * canvas.y);
-    int id = PointerOf(t.identifier);
     if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-      if (id < 0) id = PointerOf(-1);
-      if (id < 0) continue;  // more fingers than the interface follows
-      p.touch_of_pointer[size_t(id)] = t.identifier;
-      ui.PointerDown(id, at);
-    } else if (id < 0) {
-      continue;
+      int id = p.fingers.Press(t.identifier);
+      if (id >= 0) ui.PointerDown(id, at);  // past the eighth finger they are ignored
     } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-      ui.PointerMove(id, at);
-    } else {
+      if (int id = p.fingers.Find(t.identifier); id >= 0) ui.PointerMove(id, at);
+    } else if (int id = p.fingers.Release(t.identifier); id >= 0) {
       // A cancelled touch (the system took it) lets go away from every button: no click.
-      if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) at = Vec2(-1e6f);
-      ui.PointerUp(id, at);
-      p.touch_of_pointer[size_t(id)] = -1;
+      ui.PointerUp(id, type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? Vec2(-1e6f) : at);
     }
   }
   return EM_TRUE;  // no scrolling, zooming or mouse events made from the touch
@@ -320,7 +298,6 @@ void StartGame() {
     c.removeEventListener('touchcancel', GLFW.onMouseButtonUp, true);
   });
   // clang-format on
-  p.touch_of_pointer.fill(-1);
   emscripten_set_touchstart_callback("#game", nullptr, EM_FALSE, OnTouch);
   emscripten_set_touchmove_callback("#game", nullptr, EM_FALSE, OnTouch);
   emscripten_set_touchend_callback("#game", nullptr, EM_FALSE, OnTouch);
@@ -345,9 +322,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void vs_store_loaded(int) { StartGame(); }
 
 EMSCRIPTEN_KEEPALIVE void vs_store_copied(int) {
-  Page& p = ThePage();
-  p.syncing = false;
-  if (p.sync_again) RequestCopy();
+  if (ThePage().copies.Finished()) CopyToStore();
 }
 
 EMSCRIPTEN_KEEPALIVE void vs_page_hidden() { SaveAndCopy(); }
