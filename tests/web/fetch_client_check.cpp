@@ -5,6 +5,7 @@
 // "N passed, N failed" line, and the whole report is posted back to the page's own origin.
 #include <emscripten/emscripten.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -197,6 +198,13 @@ class Check {
   }
 
   void Errors() {
+    // The server allows this page one registration a minute.
+    client_->Send(Request("POST", "/v1/guests", "{}"), Expect([this](const HttpResponse& r) {
+                    const std::string* wait = r.Header("retry-after");
+                    report_.Check(r.status == 429 && wait && std::atoi(wait->c_str()) >= 1,
+                                  "a rate limit's Retry-After is readable across origins",
+                                  Describe(r) + " retry-after " + (wait ? *wait : "missing"));
+                  }));
     client_->Send(Request("GET", "/v1/profile"), Expect([this](const HttpResponse& r) {
                     report_.Check(r.status == 401 && Member(r, "code") == "token_missing",
                                   "an error status arrives with its body", Describe(r));
