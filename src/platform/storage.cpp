@@ -4,6 +4,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +16,59 @@
 #include <vector>
 
 namespace storage {
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// flock does nothing in a wasm build, and node has no such lock. Under node the holder instead
+// makes a file beside it that names its process and lives while the lock is held; one that names
+// a process no longer running is taken over. A page is the only holder of its own storage.
+// 0: taken; above 0: the process that holds it; -1: the file cannot be made.
+// clang-format off
+EM_JS(int, TakeNodeLock, (int fd, const char* path), {
+  if (typeof process === 'undefined' || !process.versions || !process.versions.node) return 0;
+  var fs = require('fs');
+  var file = UTF8ToString(path);
+  for (var attempt = 0; attempt < 2; attempt++) {
+    try {
+      fs.writeFileSync(file, process.pid + '\n', {flag: 'wx'});
+      Module['heldLocks'] = Module['heldLocks'] || {};
+      Module['heldLocks'][fd] = file;
+      return 0;
+    } catch (e) {
+      if (e.code !== 'EEXIST') return -1;
+    }
+    var holder = 0;
+    try {
+      holder = parseInt(fs.readFileSync(file, 'utf8'), 10) || 0;
+      if (holder > 0) {
+        process.kill(holder, 0);
+        return holder;
+      }
+    } catch (e) {
+      if (e.code === 'EPERM' && holder > 0) return holder;  // alive, another user's
+    }
+    try {
+      fs.unlinkSync(file);
+    } catch (e) {
+    }
+  }
+  return -1;
+});
+
+EM_JS(void, ReleaseNodeLock, (int fd), {
+  var held = Module['heldLocks'];
+  if (!held || !held[fd]) return;
+  try {
+    require('fs').unlinkSync(held[fd]);
+  } catch (e) {
+  }
+  delete held[fd];
+});
+// clang-format on
+
+}  // namespace
+#endif
 
 std::filesystem::path DefaultDataDir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -104,13 +161,23 @@ TempDirectory::~TempDirectory() {
   if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
-DirectoryLock::~DirectoryLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing the file releases its lock
+namespace {
+
+void Release(int fd) {
+  if (fd < 0) return;
+#ifdef __EMSCRIPTEN__
+  ReleaseNodeLock(fd);
+#endif
+  ::close(fd);  // closing the file releases its lock
 }
+
+}  // namespace
+
+DirectoryLock::~DirectoryLock() { Release(fd_); }
 
 DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    Release(fd_);
     fd_ = std::exchange(other.fd_, -1);
   }
   return *this;
@@ -144,14 +211,31 @@ std::optional<DirectoryLock> DirectoryLock::Acquire(const std::filesystem::path&
     ::close(fd);
     return std::nullopt;
   }
+#ifdef __EMSCRIPTEN__
+  const std::filesystem::path held = dir / "lock.pid";
+  if (const int holder = TakeNodeLock(fd, held.c_str()); holder != 0) {
+    error = holder > 0 ? dir.string() + " is in use by another running copy (process " +
+                             std::to_string(holder) + ")"
+                       : "cannot lock " + held.string();
+    ::close(fd);
+    return std::nullopt;
+  }
+#else
   std::string pid = std::to_string(::getpid()) + "\n";
   if (::ftruncate(fd, 0) == 0) WriteAll(fd, pid);  // only informative: the lock is what counts
+#endif
   return DirectoryLock(fd);
 }
 
 void BackgroundWrite::Start(std::filesystem::path path, std::string data) {
   Wait();
   has_result_ = false;
+#ifdef __EMSCRIPTEN__
+  // The browser build has no threads: the write runs here and its outcome waits as a worker's.
+  ok_ = WriteFileAtomic(path, data);
+  has_result_ = true;
+  return;
+#endif
   done_.store(false, std::memory_order_relaxed);
   worker_ = std::thread([this, path = std::move(path), data = std::move(data)] {
     ok_ = WriteFileAtomic(path, data);
