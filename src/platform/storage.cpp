@@ -65,8 +65,26 @@ EM_JS(void, ReleaseNodeLock, (int fd), {
   }
   delete held[fd];
 });
+
+// fsync of the node file system does nothing; the file it names is flushed here instead.
+EM_JS(int, NodeFsync, (int fd), {
+  var stream = FS.getStream(fd);
+  if (!stream || stream.stream_ops || stream.nfd === undefined) return 0;
+  try {
+    require('fs').fsyncSync(stream.nfd);
+    return 0;
+  } catch (e) {
+    return -1;
+  }
+});
 // clang-format on
 
+int Fsync(int fd) { return NodeFsync(fd); }
+
+}  // namespace
+#else
+namespace {
+int Fsync(int fd) { return ::fsync(fd); }
 }  // namespace
 #endif
 
@@ -123,7 +141,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, s
                     std::to_string(serial.fetch_add(1, std::memory_order_relaxed));
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return Fail(error, "cannot open " + tmp);
-  if (!WriteAll(fd, data) || ::fsync(fd) != 0) {
+  if (!WriteAll(fd, data) || Fsync(fd) != 0) {
     bool r = Fail(error, "cannot write " + tmp);
     ::close(fd);
     ::unlink(tmp.c_str());
@@ -142,7 +160,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, s
   // Make the rename itself durable.
   int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
-    ::fsync(dfd);
+    Fsync(dfd);
     ::close(dfd);
   }
   return true;
