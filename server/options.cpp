@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cors.h"
 #include "redis_client.h"
 
 namespace vs_server {
@@ -54,6 +55,11 @@ The Veinstrike game backend: guest accounts, the Gold leaderboard and cloud save
   --score-ceiling FILE  refuse a Gold post that rises faster than this table allows (the
                         balance lab's score_ceiling.txt, twice its rates; server/API.md);
                         default: no check
+  --allow-origin ORIGIN let a page from ORIGIN (exactly as the browser names it: scheme, host
+                        and port, no path, e.g. http://127.0.0.1:8080) call the API from
+                        the browser; repeat it for each origin. Pages from any other origin
+                        get no CORS headers, so their browsers refuse the answers; there is
+                        no * (default: none, no CORS headers at all)
   --help                this text
 )";
 }
@@ -95,6 +101,10 @@ bool Parse_options(const std::vector<std::string>& args, Options& out, std::stri
       Redis_address address;
       if (!Parse_redis_url(value, address, error)) return false;
       out.Redis = value;
+    } else if (flag == "--allow-origin") {
+      std::string origin;
+      if (!Parse_origin(value, origin, error)) return false;
+      out.Allow_origins.push_back(origin);
     } else if (flag == "--port") {
       if (!To_int(value, 0, 65535, n)) {
         error = "--port must be a whole number from 0 to 65535";
