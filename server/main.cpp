@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
     Stats stats(*store, *shared->Board);
     Saves saves(*store);
     if (!stats.Load()) return Fail("cannot load the leaderboard from the store");
-    Backend backend{*store, accounts, stats, saves, *shared->Board, shared->Limit, log};
+    Cors_policy cors{options.Allow_origins};
+    Backend backend{*store, accounts, stats, saves, *shared->Board, shared->Limit, log, cors};
 
     int threads = options.Threads > 0
                       ? options.Threads

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cors.h"
 #include "redis_client.h"
 
 namespace vs_server {
@@ -51,6 +52,11 @@ The Veinstrike game backend: guest accounts, the Gold leaderboard and cloud save
                         Redis so several server processes agree on them (default: in process)
   --reuse-port          bind with SO_REUSEPORT, so several processes listen on one port; give
                         them the same --key-file (or data dir) so their tokens agree
+  --allow-origin ORIGIN let a page from ORIGIN (exactly as the browser names it: scheme, host
+                        and port, no path, e.g. http://127.0.0.1:8080) call the API from
+                        the browser; repeat it for each origin. Pages from any other origin
+                        get no CORS headers, so their browsers refuse the answers; there is
+                        no * (default: none, no CORS headers at all)
   --help                this text
 )";
 }
@@ -90,6 +96,10 @@ bool Parse_options(const std::vector<std::string>& args, Options& out, std::stri
       Redis_address address;
       if (!Parse_redis_url(value, address, error)) return false;
       out.Redis = value;
+    } else if (flag == "--allow-origin") {
+      std::string origin;
+      if (!Parse_origin(value, origin, error)) return false;
+      out.Allow_origins.push_back(origin);
     } else if (flag == "--port") {
       if (!To_int(value, 0, 65535, n)) {
         error = "--port must be a whole number from 0 to 65535";

@@ -21,11 +21,12 @@ struct Options {
   std::string Log = "-";      // "-": stderr
   std::string Redis;          // redis://HOST:PORT: ranks and rate limits there; empty: in process
   bool Reuse_port = false;    // SO_REUSEPORT: several processes accept on one port
+  std::vector<std::string> Allow_origins;  // pages that may call us from a browser; empty: none
   bool Help = false;
 };
 
 // False with a message in `error` on an unknown option, a missing or malformed value, or a
-// missing --data-dir / --port.
+// missing --data-dir / --port, or an --allow-origin that is not an exact origin.
 bool Parse_options(const std::vector<std::string>& args, Options& out, std::string& error);
 std::string Usage();
 

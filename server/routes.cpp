@@ -130,16 +130,19 @@ void Routes::Dispatch(const Req& req, Res& res) {
   const std::string& path = req.path;
   const std::string& m = req.method;
   auto is = [&](const char* method) { return m == method; };
-  if (path == "/v1/health") return is("GET") ? Health(res) : Method_not_allowed(res, "GET");
-  if (path == "/v1/guests")
-    return is("POST") ? Register(req, res) : Method_not_allowed(res, "POST");
-  if (path == "/v1/sessions")
-    return is("POST") ? Sign_in(req, res) : Method_not_allowed(res, "POST");
-  if (path == "/v1/profile") return is("GET") ? Profile(req, res) : Method_not_allowed(res, "GET");
+  // Any other method on a known path: a browser's preflight for OPTIONS, else 405.
+  auto other = [&](const char* allow) {
+    if (is("OPTIONS")) return Answer_preflight(b_.Cross_origin, req, res, allow);
+    Method_not_allowed(res, allow);
+  };
+  if (path == "/v1/health") return is("GET") ? Health(res) : other("GET");
+  if (path == "/v1/guests") return is("POST") ? Register(req, res) : other("POST");
+  if (path == "/v1/sessions") return is("POST") ? Sign_in(req, res) : other("POST");
+  if (path == "/v1/profile") return is("GET") ? Profile(req, res) : other("GET");
   if (path == "/v1/stats") {
     if (is("GET")) return Get_stats(req, res);
     if (is("POST")) return Post_stat(req, res);
-    return Method_not_allowed(res, "GET, POST");
+    return other("GET, POST");
   }
   const std::string boards = "/v1/leaderboards/", saves = "/v1/saves/";
   if (path.rfind(boards, 0) == 0) {
@@ -151,7 +154,7 @@ void Routes::Dispatch(const Req& req, Res& res) {
       around = true;
     }
     if (!rest.empty() && rest.find('/') == std::string::npos)
-      return is("GET") ? Leaderboard(req, res, rest, around) : Method_not_allowed(res, "GET");
+      return is("GET") ? Leaderboard(req, res, rest, around) : other("GET");
   }
   if (path.rfind(saves, 0) == 0) {
     std::string rest = path.substr(saves.size());
@@ -159,11 +162,11 @@ void Routes::Dispatch(const Req& req, Res& res) {
     if (rest.size() > suffix.size() && rest.ends_with(suffix)) {
       rest.resize(rest.size() - suffix.size());
       if (rest.find('/') == std::string::npos)
-        return is("GET") ? Save_versions(req, res, rest) : Method_not_allowed(res, "GET");
+        return is("GET") ? Save_versions(req, res, rest) : other("GET");
     } else if (!rest.empty() && rest.find('/') == std::string::npos) {
       if (is("GET")) return Get_save(req, res, rest);
       if (is("PUT")) return Put_save(req, res, rest);
-      return Method_not_allowed(res, "GET, PUT");
+      return other("GET, PUT");
     }
   }
   Error(res, 404, "not_found", "no such route");
@@ -390,6 +393,10 @@ void Install_routes(httplib::Server& server, Backend& backend) {
   server.set_exception_handler([](const Req&, Res& res, std::exception_ptr) {
     Error(res, 500, "internal", "the server failed; nothing was acknowledged");
   });
+  // After every answer is made, httplib's own refusals and the rate limit's 429 included: a page
+  // that cannot read a 429 would see only a network failure and never its Retry-After.
+  server.set_post_routing_handler(
+      [&backend](const Req& req, Res& res) { Add_cors_headers(backend.Cross_origin, req, res); });
   // The path only: query strings never reach the log, nor do bodies or headers.
   server.set_logger([&backend](const Req& req, const Res& res) {
     // A request httplib refused before routing has no start time: logged as 0.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "cors.h"
 #include "rate_limit.h"
 #include "services.h"
 
@@ -34,6 +35,7 @@ struct Backend {
   Ranks& Board;
   Limits& Limit;
   Request_log& Log;
+  const Cors_policy& Cross_origin;
 };
 
 void Install_routes(httplib::Server& server, Backend& backend);
