@@ -73,6 +73,7 @@ class DesktopInput {
   }
 
   bool showStats() const { return show_stats_; }
+  UiInput& ui() { return ui_; }
 
   // Sticks and the back key for the coming frame.
   void Apply() {
@@ -184,8 +185,8 @@ struct ArtCacheFile {
   uint64_t key = 0;
 };
 
-ArtCacheFile ArtCacheOf(const GameScene& game) {
-  if (!game.saves) return {};
+ArtCacheFile ArtCacheOf(const GameScene& game, const ClientOptions& options) {
+  if (!game.saves || !options.art_cache) return {};
   const std::string fonts = VS_FONT_DIR;
   return {
       game.saves->DataDir() / "cache" / "art.bin",
@@ -212,6 +213,140 @@ GLFWwindow* OpenWindow(const ClientOptions& options) {
 
 }  // namespace
 
+struct Client::State {
+  State(GameScene& g, const ClientOptions& o, GLFWwindow* w)
+      : game(g), scene(g.scene), options(o), window(w), input(w, g) {}
+  GameScene& game;
+  Scene& scene;
+  ClientOptions options;
+  GLFWwindow* window;
+  Renderer renderer;
+  FrameBuilder frame;
+  ArtCacheFile art;
+  bool art_loaded = false;
+  DesktopInput input;
+  FrameStats stats;
+  FrameTimings timings;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  long n = 0;
+  int rc = 0;
+  bool done = false;
+};
+
+std::unique_ptr<Client> Client::Open(GameScene& game, const ClientOptions& options) {
+  glfwSetErrorCallback(ReportGlfwError);
+  if (!glfwInit()) return nullptr;
+  GLFWwindow* window = OpenWindow(options);
+  if (!window) {
+    std::fprintf(stderr, "veinstrike: cannot open an OpenGL ES 3.0 window\n");
+    glfwTerminate();
+    return nullptr;
+  }
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+  TraceStart("window");
+  auto s = std::make_unique<State>(game, options, window);
+  s->art = ArtCacheOf(game, options);
+  s->art_loaded = !s->art.path.empty() && s->frame.artCache().Load(s->art.path, s->art.key);
+  std::string error;
+  if (!s->renderer.Init(error) ||
+      !s->frame.LoadFonts(options.font_dir.empty() ? VS_FONT_DIR : options.font_dir, error)) {
+    std::fprintf(stderr, "veinstrike: %s\n", error.c_str());
+    s->rc = 1;
+    s->done = true;
+  }
+  TraceStart("renderer", Renderer::Name());
+  if (std::unique_ptr<OpenAlAudio> audio = OpenAlAudio::Open()) {
+    game.scene.SetAudioBackend(std::move(audio));
+    ResumeLoops(game.scene);
+  }
+  return std::unique_ptr<Client>(new Client(std::move(s)));
+}
+
+Client::Client(std::unique_ptr<State> state) : s_(std::move(state)) {}
+
+Client::~Client() {
+  std::string error;
+  const ArtCacheFile& art = s_->art;
+  if (!art.path.empty() && s_->frame.artCache().changed() &&
+      !s_->frame.artCache().Save(art.path, art.key, &error))
+    std::fprintf(stderr, "veinstrike: cannot keep the generated art: %s\n", error.c_str());
+  // The scene outlives the window: give it back a backend that needs no device.
+  s_->scene.SetAudioBackend(std::make_unique<RecordingAudio>());
+  GLFWwindow* window = s_->window;
+  s_.reset();  // the renderer's GL objects go while their context is still current
+  glfwDestroyWindow(window);
+  glfwTerminate();
+}
+
+bool Client::Step() {
+  State& s = *s_;
+  if (s.done) return false;
+  if (glfwWindowShouldClose(s.window) || s.scene.quitRequested() || quit_signal::Received()) {
+    s.done = true;
+    return false;
+  }
+  glfwPollEvents();
+  int w = 1, h = 1;
+  glfwGetFramebufferSize(s.window, &w, &h);
+  Vec2 screen(float(std::max(w, 1)), float(std::max(h, 1)));
+  s.input.Apply();
+  s.scene.input().screenSize = screen;
+  auto now = std::chrono::steady_clock::now();
+  bool fixed_step = s.options.frames > 0;
+  float dt = fixed_step
+                 ? float(kFrameTime)
+                 : std::min(std::chrono::duration<float>(now - s.last).count(), kMaxFrameDelta);
+  double period = std::chrono::duration<double>(now - s.last).count();
+  s.last = now;
+  s.game.Step(dt);
+  auto stepped = std::chrono::steady_clock::now();
+  s.frame.Build(s.scene, screen);
+  if (s.input.showStats()) s.frame.AddOverlay(s.stats.text());
+  if (s.n == 0) TraceStart("frame built", s.art_loaded ? "(art from the cache)" : "(art made)");
+  s.input.SetView(s.frame.ui().canvasSize(), screen, s.frame.world().camera());
+  s.renderer.Draw(s.frame, s.scene.textures(), w, h);
+  s.done = fixed_step && s.n + 1 >= s.options.frames;
+  if (s.done && !s.options.screenshot.empty()) {
+    std::vector<uint8_t> rgba;
+    if (!s.renderer.ReadPixels(w, h, rgba) || !WritePng(s.options.screenshot, w, h, rgba)) {
+      std::fprintf(stderr, "veinstrike: cannot write %s\n", s.options.screenshot.c_str());
+      s.rc = 1;
+    }
+  }
+  glfwSwapBuffers(s.window);
+  if (s.n == 0) TraceStart("first swap");
+  auto end = std::chrono::steady_clock::now();
+  s.stats.Add(period, std::chrono::duration<double>(end - now).count());
+  s.timings.Add(std::chrono::duration<double>(stepped - now).count(),
+                std::chrono::duration<double>(end - now).count());
+  s.n++;
+  return !s.done;
+}
+
+int Client::result() const { return s_->rc; }
+long Client::frames() const { return s_->n; }
+double Client::stepMs() const { return s_->timings.stepMs(); }
+double Client::frameMs() const { return s_->timings.frameMs(); }
+FrameBuilder& Client::frame() { return s_->frame; }
+UiInput& Client::ui() { return s_->input.ui(); }
+Vec2 Client::canvasSize() const { return s_->frame.ui().canvasSize(); }
+
+std::optional<Rect> Client::Locate(const std::string& path) const {
+  const GameObject* o = s_->scene.Find(path);
+  if (!o || !o->activeInHierarchy() || !o->GetComponent<RectTransform>()) return std::nullopt;
+  const GameObject* root = o;
+  while (root->parent()) root = root->parent();
+  const Canvas* canvas = root->GetComponent<Canvas>();
+  if (!canvas) return std::nullopt;
+  // Each canvas scales to the window on its own: measure on the object's own canvas.
+  Vec2 size = canvas->CanvasSize(s_->scene.input().screenSize);
+  UiInput input(s_->scene);
+  input.SetCanvasSize(size);
+  Rect r = input.RectOf(*o);
+  return Rect{r.x / size.x, 1.f - (r.y + r.h) / size.y, r.w / size.x, r.h / size.y};
+}
+
 bool ClientDisplayAvailable() {
   glfwSetErrorCallback(nullptr);
   // Left open for RunClient, which ends it: opening the display twice cost every start ~20 ms.
@@ -219,87 +354,18 @@ bool ClientDisplayAvailable() {
 }
 
 int RunClient(GameScene& game, const ClientOptions& options) {
-  Scene& scene = game.scene;
-  glfwSetErrorCallback(ReportGlfwError);
-  if (!glfwInit()) return 1;
-  GLFWwindow* window = OpenWindow(options);
-  if (!window) {
-    std::fprintf(stderr, "veinstrike: cannot open an OpenGL ES 3.0 window\n");
-    glfwTerminate();
-    return 1;
+  std::unique_ptr<Client> client = Client::Open(game, options);
+  if (!client) return 1;
+  bool fixed_step = options.frames > 0;
+  for (;;) {
+    auto start = std::chrono::steady_clock::now();
+    if (!client->Step()) break;
+    if (!fixed_step) {
+      // Swap intervals are not honoured everywhere (virtual displays): cap the rate here too.
+      auto spent = std::chrono::steady_clock::now() - start;
+      auto budget = std::chrono::duration<double>(kFrameTime);
+      if (spent < budget) std::this_thread::sleep_for(budget - spent);
+    }
   }
-  glfwMakeContextCurrent(window);
-  glfwSwapInterval(1);
-  TraceStart("window");
-
-  int rc = 0;
-  {
-    std::string error;
-    Renderer renderer;
-    FrameBuilder frame;
-    ArtCacheFile art = ArtCacheOf(game);
-    bool art_loaded = !art.path.empty() && frame.artCache().Load(art.path, art.key);
-    if (!renderer.Init(error) || !frame.LoadFonts(VS_FONT_DIR, error)) {
-      std::fprintf(stderr, "veinstrike: %s\n", error.c_str());
-      rc = 1;
-    }
-    TraceStart("renderer", Renderer::Name());
-    if (std::unique_ptr<OpenAlAudio> audio = OpenAlAudio::Open()) {
-      scene.SetAudioBackend(std::move(audio));
-      ResumeLoops(scene);
-    }
-    DesktopInput input(window, game);
-    FrameStats stats;
-    bool fixed_step = options.frames > 0;
-    auto last = std::chrono::steady_clock::now();
-    for (long n = 0; rc == 0 && !glfwWindowShouldClose(window) && !scene.quitRequested() &&
-                     !quit_signal::Received();
-         n++) {
-      glfwPollEvents();
-      int w = 1, h = 1;
-      glfwGetFramebufferSize(window, &w, &h);
-      Vec2 screen(float(std::max(w, 1)), float(std::max(h, 1)));
-      input.Apply();
-      scene.input().screenSize = screen;
-      auto now = std::chrono::steady_clock::now();
-      float dt = fixed_step
-                     ? float(kFrameTime)
-                     : std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameDelta);
-      double period = std::chrono::duration<double>(now - last).count();
-      last = now;
-      game.Step(dt);
-      frame.Build(scene, screen);
-      if (input.showStats()) frame.AddOverlay(stats.text());
-      if (n == 0) TraceStart("frame built", art_loaded ? "(art from the cache)" : "(art made)");
-      input.SetView(frame.ui().canvasSize(), screen, frame.world().camera());
-      renderer.Draw(frame, scene.textures(), w, h);
-      bool done = fixed_step && n + 1 >= options.frames;
-      if (done && !options.screenshot.empty()) {
-        std::vector<uint8_t> rgba;
-        if (!renderer.ReadPixels(w, h, rgba) || !WritePng(options.screenshot, w, h, rgba)) {
-          std::fprintf(stderr, "veinstrike: cannot write %s\n", options.screenshot.c_str());
-          rc = 1;
-        }
-      }
-      glfwSwapBuffers(window);
-      if (n == 0) TraceStart("first swap");
-      stats.Add(period,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count());
-      if (done) break;
-      if (!fixed_step) {
-        // Swap intervals are not honoured everywhere (virtual displays): cap the rate here too.
-        auto spent = std::chrono::steady_clock::now() - now;
-        auto budget = std::chrono::duration<double>(kFrameTime);
-        if (spent < budget) std::this_thread::sleep_for(budget - spent);
-      }
-    }
-    if (!art.path.empty() && frame.artCache().changed() &&
-        !frame.artCache().Save(art.path, art.key, &error))
-      std::fprintf(stderr, "veinstrike: cannot keep the generated art: %s\n", error.c_str());
-    // The scene outlives the window: give it back a backend that needs no device.
-    scene.SetAudioBackend(std::make_unique<RecordingAudio>());
-  }
-  glfwDestroyWindow(window);
-  glfwTerminate();
-  return rc;
+  return client->result();
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/float_text.h"
+
 namespace {
 
 void AppendInt(std::string& out, int64_t value) {
@@ -134,9 +136,10 @@ std::string FormatFloat(float value) {
   const double rounded = std::rint(static_cast<double>(value) * 100.0) / 100.0 + 0.0;
   char text[64];
   if (std::fabs(rounded) >= 1e15) {  // no drone value gets here; keep the text short anyway
-    return std::string(text, std::to_chars(text, text + sizeof text, rounded).ptr);
+    return std::string(text, float_text::ToChars(text, text + sizeof text, rounded).ptr);
   }
-  const char* end = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed).ptr;
+  const char* end =
+      float_text::ToChars(text, text + sizeof text, rounded, std::chars_format::fixed).ptr;
   std::string_view out(text, static_cast<size_t>(end - text));
   if (out.find('.') != std::string_view::npos) {
     while (out.back() == '0') out.remove_suffix(1);

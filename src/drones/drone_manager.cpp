@@ -12,6 +12,7 @@
 #include "core/number_format.h"
 #include "core/script_manager.h"
 #include "drones/drone_views.h"
+#include "platform/float_text.h"
 #include "platform/resources.h"
 #include "progression/price_look.h"
 #include "ui/popups.h"
@@ -30,7 +31,14 @@ template <class T>
 bool ParseNumber(std::string_view text, T& out) {
   text = Trim(text);
   T v{};
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  const char* end = text.data() + text.size();
+  std::from_chars_result read;
+  if constexpr (std::is_floating_point_v<T>) {
+    read = float_text::FromChars(text.data(), end, v);
+  } else {
+    read = std::from_chars(text.data(), end, v);
+  }
+  auto [ptr, ec] = read;
   if (ec != std::errc() || ptr != text.data() + text.size() || text.empty()) return false;
   // "inf" and "nan" parse as floats, but an endless attack interval breaks combat, and the save
   // would write it as null and then refuse its own drone table.

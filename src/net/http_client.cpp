@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "net/server_address.h"
+
 namespace net {
 
 namespace {
@@ -148,19 +150,9 @@ class ThreadedHttpClient final : public HttpClient {
 }  // namespace
 
 std::unique_ptr<HttpClient> MakeHttpClient(const std::string& base_url, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return nullptr;
-  };
-  size_t scheme_end = base_url.find("://");
-  if (scheme_end == std::string::npos) return fail("it must start with http:// or https://");
-  std::string scheme = base_url.substr(0, scheme_end);
-  if (scheme != "http" && scheme != "https") return fail("it must start with http:// or https://");
-  std::string rest = base_url.substr(scheme_end + 3);
-  if (!rest.empty() && rest.back() == '/') rest.pop_back();
-  if (rest.empty()) return fail("it names no host");
-  if (rest.find('/') != std::string::npos) return fail("give the server's address without a path");
-  return std::make_unique<ThreadedHttpClient>(scheme + "://" + rest);
+  std::optional<std::string> address = ServerAddress(base_url, error);
+  if (!address) return nullptr;
+  return std::make_unique<ThreadedHttpClient>(*address);
 }
 
 }  // namespace net

@@ -19,6 +19,7 @@
 #endif
 
 #include "platform/assert.h"
+#include "platform/float_text.h"
 
 using boost::multiprecision::cpp_int;
 
@@ -334,9 +335,9 @@ struct BigNumber::Impl {
       return Zero(digits);
     }
     char text[48];
-    const auto end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits - 1)
-            .ptr;
+    const auto end = float_text::ToChars(text, text + sizeof text, value,
+                                         std::chars_format::scientific, digits - 1)
+                         .ptr;
     return Parse(std::string_view(text, static_cast<size_t>(end - text)))->ToPrecision(digits);
   }
 
@@ -357,7 +358,7 @@ struct BigNumber::Impl {
       text = std::string_view(stack, static_cast<size_t>(p - stack));
     }
     T result{};
-    if (std::from_chars(text.data(), text.data() + text.size(), result).ec == std::errc()) {
+    if (float_text::FromChars(text.data(), text.data() + text.size(), result).ec == std::errc()) {
       return result;
     }
     // Out of range: overflow to infinity, underflow to zero, keeping the sign.

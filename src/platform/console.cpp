@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/float_text.h"
+
 void Console::Register(std::string name, std::string usage, Handler handler) {
   commands_[std::move(name)] = Command{std::move(usage), std::move(handler)};
 }
@@ -61,7 +63,7 @@ namespace console_args {
 bool ParseFloat(std::string_view text, float& out) {
   if (text.empty()) return false;
   const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  auto [ptr, ec] = float_text::FromChars(text.data(), end, out);
   return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 

@@ -43,6 +43,7 @@ class HttpClient {
   // Requests whose callbacks have not run yet.
   virtual int Pending() const = 0;
   // Blocks until some request has completed or `timeout` has passed: for hosts that wait on
-  // purpose (the headless runner's waits), never for a frame.
+  // purpose (the headless runner's waits), never for a frame. The browser's client returns at
+  // once: the page's thread cannot block, and its answers arrive between frames.
   virtual void WaitForAnswer(std::chrono::milliseconds timeout) = 0;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <stdexcept>
 
 #include "persistence/save_system.h"
 #include "platform/amount_reader.h"
@@ -18,9 +17,21 @@ namespace {
 // Every value is checked for its type and range where it is read, and a bad one is named by its
 // place in the file ("weapons[2].attack_cool: must be ..."). The ranges hold the shipped values
 // with room to tune, and stop where the game code would overflow, divide by zero or stall.
-[[noreturn]] void Fail(const std::string& where, const std::string& what) {
-  throw std::runtime_error(where + ": " + what);
-}
+//
+// Reading goes on past a fault with in-range stand-ins (the range's low end, an empty list or
+// text, a null value), so nothing after it can go wrong, and only the first fault is told.
+struct Faults {
+  bool any = false;
+  std::string first;
+
+  void Add(const std::string& where, const std::string& what) {
+    if (any) return;
+    any = true;
+    first = where + ": " + what;
+  }
+};
+
+const Json kNothing;  // what a missing or mistyped value reads as
 
 std::string Shown(double limit) {
   char text[32];
@@ -32,20 +43,37 @@ std::string Shown(double limit) {
 struct Field {
   const Json& j;
   std::string where;
+  Faults* faults;
+
+  void Fail(const std::string& what) const { faults->Add(where, what); }
 
   Field operator[](const char* key) const {
-    if (!j.is_object()) Fail(where, "must be an object");
     const std::string at = where.empty() ? key : where + "." + key;
+    if (!j.is_object()) {
+      Fail("must be an object");
+      return {kNothing, at, faults};
+    }
     auto it = j.find(key);
-    if (it == j.end()) Fail(at, "missing");
-    return {*it, at};
+    if (it == j.end()) {
+      faults->Add(at, "missing");
+      return {kNothing, at, faults};
+    }
+    return {*it, at, faults};
   }
-  Field operator[](size_t i) const { return {j[i], where + "[" + std::to_string(i) + "]"}; }
+  Field operator[](size_t i) const {
+    std::string at = where + "[" + std::to_string(i) + "]";
+    if (!j.is_array() || i >= j.size()) {
+      faults->Add(at, "missing");
+      return {kNothing, std::move(at), faults};
+    }
+    return {j[i], std::move(at), faults};
+  }
 
   float Number(double lo, double hi) const {
     // Also refuses what the parser read as infinity.
     if (!j.is_number() || !(j.get<double>() >= lo && j.get<double>() <= hi)) {
-      Fail(where, "must be a finite number between " + Shown(lo) + " and " + Shown(hi));
+      Fail("must be a finite number between " + Shown(lo) + " and " + Shown(hi));
+      return static_cast<float>(lo);
     }
     return static_cast<float>(j.get<double>());
   }
@@ -57,14 +85,17 @@ struct Field {
             ? hi >= 0 && j.get<uint64_t>() <= uint64_t(hi) && int64_t(j.get<uint64_t>()) >= lo
             : j.is_number_integer() && j.get<int64_t>() >= lo && j.get<int64_t>() <= hi;
     if (!fits) {
-      Fail(where,
-           "must be a whole number between " + std::to_string(lo) + " and " + std::to_string(hi));
+      Fail("must be a whole number between " + std::to_string(lo) + " and " + std::to_string(hi));
+      return static_cast<int>(lo);
     }
     return static_cast<int>(j.get<int64_t>());
   }
 
   std::string Text() const {
-    if (!j.is_string()) Fail(where, "must be a text");
+    if (!j.is_string()) {
+      Fail("must be a text");
+      return {};
+    }
     return j.get<std::string>();
   }
 
@@ -72,9 +103,12 @@ struct Field {
   BigNumber Amount(bool positive) const {
     std::string error;
     std::optional<BigNumber> v = amount_reader::FromText(Text(), error);
-    if (!v) Fail(where, error);
+    if (!v) {
+      Fail(error);
+      return BigNumber(int64_t(0));
+    }
     if (v->Sign() < 0 || (positive && v->IsZero())) {
-      Fail(where, positive ? "must be an amount above 0" : "must be an amount of 0 or more");
+      Fail(positive ? "must be an amount above 0" : "must be an amount of 0 or more");
     }
     return *v;
   }
@@ -82,8 +116,8 @@ struct Field {
   // The entry count of a list.
   size_t List(size_t lo, size_t hi) const {
     if (!j.is_array() || j.size() < lo || j.size() > hi) {
-      Fail(where,
-           "must be a list of " + std::to_string(lo) + " to " + std::to_string(hi) + " entries");
+      Fail("must be a list of " + std::to_string(lo) + " to " + std::to_string(hi) + " entries");
+      return 0;
     }
     return j.size();
   }
@@ -96,7 +130,7 @@ void ReadLayers(const Field& f, Layers& out) {
   uint32_t used = 0;
   for (size_t i = 0; i < std::size(kNames); i++) {
     *layers[i] = f[kNames[i]].Whole(0, 31);
-    if (used & (1u << *layers[i])) Fail(f[kNames[i]].where, "must differ from the other layers");
+    if (used & (1u << *layers[i])) f[kNames[i]].Fail("must differ from the other layers");
     used |= 1u << *layers[i];
   }
 }
@@ -124,7 +158,8 @@ int LayerNamed(const Field& f, const Layers& layers) {
   for (const auto& [n, layer] : named) {
     if (name == n) return layer;
   }
-  Fail(f.where, "must name a layer (ground, player, ore, bullet or effect)");
+  f.Fail("must name a layer (ground, player, ore, bullet or effect)");
+  return 0;
 }
 
 void ReadDroneCombat(const Field& f, Content& c) {
@@ -203,8 +238,8 @@ void ReadProgression(const Field& f, Content& c) {
   c.inforce_price_count = f["inforce_price_count"].Whole(1, 10001);
   for (size_t i = 0; i < c.inforce.size(); i++) {
     if (c.inforce[i].max_lv >= c.inforce_price_count) {
-      Fail("inforce_price_count", "must exceed every max_lv (inforce[" + std::to_string(i) +
-                                      "] has " + std::to_string(c.inforce[i].max_lv) + ")");
+      f["inforce_price_count"].Fail("must exceed every max_lv (inforce[" + std::to_string(i) +
+                                    "] has " + std::to_string(c.inforce[i].max_lv) + ")");
     }
   }
 }
@@ -234,7 +269,7 @@ void ReadDroneShop(const Field& f, DroneShop& out) {
       sum += level.percent.back();
     }
     if (sum < 1 - 1e-4 || sum > 1 + 1e-4) {
-      Fail(percent.where, "must sum to 1 (sums to " + Shown(sum) + ")");
+      percent.Fail("must sum to 1 (sums to " + Shown(sum) + ")");
     }
   }
 }
@@ -259,12 +294,11 @@ void ReadInfinite(const Field& f, InfiniteRun& out) {
   const Field size = f["ore_size"];
   out.ore_size = size.Number(0.25, 2);
   const float along = 8.f / out.ore_size;
-  if (std::abs(along - std::round(along)) > 1e-3f) Fail(size.where, "must divide 8 evenly");
+  if (std::abs(along - std::round(along)) > 1e-3f) size.Fail("must divide 8 evenly");
   const Field rows = f["rows"];
   out.rows = rows.Whole(1, 64);
   if (out.ores() < 128 || out.ores() > 2048) {
-    Fail(rows.where,
-         "must give a column of 128 to 2048 ores (gives " + std::to_string(out.ores()) + ")");
+    rows.Fail("must give a column of 128 to 2048 ores (gives " + std::to_string(out.ores()) + ")");
   }
   // The player starts on the entrance floor in front of column 0, inside the corridor.
   const Field spawn = f["spawn"];
@@ -320,12 +354,12 @@ void ReadBoss(const Field& f, BossContent& out) {
   // The eye looks down on the arena from above it.
   out.camera_eye = point(camera["eye"], 4, 60);
   out.camera_look = point(camera["look"], -5, 5);
-  if (out.camera_look.y >= out.camera_eye.y) Fail(camera.where + ".look", "must lie below the eye");
+  if (out.camera_look.y >= out.camera_eye.y) camera["look"].Fail("must lie below the eye");
 }
 
-Content Parse(const Json& j) {
-  const Field root{j, ""};
-  if (!j.is_object()) Fail("content", "must be an object");
+Content Parse(const Json& j, Faults& faults) {
+  const Field root{j, "", &faults};
+  if (!j.is_object()) faults.Add("content", "must be an object");
   Content c;
   ReadWorld(root, c);
   ReadDroneCombat(root["drone_combat"], c);
@@ -340,15 +374,36 @@ Content Parse(const Json& j) {
   return c;
 }
 
+// The parser's own tree builder, keeping the text of a syntax error instead of throwing it.
+struct SyntaxErrorKept : nlohmann::detail::json_sax_dom_parser<Json> {
+  std::string& message;
+
+  SyntaxErrorKept(Json& root, std::string& m) : json_sax_dom_parser(root, false), message(m) {}
+
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+    message = e.what();
+    return json_sax_dom_parser::parse_error(position, token, e);
+  }
+};
+
 }  // namespace
 
 std::optional<Content> ParseContent(const std::string& json_text, std::string& error) {
-  try {
-    return Parse(Json::parse(json_text));
-  } catch (const std::exception& e) {
-    error = std::string("content: ") + e.what();
+  Json root;
+  std::string syntax_error;
+  SyntaxErrorKept sax(root, syntax_error);
+  if (!Json::sax_parse(json_text, &sax)) {
+    error = "content: " + syntax_error;
     return std::nullopt;
   }
+  Faults faults;
+  Content c = Parse(root, faults);
+  if (faults.any) {
+    error = "content: " + faults.first;
+    return std::nullopt;
+  }
+  return c;
 }
 
 std::optional<Content> LoadContent(const std::filesystem::path& asset_dir, std::string& error) {

@@ -29,3 +29,22 @@ TEST(FrameStatsTest, ReadsTheMeanOfEachHalfSecond) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page's timings average the newest 60 frames: older ones drop out as new ones come.
+TEST(FrameTimingsTest, AveragesTheNewestSixtyFrames) {
+  FrameTimings t;
+  EXPECT_EQ(t.stepMs(), 0.0);
+  t.Add(0.002, 0.010);
+  EXPECT_NEAR(t.stepMs(), 2.0, 1e-9);
+  EXPECT_NEAR(t.frameMs(), 10.0, 1e-9);
+  for (int i = 1; i < FrameTimings::kFrames; i++) t.Add(0.004, 0.010);
+  EXPECT_NEAR(t.stepMs(), (2.0 + 59 * 4.0) / 60.0, 1e-9);
+  // A slow stretch fills the window and then is all it holds.
+  for (int i = 0; i < FrameTimings::kFrames * 3 + 7; i++) t.Add(0.001, 0.030);
+  EXPECT_NEAR(t.stepMs(), 1.0, 1e-9);
+  EXPECT_NEAR(t.frameMs(), 30.0, 1e-9);
+}
+
+}  // namespace

@@ -16,3 +16,17 @@ void FrameStats::Add(double period, double work) {
   period_ = work_ = 0.0;
   frames_ = 0;
 }
+
+void FrameTimings::Add(double step_seconds, double frame_seconds) {
+  if (count_ == kFrames) {
+    step_sum_ -= step_[size_t(next_)];
+    frame_sum_ -= frame_[size_t(next_)];
+  } else {
+    count_++;
+  }
+  step_[size_t(next_)] = step_seconds;
+  frame_[size_t(next_)] = frame_seconds;
+  step_sum_ += step_seconds;
+  frame_sum_ += frame_seconds;
+  next_ = (next_ + 1) % kFrames;
+}

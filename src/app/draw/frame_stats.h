@@ -21,3 +21,20 @@ class FrameStats {
   std::array<char, 64> text_{};
   size_t length_ = 0;
 };
+
+// The last kFrames frames' costs for tools that watch the game (the browser page reports them):
+// the game's own step and the frame's whole CPU work, each averaged in milliseconds.
+class FrameTimings {
+ public:
+  static constexpr int kFrames = 60;
+
+  void Add(double step_seconds, double frame_seconds);
+  // Averages over the frames kept so far; zero before the first.
+  double stepMs() const { return count_ ? step_sum_ / count_ * 1e3 : 0.0; }
+  double frameMs() const { return count_ ? frame_sum_ / count_ * 1e3 : 0.0; }
+
+ private:
+  std::array<double, kFrames> step_{}, frame_{};
+  double step_sum_ = 0.0, frame_sum_ = 0.0;
+  int next_ = 0, count_ = 0;
+};

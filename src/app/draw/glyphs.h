@@ -40,6 +40,13 @@ class GlyphCache {
   // Loads the regular and bold faces; false with a message in error() if either fails.
   bool Load(const std::string& regular_path, const std::string& bold_path);
   bool loaded() const { return loaded_; }
+  // A face that is on its way (a download): until AddFallback, characters neither face has
+  // show the font's missing-glyph box instead of '?', and are made again once it arrives.
+  void ExpectFallback() { fallback_expected_ = true; }
+  // A further face (TrueType bytes) for the characters the regular and bold faces lack; both
+  // weights take them from it. False with a message in error() if the bytes are no font.
+  bool AddFallback(std::vector<uint8_t> data);
+  bool fallbackInUse() const { return fallback_loaded_; }
   // Glyph fields are taken from `cache` when it has them and kept there when made.
   void UseCache(ArtCache* cache) { cache_ = cache; }
   const std::string& error() const { return error_; }
@@ -65,12 +72,19 @@ class GlyphCache {
     std::unordered_map<uint32_t, Glyph> glyphs;
   };
   bool LoadFace(Face& face, const std::string& path);
+  bool InitFace(Face& face, const std::string& name);
   Glyph Make(Face& face, uint32_t codepoint);
-  ArtCache::GlyphField Rasterise(Face& face, uint32_t codepoint) const;
+  // The face that draws `codepoint` and its glyph index there; null index 0 when none has it.
+  const Face& Source(const Face& face, uint32_t codepoint, int& index) const;
+  ArtCache::GlyphField Rasterise(const Face& face, uint32_t codepoint) const;
   bool Place(int w, int h, int& x, int& y);
   void Reset();
 
   Face faces_[2];
+  Face fallback_;
+  bool fallback_expected_ = false, fallback_loaded_ = false;
+  // Characters drawn as the missing box while the fallback was still on its way, per weight.
+  std::vector<uint32_t> awaiting_[2];
   std::vector<uint8_t> pixels_;
   int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
   int dirty_begin_ = 0, dirty_end_ = 0;

@@ -212,9 +212,11 @@ void WorldBatcher::AddCones(const SceneIndex& index) {
     Vec3 apex = t.TransformPoint(Vec3(0.f));
     int steps = std::clamp(int(cone->angle / 3.f) + 2, 2, 64);
     uint32_t color = PackColor(cone->color);
+    // Through a plain pointer: a lambda may not capture a structured binding (clang 14).
+    const auto* shape = cone;
     auto arc = [&](int k) {
-      float a = (-0.5f + float(k) / float(steps)) * cone->angle * math::kDeg2Rad;
-      return t.TransformPoint(Vec3(std::sin(a), 0.f, std::cos(a)) * cone->distance);
+      float a = (-0.5f + float(k) / float(steps)) * shape->angle * math::kDeg2Rad;
+      return t.TransformPoint(Vec3(std::sin(a), 0.f, std::cos(a)) * shape->distance);
     };
     Vec3 prev = arc(0);
     for (int k = 1; k <= steps; k++) {

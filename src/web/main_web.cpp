@@ -1,0 +1,391 @@
+// veinstrike in a browser page: the saves come back from IndexedDB first, then the game is made
+// and steps once per animation frame. Fingers reach the interface one pointer each, the drawing
+// buffer follows the page's size and pixel density, and the page's script reaches the console
+// through the functions exported here (see index.html, window.veinstrike).
+//
+// Query parameters: server=URL (the online server; without it the game plays offline) and
+// seed=N (fixed randomness, for tests).
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/client.h"
+#include "app/draw/frame.h"
+#include "headless/session.h"
+
+namespace {
+
+// Where IndexedDB's copy of the saves is mounted, and what the page's build puts in its data.
+constexpr const char* kStore = "/veinstrike";
+constexpr const char* kDataDir = "/veinstrike/data";
+constexpr const char* kAssets = "/assets";
+constexpr const char* kFonts = "/fonts";
+// Fetched after the first frame: the face with every Hangul syllable, for players' names.
+constexpr const char* kFallbackUrl = "veinstrike-fallback.ttf";
+// Touch pointers take the ids after the mouse's 0, up to the interface's eight captures.
+constexpr int kFirstTouchPointer = 1, kPointers = 8;
+
+struct Page {
+  std::unique_ptr<Session> session;
+  std::unique_ptr<Client> client;
+  std::string server;
+  std::optional<uint64_t> seed;
+  int width = 0, height = 0;  // drawing buffer
+  double css_width = 1.0, css_height = 1.0;
+  // The copy to IndexedDB in flight, and whether another is wanted when it ends.
+  bool syncing = false, sync_again = false;
+  bool stopped = false;
+  std::array<long, kPointers> touch_of_pointer{};  // the finger holding each pointer id, or -1
+  std::string answer;                              // the text handed back to the page's script
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+};
+
+Page& ThePage() {
+  static Page page;
+  return page;
+}
+
+// A query parameter of the page's address; nothing when absent.
+EM_JS(char*, QueryParam, (const char* name), {
+  var v = new URLSearchParams(location.search).get(UTF8ToString(name));
+  if (v == = null) return 0;
+  var n = lengthBytesUTF8(v) + 1;
+  var p = _malloc(n);
+  stringToUTF8(v, p, n);
+  return p;
+});
+
+std::optional<std::string> Query(const char* name) {
+  char* v = QueryParam(name);
+  if (!v) return std::nullopt;
+  std::string s = v;
+  std::free(v);
+  return s;
+}
+
+// IndexedDB's files into memory; vs_stored_loaded when done (even when the store is
+// unavailable, as in some private windows: the game then plays with saves for this visit only).
+EM_JS(void, LoadStore, (const char* dir), {
+  var d = UTF8ToString(dir);
+  FS.mkdir(d);
+  FS.mount(IDBFS, {}, d);
+  FS.syncfs(
+      true, function(err) {
+        if (err) console.error('veinstrike: the saved games could not be read: ' + err);
+        _vs_store_loaded(err ? 0 : 1);
+      });
+});
+
+EM_JS(void, CopyToStore, (), {
+  FS.syncfs(
+      false, function(err) {
+        if (err) console.error('veinstrike: the game could not be kept in the browser: ' + err);
+        _vs_store_copied(err ? 0 : 1);
+      });
+});
+
+// syncfs calls must never overlap (the second would copy a half-written state): one at a time,
+// the requests made meanwhile served by one more copy afterwards.
+void RequestCopy() {
+  Page& p = ThePage();
+  if (p.syncing) {
+    p.sync_again = true;
+    return;
+  }
+  p.syncing = true;
+  p.sync_again = false;
+  CopyToStore();
+}
+
+void SaveAndCopy() {
+  Page& p = ThePage();
+  if (!p.session) return;
+  std::string error;
+  if (!p.session->game().Save(&error))
+    std::fprintf(stderr, "veinstrike: could not save the game: %s\n", error.c_str());
+  RequestCopy();
+}
+
+// Browsers start audio suspended until the page is touched, clicked or typed on.
+void ResumeAudio() {
+  EM_ASM({
+    if (typeof AL == = 'undefined' || !AL.contexts) return;
+    for (var id in AL.contexts) {
+      var c = AL.contexts[id];
+      if (c&& c.audioCtx&& c.audioCtx.state == = 'suspended') c.audioCtx.resume();
+    }
+  });
+}
+
+// Both return false: the game's own handlers still see the event.
+EM_BOOL OnMouseGesture(int, const EmscriptenMouseEvent*, void*) {
+  ResumeAudio();
+  return EM_FALSE;
+}
+EM_BOOL OnKeyGesture(int, const EmscriptenKeyboardEvent*, void*) {
+  ResumeAudio();
+  return EM_FALSE;
+}
+
+int PointerOf(long finger) {
+  Page& p = ThePage();
+  for (int id = kFirstTouchPointer; id < kPointers; id++)
+    if (p.touch_of_pointer[size_t(id)] == finger) return id;
+  return -1;
+}
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
+  ResumeAudio();
+  Page& p = ThePage();
+  if (!p.client) return EM_TRUE;
+  Vec2 canvas = p.client->canvasSize();
+  UiInput& ui = p.client->ui();
+  for (int i = 0; i < e->numTouches; i++) {
+    const EmscriptenTouchPoint& t = e->touches[i];
+    if (!t.isChanged) continue;
+    Vec2 at(float(double(t.targetX) / p.css_width) * canvas.x,
+            (1.f - float(double(t.targetY) / p.css_height)) * canvas.y);
+    int id = PointerOf(t.identifier);
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+      if (id < 0) id = PointerOf(-1);
+      if (id < 0) continue;  // more fingers than the interface follows
+      p.touch_of_pointer[size_t(id)] = t.identifier;
+      ui.PointerDown(id, at);
+    } else if (id < 0) {
+      continue;
+    } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+      ui.PointerMove(id, at);
+    } else {
+      // A cancelled touch (the system took it) lets go away from every button: no click.
+      if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) at = Vec2(-1e6f);
+      ui.PointerUp(id, at);
+      p.touch_of_pointer[size_t(id)] = -1;
+    }
+  }
+  return EM_TRUE;  // no scrolling, zooming or mouse events made from the touch
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  if (e->hidden) SaveAndCopy();
+  return EM_FALSE;
+}
+
+// The canvas's size on the page (CSS decides it) times the pixel density, checked every frame
+// so resizes and rotations follow at once. GLFW's window record is kept in step by hand: its
+// own resize turns a window of the screen's size into a fullscreen request.
+void FollowPageSize() {
+  Page& p = ThePage();
+  double w = 0.0, h = 0.0;
+  emscripten_get_element_css_size("#game", &w, &h);
+  double density = emscripten_get_device_pixel_ratio();
+  p.css_width = std::max(w, 1.0);
+  p.css_height = std::max(h, 1.0);
+  int pw = std::max(1, int(std::lround(p.css_width * density)));
+  int ph = std::max(1, int(std::lround(p.css_height * density)));
+  if (pw == p.width && ph == p.height) return;
+  p.width = pw;
+  p.height = ph;
+  EM_ASM(
+      {
+        Browser.setCanvasSize($0, $1);
+        if (GLFW.active) {
+          GLFW.active.width = $0;
+          GLFW.active.height = $1;
+        }
+      },
+      pw, ph);
+}
+
+void FetchFallbackFont();
+
+void Stop() {
+  Page& p = ThePage();
+  if (p.stopped) return;
+  p.stopped = true;
+  emscripten_cancel_main_loop();
+  SaveAndCopy();
+}
+
+void Frame(void*) {
+  Page& p = ThePage();
+  FollowPageSize();
+  bool going = p.client->Step();
+  long n = p.client->frames();
+  EM_ASM({ Module.veinstrikeFrame($0); }, double(n));
+  if (n == 1) {
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - p.started)
+            .count();
+    std::printf("veinstrike: first frame drawn %.0f ms after the game started loading\n", ms);
+    FetchFallbackFont();
+  }
+  if (!going || p.session->quit()) Stop();
+}
+
+void OnFallbackFont(void*, void* data, int size) {
+  Page& p = ThePage();
+  if (!p.client) return;
+  auto* bytes = static_cast<const uint8_t*>(data);
+  GlyphCache& glyphs = p.client->frame().glyphs();
+  if (!glyphs.AddFallback(std::vector<uint8_t>(bytes, bytes + size))) {
+    std::fprintf(stderr, "veinstrike: %s\n", glyphs.error().c_str());
+    return;
+  }
+  EM_ASM({ window.veinstrike.fallbackFont = true; });
+}
+
+void OnFallbackFontError(void*) {
+  std::fprintf(stderr,
+               "veinstrike: could not fetch %s: names in letters the game's own texts "
+               "do not use show as boxes\n",
+               kFallbackUrl);
+}
+
+void FetchFallbackFont() {
+  emscripten_async_wget_data(kFallbackUrl, nullptr, OnFallbackFont, OnFallbackFontError);
+}
+
+void StartGame() {
+  Page& p = ThePage();
+  SessionOptions options;
+  options.data_dir = kDataDir;
+  options.asset_dir = kAssets;
+  options.seed = p.seed;
+  options.server_url = p.server;
+  options.start_screen = true;  // as the desktop window: the player presses 시작
+  std::string error;
+  p.session = Session::Create(options, error);
+  if (!p.session) {
+    std::fprintf(stderr, "veinstrike: %s\n", error.c_str());
+    EM_ASM({ Module.veinstrikeFailed(UTF8ToString($0)); }, error.c_str());
+    return;
+  }
+  GameScene& game = p.session->game();
+  // No thread to write on: saves go to the in-memory files at once, then one copy to IndexedDB.
+  game.saves->background = false;
+  auto told = std::move(game.saves->on_result);
+  game.saves->on_result = [told](bool ok) {
+    if (told) told(ok);
+    if (ok) RequestCopy();
+  };
+  FollowPageSize();
+  ClientOptions client;
+  client.width = p.width;
+  client.height = p.height;
+  client.font_dir = kFonts;
+  client.art_cache = false;  // made anew each visit; see the README for what it costs
+  p.client = Client::Open(game, client);
+  if (!p.client || p.client->result() != 0) {
+    EM_ASM({ Module.veinstrikeFailed('the page cannot draw (WebGL 2 is needed)'); });
+    p.client.reset();
+    return;
+  }
+  p.client->frame().glyphs().ExpectFallback();
+  // GLFW makes a mouse of every touch; the page follows each finger itself.
+  EM_ASM({
+    var c = Module['canvas'];
+    c.removeEventListener('touchstart', GLFW.onMouseButtonDown, true);
+    c.removeEventListener('touchmove', GLFW.onMousemove, true);
+    c.removeEventListener('touchend', GLFW.onMouseButtonUp, true);
+    c.removeEventListener('touchcancel', GLFW.onMouseButtonUp, true);
+  });
+  p.touch_of_pointer.fill(-1);
+  emscripten_set_touchstart_callback("#game", nullptr, EM_FALSE, OnTouch);
+  emscripten_set_touchmove_callback("#game", nullptr, EM_FALSE, OnTouch);
+  emscripten_set_touchend_callback("#game", nullptr, EM_FALSE, OnTouch);
+  emscripten_set_touchcancel_callback("#game", nullptr, EM_FALSE, OnTouch);
+  emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE,
+                                    OnMouseGesture);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKeyGesture);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+  EM_ASM({
+    window.addEventListener(
+        'pagehide', function() { _vs_page_hidden(); });
+  });
+  emscripten_set_main_loop_arg(Frame, nullptr, 0, false);
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void vs_store_loaded(int) { StartGame(); }
+
+EMSCRIPTEN_KEEPALIVE void vs_store_copied(int) {
+  Page& p = ThePage();
+  p.syncing = false;
+  if (p.sync_again) RequestCopy();
+}
+
+EMSCRIPTEN_KEEPALIVE void vs_page_hidden() { SaveAndCopy(); }
+
+// One console line, as the headless runner runs it; its output, then any error.
+EMSCRIPTEN_KEEPALIVE const char* vs_console(const char* line) {
+  Page& p = ThePage();
+  if (!p.session) {
+    p.answer = "error: the game has not started\n";
+    return p.answer.c_str();
+  }
+  std::ostringstream out;
+  std::string error = p.session->console().Execute(line ? line : "", out);
+  if (!error.empty()) out << "error: " << error << "\n";
+  p.answer = std::move(out).str();
+  return p.answer.c_str();
+}
+
+// "x y width height" in fractions of the canvas from its top-left; empty when not on screen.
+EMSCRIPTEN_KEEPALIVE const char* vs_locate(const char* path) {
+  Page& p = ThePage();
+  p.answer.clear();
+  if (!p.client || !path) return p.answer.c_str();
+  std::optional<Rect> r = p.client->Locate(path);
+  if (!r) return p.answer.c_str();
+  char text[128];
+  std::snprintf(text, sizeof text, "%.6f %.6f %.6f %.6f", double(r->x), double(r->y), double(r->w),
+                double(r->h));
+  p.answer = text;
+  return p.answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE double vs_step_ms() {
+  return ThePage().client ? ThePage().client->stepMs() : 0.0;
+}
+EMSCRIPTEN_KEEPALIVE double vs_frame_ms() {
+  return ThePage().client ? ThePage().client->frameMs() : 0.0;
+}
+
+}  // extern "C"
+
+int main() {
+  Page& p = ThePage();
+  if (std::optional<std::string> server = Query("server")) p.server = *server;
+  if (std::optional<std::string> seed = Query("seed")) {
+    uint64_t n = 0;
+    const char* end = seed->data() + seed->size();
+    auto [ptr, ec] = std::from_chars(seed->data(), end, n);
+    if (ec != std::errc() || ptr != end || seed->empty()) {
+      std::fprintf(stderr, "veinstrike: seed=%s is no whole number; playing unseeded\n",
+                   seed->c_str());
+    } else {
+      p.seed = n;
+    }
+  }
+  // The game is made only once the saves are back from IndexedDB.
+  LoadStore(kStore);
+  return 0;
+}
