@@ -61,14 +61,16 @@ Page& ThePage() {
 }
 
 // A query parameter of the page's address; nothing when absent.
+// clang-format off
 EM_JS(char*, QueryParam, (const char* name), {
   var v = new URLSearchParams(location.search).get(UTF8ToString(name));
-  if (v == = null) return 0;
+  if (v == null) return 0;
   var n = lengthBytesUTF8(v) + 1;
   var p = _malloc(n);
   stringToUTF8(v, p, n);
   return p;
 });
+// clang-format on
 
 std::optional<std::string> Query(const char* name) {
   char* v = QueryParam(name);
@@ -78,26 +80,26 @@ std::optional<std::string> Query(const char* name) {
   return s;
 }
 
-// IndexedDB's files into memory; vs_stored_loaded when done (even when the store is
+// IndexedDB's files into memory; vs_store_loaded when done (even when the store is
 // unavailable, as in some private windows: the game then plays with saves for this visit only).
+// clang-format off
 EM_JS(void, LoadStore, (const char* dir), {
   var d = UTF8ToString(dir);
   FS.mkdir(d);
   FS.mount(IDBFS, {}, d);
-  FS.syncfs(
-      true, function(err) {
-        if (err) console.error('veinstrike: the saved games could not be read: ' + err);
-        _vs_store_loaded(err ? 0 : 1);
-      });
+  FS.syncfs(true, function(err) {
+    if (err) console.error('veinstrike: the saved games could not be read: ' + err);
+    _vs_store_loaded(err ? 0 : 1);
+  });
 });
 
 EM_JS(void, CopyToStore, (), {
-  FS.syncfs(
-      false, function(err) {
-        if (err) console.error('veinstrike: the game could not be kept in the browser: ' + err);
-        _vs_store_copied(err ? 0 : 1);
-      });
+  FS.syncfs(false, function(err) {
+    if (err) console.error('veinstrike: the game could not be kept in the browser: ' + err);
+    _vs_store_copied(err ? 0 : 1);
+  });
 });
+// clang-format on
 
 // syncfs calls must never overlap (the second would copy a half-written state): one at a time,
 // the requests made meanwhile served by one more copy afterwards.
@@ -123,13 +125,15 @@ void SaveAndCopy() {
 
 // Browsers start audio suspended until the page is touched, clicked or typed on.
 void ResumeAudio() {
+  // clang-format off
   EM_ASM({
-    if (typeof AL == = 'undefined' || !AL.contexts) return;
+    if (typeof AL == 'undefined' || !AL.contexts) return;
     for (var id in AL.contexts) {
       var c = AL.contexts[id];
-      if (c&& c.audioCtx&& c.audioCtx.state == = 'suspended') c.audioCtx.resume();
+      if (c && c.audioCtx && c.audioCtx.state == 'suspended') c.audioCtx.resume();
     }
   });
+  // clang-format on
 }
 
 // Both return false: the game's own handlers still see the event.
@@ -200,6 +204,7 @@ void FollowPageSize() {
   if (pw == p.width && ph == p.height) return;
   p.width = pw;
   p.height = ph;
+  // clang-format off
   EM_ASM(
       {
         Browser.setCanvasSize($0, $1);
@@ -209,6 +214,7 @@ void FollowPageSize() {
         }
       },
       pw, ph);
+  // clang-format on
 }
 
 void FetchFallbackFont();
@@ -297,6 +303,7 @@ void StartGame() {
   }
   p.client->frame().glyphs().ExpectFallback();
   // GLFW makes a mouse of every touch; the page follows each finger itself.
+  // clang-format off
   EM_ASM({
     var c = Module['canvas'];
     c.removeEventListener('touchstart', GLFW.onMouseButtonDown, true);
@@ -304,6 +311,7 @@ void StartGame() {
     c.removeEventListener('touchend', GLFW.onMouseButtonUp, true);
     c.removeEventListener('touchcancel', GLFW.onMouseButtonUp, true);
   });
+  // clang-format on
   p.touch_of_pointer.fill(-1);
   emscripten_set_touchstart_callback("#game", nullptr, EM_FALSE, OnTouch);
   emscripten_set_touchmove_callback("#game", nullptr, EM_FALSE, OnTouch);
@@ -313,10 +321,12 @@ void StartGame() {
                                     OnMouseGesture);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKeyGesture);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+  // clang-format off
   EM_ASM({
     window.addEventListener(
         'pagehide', function() { _vs_page_hidden(); });
   });
+  // clang-format on
   emscripten_set_main_loop_arg(Frame, nullptr, 0, false);
 }
 
