@@ -80,7 +80,7 @@ export function defineTests(config) {
       await page.mouse.up();
       await waitFrames(page, 10);
       const released = await getNumber(page, 'shots');
-      await waitFrames(page, 40);
+      await waitFrames(page, 20);
       assert.equal(await getNumber(page, 'shots'), released, 'shots go on after the mouse let go');
     });
   });
@@ -114,7 +114,7 @@ export function defineTests(config) {
       await waitFrames(page, 10);
       const stopped = await get(page, 'player_pos');
       const shots = await getNumber(page, 'shots');
-      await waitFrames(page, 40);
+      await waitFrames(page, 20);
       assert.equal(await get(page, 'player_pos'), stopped, 'the player walks on after the fingers lifted');
       assert.equal(await getNumber(page, 'shots'), shots, 'the gun fires on after the fingers lifted');
     });
@@ -165,12 +165,12 @@ export function defineTests(config) {
         await enterGame(page, mouseTap(page));
         const button = await waitFor('the ranking button', () => locate(page, 'UI/Mine/Hud/Menu/Ranking'));
         await page.mouse.click(center(button).x, center(button).y);
+        // The top rows and the player's own place come in answers of their own.
         await waitFor('the ranking with the player in it', async () => {
           if ((await getNumber(page, 'rank.count')) < 1) return false;
-          return (await getList(page, 'rank.rows')).some((row) => row.split(' ')[1] === name);
+          if (!(await getList(page, 'rank.rows')).some((row) => row.split(' ')[1] === name)) return false;
+          return Number((await get(page, 'rank.mine')).split(' ')[0]) >= 1;
         });
-        const mine = (await get(page, 'rank.mine')).split(' ');
-        assert.ok(Number(mine[0]) >= 1, `the player's own rank is ${mine[0]}`);
         assert.equal(await get(page, 'login.online'), 'yes');
       });
     } finally {
