@@ -50,7 +50,7 @@ export async function makeShots(config, dir) {
         { x: right.x - 4 * i, y: right.y - 12 * i, id: 2 },
       ]);
     }
-    await waitFrames(page, 45);
+    await waitFrames(page, 15);
     await shoot(page, path.join(dir, 'web_touch.png'));
     await touch.end();
   } finally {
