@@ -127,6 +127,20 @@ function desktopFrames(size) {
   return (long - short) / 600;
 }
 
+// The desktop client's own start-up trace: process start to the first frame on the screen.
+function desktopFirstFrame() {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'vs-figures-'));
+  const r = spawnSync(
+    'xvfb-run',
+    ['-a', '-s', '-screen 0 1280x1024x24', desktop, '--seed', '5', '--data-dir', data, '--frames', '1',
+      '--width', '390', '--height', '844'],
+    { env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1', VS_TRACE_START: '1' }, encoding: 'utf8' },
+  );
+  fs.rmSync(data, { recursive: true, force: true });
+  const m = /start: first swap\s+([\d.]+) ms/.exec(r.stderr ?? '');
+  return m ? Number(m[1]) : null;
+}
+
 function renderers() {
   let mesa = 'llvmpipe';
   try {
@@ -142,6 +156,7 @@ const site = await servePage(pageDir);
 try {
   const loads = [];
   for (let i = 0; i < Number(values.loads); i++) loads.push(await firstFrame(site.origin));
+  const desktopStart = desktopFirstFrame();
   const frameRows = [];
   const mesa = renderers();
   for (const size of kSizes) {
@@ -164,6 +179,8 @@ try {
     '| --- | ---: |',
     `| median of ${loads.length} fresh loads | ${ms(median(loads))} |`,
     `| each | ${loads.map((l) => l.toFixed(0)).join(', ')} ms |`,
+    `| the desktop client, process start to the first swap (390x844, llvmpipe, art made anew) | ${
+      desktopStart === null ? 'not traced' : ms(desktopStart)} |`,
     '',
     '### Frames (the mine, upgrades bought, the gun firing)',
     '',
@@ -173,7 +190,8 @@ try {
     '',
     'Browser: time per frame is the wall time over 5 s divided by the frames drawn (requestAnimationFrame',
     'caps it at the display rate); frame work and step are `veinstrike.timings()`. Desktop: `veinstrike',
-    '--frames N` stepped without waiting for the display, (T(660) - T(60)) / 600.',
+    '--frames N` stepped without waiting for the display, (T(660) - T(60)) / 600. The page\'s own work',
+    'is the small part of a browser frame: the rest is SwiftShader drawing in the GPU process.',
   ].join('\n');
   console.log(text);
   if (values.out) fs.writeFileSync(values.out, text + '\n');
