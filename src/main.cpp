@@ -22,6 +22,14 @@
 #include "app/client.h"
 #endif
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// A wasm module takes every standard stream for a terminal; node knows which is one.
+EM_JS(int, StdinIsTerminal, (), { return require('tty').isatty(0) ? 1 : 0; });
+#else
+static bool StdinIsTerminal() { return ::isatty(STDIN_FILENO); }
+#endif
+
 namespace {
 
 struct Args {
@@ -160,7 +168,7 @@ int main(int argc, char** argv) {
   bool saved = true;
   if (args->headless) {
     if (!script) {
-      if (::isatty(STDIN_FILENO))
+      if (StdinIsTerminal())
         std::cout << "Veinstrike headless: type commands (help lists them); quit or Ctrl-D ends.\n";
       failures = session->RunLines(std::cin, std::cout, std::cerr);
     }

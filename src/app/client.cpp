@@ -256,11 +256,16 @@ std::unique_ptr<Client> Client::Open(GameScene& game, const ClientOptions& optio
     s->done = true;
   }
   TraceStart("renderer", Renderer::Name());
+  std::unique_ptr<Client> client(new Client(std::move(s)));
+  if (options.open_audio) client->OpenAudio();
+  return client;
+}
+
+void Client::OpenAudio() {
   if (std::unique_ptr<OpenAlAudio> audio = OpenAlAudio::Open()) {
-    game.scene.SetAudioBackend(std::move(audio));
-    ResumeLoops(game.scene);
+    s_->scene.SetAudioBackend(std::move(audio));
+    ResumeLoops(s_->scene);
   }
-  return std::unique_ptr<Client>(new Client(std::move(s)));
 }
 
 Client::Client(std::unique_ptr<State> state) : s_(std::move(state)) {}

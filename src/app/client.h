@@ -19,6 +19,9 @@ struct ClientOptions {
   std::string screenshot;         // with frames: the last frame is written here as PNG
   int msaa = 4;                   // samples per pixel; 0 turns multisampling off
   std::string font_dir;           // NanumGothic.ttf and NanumGothicBold.ttf; empty: the system's
+  // Open the sound device with the window; otherwise OpenAudio does, later (the clips take a
+  // moment to make: the page draws its first frame before).
+  bool open_audio = true;
   // Keep the generated art beside the save between runs (the desktop does).
   bool art_cache = true;
 };
@@ -36,6 +39,8 @@ class Client {
   // One frame: input, the game's step, the frame built, drawn and shown. False once the client
   // is done (the window closed, the game quit, the frames asked for drawn, or a failure).
   bool Step();
+  // Plays the scene's sounds from now on, when a device is found.
+  void OpenAudio();
   // 0 after a clean run, 1 after a failure (message on stderr).
   int result() const;
   long frames() const;

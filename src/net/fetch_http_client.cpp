@@ -75,6 +75,16 @@ std::vector<std::pair<std::string, std::string>> ParseHeaders(std::string_view t
   return out;
 }
 
+// What XMLHttpRequest.setRequestHeader accepts; it throws on anything else, which would stop the
+// page. A token from the server ends up in a header, so this is checked, not assumed.
+bool ValidHeader(const std::string& name, const std::string& value) {
+  const std::string_view separators = "()<>@,;:\\\"/[]?={} \t";
+  if (name.empty()) return false;
+  for (unsigned char c : name)
+    if (c <= 32 || c >= 127 || separators.find(char(c)) != std::string_view::npos) return false;
+  return value.find_first_of(std::string_view("\0\r\n", 3)) == std::string::npos;
+}
+
 HttpResponse ReadResponse(emscripten_fetch_t* fetch, const Flight& flight) {
   HttpResponse out;
   // 0: the browser had no answer to give (no network, no server, a refused cross-origin check,
@@ -151,15 +161,25 @@ class FetchHttpClient final : public HttpClient {
     while (!flight_ && !waiting_.empty()) {
       Job job = std::move(waiting_.front());
       waiting_.pop_front();
-      const std::string& method = job.request.method;
-      if (method != "GET" && method != "POST" && method != "PUT" && method != "DELETE") {
+      std::string refusal = Refusal(job.request);
+      if (!refusal.empty()) {
         HttpResponse refused;
-        refused.error = "unsupported method " + method;
+        refused.error = std::move(refusal);
         answers_.push_back(Answer{std::move(refused), std::move(job.done)});
         continue;
       }
       Start(std::move(job));
     }
+  }
+
+  // Why the browser would refuse this request outright, or "".
+  static std::string Refusal(const HttpRequest& r) {
+    if (r.method != "GET" && r.method != "POST" && r.method != "PUT" && r.method != "DELETE")
+      return "unsupported method " + r.method;
+    if (!ValidHeader("Content-Type", r.content_type)) return "malformed header Content-Type";
+    for (const auto& [name, value] : r.headers)
+      if (!ValidHeader(name, value)) return "malformed header " + name;
+    return "";
   }
 
   void Start(Job job) {
@@ -191,8 +211,8 @@ class FetchHttpClient final : public HttpClient {
     attr.onerror = &Completed;    // other statuses, and no answer at all
     attr.userData = flight.get();
     flight->started_ms = emscripten_get_now();
-    // The browser may refuse at once (a malformed header): the callback then runs inside this
-    // call, finishes the flight and starts the next, so nothing of it is touched afterwards.
+    // The browser may fail the send at once: the callback then runs inside this call, finishes
+    // the flight and starts the next, so nothing of it is touched afterwards.
     flight_ = flight.release();
     emscripten_fetch(&attr, flight_->url.c_str());
   }
@@ -212,6 +232,22 @@ std::unique_ptr<HttpClient> MakeHttpClient(const std::string& base_url, std::str
   // The same build runs under node for the headless runner, which has no XMLHttpRequest.
   if (!EM_ASM_INT({ return typeof XMLHttpRequest == 'function'; })) {
     if (error) *error = "online play needs a browser in this build";
+    return nullptr;
+  }
+  // The page takes the address from its query; one the browser cannot parse would make every
+  // request throw.
+  int parses = EM_ASM_INT(
+      {
+        try {
+          new URL(UTF8ToString($0));
+          return 1;
+        } catch (e) {
+          return 0;
+        }
+      },
+      address->c_str());
+  if (!parses) {
+    if (error) *error = "the browser cannot read that address";
     return nullptr;
   }
   return std::make_unique<FetchHttpClient>(*address);

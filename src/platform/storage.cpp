@@ -4,6 +4,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +16,77 @@
 #include <vector>
 
 namespace storage {
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// flock does nothing in a wasm build, and node has no such lock. Under node the holder instead
+// makes a file beside it that names its process and lives while the lock is held; one that names
+// a process no longer running is taken over. A page is the only holder of its own storage.
+// 0: taken; above 0: the process that holds it; -1: the file cannot be made.
+// clang-format off
+EM_JS(int, TakeNodeLock, (int fd, const char* path), {
+  if (typeof process === 'undefined' || !process.versions || !process.versions.node) return 0;
+  var fs = require('fs');
+  var file = UTF8ToString(path);
+  for (var attempt = 0; attempt < 2; attempt++) {
+    try {
+      fs.writeFileSync(file, process.pid + '\n', {flag: 'wx'});
+      Module['heldLocks'] = Module['heldLocks'] || {};
+      Module['heldLocks'][fd] = file;
+      return 0;
+    } catch (e) {
+      if (e.code !== 'EEXIST') return -1;
+    }
+    var holder = 0;
+    try {
+      holder = parseInt(fs.readFileSync(file, 'utf8'), 10) || 0;
+      if (holder > 0) {
+        process.kill(holder, 0);
+        return holder;
+      }
+    } catch (e) {
+      if (e.code === 'EPERM' && holder > 0) return holder;  // alive, another user's
+    }
+    try {
+      fs.unlinkSync(file);
+    } catch (e) {
+    }
+  }
+  return -1;
+});
+
+EM_JS(void, ReleaseNodeLock, (int fd), {
+  var held = Module['heldLocks'];
+  if (!held || !held[fd]) return;
+  try {
+    require('fs').unlinkSync(held[fd]);
+  } catch (e) {
+  }
+  delete held[fd];
+});
+
+// fsync of the node file system does nothing; the file it names is flushed here instead.
+EM_JS(int, NodeFsync, (int fd), {
+  var stream = FS.getStream(fd);
+  if (!stream || stream.stream_ops || stream.nfd === undefined) return 0;
+  try {
+    require('fs').fsyncSync(stream.nfd);
+    return 0;
+  } catch (e) {
+    return -1;
+  }
+});
+// clang-format on
+
+int Fsync(int fd) { return NodeFsync(fd); }
+
+}  // namespace
+#else
+namespace {
+int Fsync(int fd) { return ::fsync(fd); }
+}  // namespace
+#endif
 
 std::filesystem::path DefaultDataDir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -66,7 +141,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, s
                     std::to_string(serial.fetch_add(1, std::memory_order_relaxed));
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return Fail(error, "cannot open " + tmp);
-  if (!WriteAll(fd, data) || ::fsync(fd) != 0) {
+  if (!WriteAll(fd, data) || Fsync(fd) != 0) {
     bool r = Fail(error, "cannot write " + tmp);
     ::close(fd);
     ::unlink(tmp.c_str());
@@ -85,7 +160,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, s
   // Make the rename itself durable.
   int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
-    ::fsync(dfd);
+    Fsync(dfd);
     ::close(dfd);
   }
   return true;
@@ -104,13 +179,23 @@ TempDirectory::~TempDirectory() {
   if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
-DirectoryLock::~DirectoryLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing the file releases its lock
+namespace {
+
+void Release(int fd) {
+  if (fd < 0) return;
+#ifdef __EMSCRIPTEN__
+  ReleaseNodeLock(fd);
+#endif
+  ::close(fd);  // closing the file releases its lock
 }
+
+}  // namespace
+
+DirectoryLock::~DirectoryLock() { Release(fd_); }
 
 DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    Release(fd_);
     fd_ = std::exchange(other.fd_, -1);
   }
   return *this;
@@ -144,14 +229,31 @@ std::optional<DirectoryLock> DirectoryLock::Acquire(const std::filesystem::path&
     ::close(fd);
     return std::nullopt;
   }
+#ifdef __EMSCRIPTEN__
+  const std::filesystem::path held = dir / "lock.pid";
+  if (const int holder = TakeNodeLock(fd, held.c_str()); holder != 0) {
+    error = holder > 0 ? dir.string() + " is in use by another running copy (process " +
+                             std::to_string(holder) + ")"
+                       : "cannot lock " + held.string();
+    ::close(fd);
+    return std::nullopt;
+  }
+#else
   std::string pid = std::to_string(::getpid()) + "\n";
   if (::ftruncate(fd, 0) == 0) WriteAll(fd, pid);  // only informative: the lock is what counts
+#endif
   return DirectoryLock(fd);
 }
 
 void BackgroundWrite::Start(std::filesystem::path path, std::string data) {
   Wait();
   has_result_ = false;
+#ifdef __EMSCRIPTEN__
+  // The browser build has no threads: the write runs here and its outcome waits as a worker's.
+  ok_ = WriteFileAtomic(path, data);
+  has_result_ = true;
+  return;
+#endif
   done_.store(false, std::memory_order_relaxed);
   worker_ = std::thread([this, path = std::move(path), data = std::move(data)] {
     ok_ = WriteFileAtomic(path, data);

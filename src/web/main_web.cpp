@@ -11,9 +11,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include <array>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +25,7 @@
 #include "app/client.h"
 #include "app/draw/frame.h"
 #include "headless/session.h"
+#include "platform/touch_pointers.h"
 
 namespace {
 
@@ -47,12 +46,12 @@ struct Page {
   std::optional<uint64_t> seed;
   int width = 0, height = 0;  // drawing buffer
   double css_width = 1.0, css_height = 1.0;
-  // The copy to IndexedDB in flight, and whether another is wanted when it ends.
-  bool syncing = false, sync_again = false;
+  SerialCopy copies;  // to IndexedDB
   bool stopped = false;
-  std::array<long, kPointers> touch_of_pointer{};  // the finger holding each pointer id, or -1
-  std::string answer;                              // the text handed back to the page's script
-  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  TouchPointers fingers{kFirstTouchPointer, kPointers - 1};
+  std::string answer;  // the text handed back to the page's script
+  // Start-up marks, in ms since navigation: the saves back, the game made, the window ready.
+  double start_ms = 0.0, open_ms = 0.0, ready_ms = 0.0;
 };
 
 Page& ThePage() {
@@ -104,14 +103,7 @@ EM_JS(void, CopyToStore, (), {
 // syncfs calls must never overlap (the second would copy a half-written state): one at a time,
 // the requests made meanwhile served by one more copy afterwards.
 void RequestCopy() {
-  Page& p = ThePage();
-  if (p.syncing) {
-    p.sync_again = true;
-    return;
-  }
-  p.syncing = true;
-  p.sync_again = false;
-  CopyToStore();
+  if (ThePage().copies.Request()) CopyToStore();
 }
 
 void SaveAndCopy() {
@@ -146,13 +138,6 @@ EM_BOOL OnKeyGesture(int, const EmscriptenKeyboardEvent*, void*) {
   return EM_FALSE;
 }
 
-int PointerOf(long finger) {
-  Page& p = ThePage();
-  for (int id = kFirstTouchPointer; id < kPointers; id++)
-    if (p.touch_of_pointer[size_t(id)] == finger) return id;
-  return -1;
-}
-
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
   ResumeAudio();
   Page& p = ThePage();
@@ -164,21 +149,14 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
     if (!t.isChanged) continue;
     Vec2 at(float(double(t.targetX) / p.css_width) * canvas.x,
             (1.f - float(double(t.targetY) / p.css_height)) * canvas.y);
-    int id = PointerOf(t.identifier);
     if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-      if (id < 0) id = PointerOf(-1);
-      if (id < 0) continue;  // more fingers than the interface follows
-      p.touch_of_pointer[size_t(id)] = t.identifier;
-      ui.PointerDown(id, at);
-    } else if (id < 0) {
-      continue;
+      int id = p.fingers.Press(t.identifier);
+      if (id >= 0) ui.PointerDown(id, at);  // past the eighth finger they are ignored
     } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-      ui.PointerMove(id, at);
-    } else {
+      if (int id = p.fingers.Find(t.identifier); id >= 0) ui.PointerMove(id, at);
+    } else if (int id = p.fingers.Release(t.identifier); id >= 0) {
       // A cancelled touch (the system took it) lets go away from every button: no click.
-      if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) at = Vec2(-1e6f);
-      ui.PointerUp(id, at);
-      p.touch_of_pointer[size_t(id)] = -1;
+      ui.PointerUp(id, type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? Vec2(-1e6f) : at);
     }
   }
   return EM_TRUE;  // no scrolling, zooming or mouse events made from the touch
@@ -230,14 +208,18 @@ void Stop() {
 void Frame(void*) {
   Page& p = ThePage();
   FollowPageSize();
+  double before = emscripten_get_now();
   bool going = p.client->Step();
   long n = p.client->frames();
   EM_ASM({ Module.veinstrikeFrame($0); }, double(n));
   if (n == 1) {
-    double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - p.started)
-            .count();
-    std::printf("veinstrike: first frame drawn %.0f ms after the game started loading\n", ms);
+    // The first frame makes the generated art (no cache here): worth a line in the console.
+    double now = emscripten_get_now();
+    std::printf(
+        "veinstrike: first frame at %.0f ms since navigation; the game made in %.0f ms, "
+        "the window and fonts in %.0f ms, the first frame and its art in %.0f ms\n",
+        now, p.open_ms - p.start_ms, p.ready_ms - p.open_ms, now - before);
+    p.client->OpenAudio();
     FetchFallbackFont();
   }
   if (!going || p.session->quit()) Stop();
@@ -268,6 +250,7 @@ void FetchFallbackFont() {
 
 void StartGame() {
   Page& p = ThePage();
+  p.start_ms = emscripten_get_now();
   SessionOptions options;
   options.data_dir = kDataDir;
   options.asset_dir = kAssets;
@@ -289,18 +272,21 @@ void StartGame() {
     if (told) told(ok);
     if (ok) RequestCopy();
   };
+  p.open_ms = emscripten_get_now();
   FollowPageSize();
   ClientOptions client;
   client.width = p.width;
   client.height = p.height;
   client.font_dir = kFonts;
-  client.art_cache = false;  // made anew each visit; see the README for what it costs
+  client.open_audio = false;  // after the first frame: making the clips takes ~0.2 s here
+  client.art_cache = false;   // made anew each visit; see the README for what it costs
   p.client = Client::Open(game, client);
   if (!p.client || p.client->result() != 0) {
     EM_ASM({ Module.veinstrikeFailed('the page cannot draw (WebGL 2 is needed)'); });
     p.client.reset();
     return;
   }
+  p.ready_ms = emscripten_get_now();
   p.client->frame().glyphs().ExpectFallback();
   // GLFW makes a mouse of every touch; the page follows each finger itself.
   // clang-format off
@@ -312,7 +298,6 @@ void StartGame() {
     c.removeEventListener('touchcancel', GLFW.onMouseButtonUp, true);
   });
   // clang-format on
-  p.touch_of_pointer.fill(-1);
   emscripten_set_touchstart_callback("#game", nullptr, EM_FALSE, OnTouch);
   emscripten_set_touchmove_callback("#game", nullptr, EM_FALSE, OnTouch);
   emscripten_set_touchend_callback("#game", nullptr, EM_FALSE, OnTouch);
@@ -337,9 +322,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void vs_store_loaded(int) { StartGame(); }
 
 EMSCRIPTEN_KEEPALIVE void vs_store_copied(int) {
-  Page& p = ThePage();
-  p.syncing = false;
-  if (p.sync_again) RequestCopy();
+  if (ThePage().copies.Finished()) CopyToStore();
 }
 
 EMSCRIPTEN_KEEPALIVE void vs_page_hidden() { SaveAndCopy(); }
@@ -352,6 +335,13 @@ EMSCRIPTEN_KEEPALIVE const char* vs_console(const char* line) {
     return p.answer.c_str();
   }
   std::ostringstream out;
+  std::vector<std::string> words = Console::Tokenize(line ? line : "");
+  if (!words.empty() && words[0] == "online") {
+    // Answers arrive only between frames here: waiting inside one would play on for the whole
+    // wait (hours of game time in seconds) and hear nothing.
+    p.answer = "error: failed: the page hears the server between frames; poll from the page\n";
+    return p.answer.c_str();
+  }
   std::string error = p.session->console().Execute(line ? line : "", out);
   if (!error.empty()) out << "error: " << error << "\n";
   p.answer = std::move(out).str();

@@ -6,6 +6,8 @@
 
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/json.h"
 #include "platform/resources.h"
@@ -166,6 +168,44 @@ TEST(ContentTest, MissingMembersAndOtherShapesAreNamed) {
   std::string error;
   EXPECT_FALSE(ParseContent("{", error));
   EXPECT_EQ(error.rfind("content: [json.exception.parse_error", 0), 0u) << error;
+}
+
+// Reading goes on past a fault: what it reads after one must neither fault anew in a way that
+// wins over the first nor step outside the values it was given.
+TEST(ContentTest, TheFirstFaultIsNamedAndTheRestAreReadSafely) {
+  const struct {
+    std::vector<std::pair<std::string, OrderedJson>> damage;
+    std::string error;
+  } cases[] = {
+      {{{"/boss/stages", 0}, {"/layers/ground", "x"}},
+       "layers.ground: must be a whole number between 0 and 31"},
+      {{{"/weapons/0/attack_cool", 0}, {"/boss", 7}},
+       "weapons[0].attack_cool: must be a finite number between 0.01 and 100"},
+      {{{"/weapons", OrderedJson::object()}, {"/new_game/selected_weapon", 3}},
+       "weapons: must be a list of 1 to 100 entries"},
+      {{{"/upgrades", OrderedJson::array()}, {"/inforce", "x"}},
+       "upgrades: must be a list of 3 to 3 entries"},
+  };
+  for (const auto& c : cases) {
+    OrderedJson j = Shipped();
+    for (const auto& [at, value] : c.damage) j[OrderedJson::json_pointer(at)] = value;
+    std::string error;
+    EXPECT_FALSE(ParseContent(j.dump(), error));
+    EXPECT_EQ(error, "content: " + c.error);
+  }
+  // Any member of any other shape is refused under its own name.
+  const OrderedJson shapes[] = {7, "x", OrderedJson::array(), OrderedJson::object(), nullptr};
+  for (const auto& [key, value] : Shipped().items()) {
+    for (const OrderedJson& shape : shapes) {
+      if (shape.type() == value.type() || (shape.is_number() && value.is_number())) continue;
+      OrderedJson j = Shipped();
+      j[key] = shape;
+      std::string error;
+      EXPECT_FALSE(ParseContent(j.dump(), error)) << key << " = " << shape.dump();
+      EXPECT_EQ(error.rfind("content: " + key, 0), 0u)
+          << key << " = " << shape.dump() << ": " << error;
+    }
+  }
 }
 
 TEST(ContentTest, GoldBoxValuesAreRangeChecked) {

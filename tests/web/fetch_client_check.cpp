@@ -5,6 +5,7 @@
 // "N passed, N failed" line, and the whole report is posted back to the page's own origin.
 #include <emscripten/emscripten.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -100,6 +101,9 @@ class Check {
     report_.Check(!net::MakeHttpClient("ftp://127.0.0.1", &error) &&
                       error == "it must start with http:// or https://",
                   "a non-HTTP address is refused", error);
+    report_.Check(!net::MakeHttpClient("http://127.0.0.1:99999", &error) &&
+                      error == "the browser cannot read that address",
+                  "an address the browser cannot parse is refused", error);
     client_ = net::MakeHttpClient(server_ + "/", &error);
     report_.Check(client_ != nullptr, "the server's address is taken, trailing slash and all",
                   error);
@@ -197,9 +201,23 @@ class Check {
   }
 
   void Errors() {
+    // The server allows this page one registration a minute.
+    client_->Send(Request("POST", "/v1/guests", "{}"), Expect([this](const HttpResponse& r) {
+                    const std::string* wait = r.Header("retry-after");
+                    report_.Check(r.status == 429 && wait && std::atoi(wait->c_str()) >= 1,
+                                  "a rate limit's Retry-After is readable across origins",
+                                  Describe(r) + " retry-after " + (wait ? *wait : "missing"));
+                  }));
     client_->Send(Request("GET", "/v1/profile"), Expect([this](const HttpResponse& r) {
                     report_.Check(r.status == 401 && Member(r, "code") == "token_missing",
                                   "an error status arrives with its body", Describe(r));
+                  }));
+    // A server's token with a line break must not reach setRequestHeader, which would throw.
+    HttpRequest broken = Request("GET", "/v1/profile");
+    broken.headers.emplace_back("Authorization", "Bearer a\r\nX-Injected: 1");
+    client_->Send(std::move(broken), Expect([this](const HttpResponse& r) {
+                    report_.Check(!r.answered() && r.error == "malformed header Authorization",
+                                  "a header the browser would reject is refused", Describe(r));
                   }));
     client_->Send(Request("PATCH", "/v1/stats"), Expect([this](const HttpResponse& r) {
                     report_.Check(!r.answered() && r.error == "unsupported method PATCH",

@@ -52,12 +52,12 @@ async function cleanUp() {
 }
 
 // A veinstrike-server on a free port; resolves with its address once it says where it listens.
-function startServer(name, allowOrigin) {
+function startServer(name, allowOrigin, registrations) {
   const dataDir = join(work, name);
   const log = join(work, `${name}.log`);
   const child = spawn(serverBinary, [
     '--data-dir', dataDir, '--port', '0', '--log', log, '--allow-origin', allowOrigin,
-    '--rate-ip', '0', '--rate-register', '0', '--rate-account', '0'
+    '--rate-ip', '0', '--rate-register', registrations, '--rate-account', '0'
   ], {stdio: ['ignore', 'pipe', 'inherit']});
   children.push(child);
   return new Promise((resolve, reject) => {
@@ -124,9 +124,10 @@ const timeout = setTimeout(() => fail('no report from the page within 60 s'), 60
 try {
   await new Promise((resolve) => page.listen(0, '127.0.0.1', resolve));
   const origin = `http://127.0.0.1:${page.address().port}`;
-  const allowing = await startServer('allowing', origin);
+  // One registration a minute: the page's second one meets the rate limit.
+  const allowing = await startServer('allowing', origin, '1');
   // Allows an origin that is not this page's: the browser must refuse its answers.
-  const other = await startServer('other', 'http://127.0.0.1:1');
+  const other = await startServer('other', 'http://127.0.0.1:1', '0');
   const closed = await closedPort();
   const url = `${origin}/?server=${encodeURIComponent(allowing.url)}` +
       `&other=${encodeURIComponent(other.url)}&closed=${encodeURIComponent(`http://127.0.0.1:${closed}`)}`;
