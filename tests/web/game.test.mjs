@@ -140,8 +140,8 @@ export function defineTests(config) {
       await waitFor('the level to go up', async () => (await getNumber(page, 'upgrade.0')) === level + 1);
       assert.equal(await getNumber(page, 'gold'), gold - price);
       await waitFor('the save after the purchase', async () => (await getNumber(page, 'save_writes')) > writes);
-      // The save reaches IndexedDB after the write; give it a few frames to get there.
-      await waitFrames(page, 30);
+      // The copy into IndexedDB follows the write within milliseconds; a few frames cover it.
+      await waitFrames(page, 5);
 
       await page.reload({ timeout: kLoadTimeout });
       await waitReady(page);
