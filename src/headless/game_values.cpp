@@ -287,6 +287,14 @@ void GameValues::AddInterfaceValues() {
     });
     return List(lines);
   };
+  // Every button the player can press now, so tools outside the game can find each on screen.
+  getters_["buttons"] = [&scene] {
+    std::vector<std::string> lines;
+    ForEachShown<Button>(scene, [&](const GameObject& o, const Button& b) {
+      if (b.interactable) lines.push_back(o.Path());
+    });
+    return List(lines);
+  };
   getters_["prices"] = [&scene] {
     std::vector<std::string> lines;
     ForEachShown<TextLabel>(scene, [&](const GameObject& o, const TextLabel& t) {

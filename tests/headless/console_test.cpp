@@ -222,6 +222,11 @@ TEST_F(ConsoleTest, GetShowsWhatThePlayerSees) {
   std::string fills = get("get fills");
   EXPECT_EQ(fills.rfind("fills = 3\n", 0), 0u) << fills;
   EXPECT_NE(fills.find("Upgrade0/Fill 0.500"), std::string::npos) << fills;  // 100 of 200
+  // The buttons of the mine's screen, and none of a closed popup's.
+  std::string buttons = get("get buttons");
+  EXPECT_NE(buttons.find("\n  UI/Mine/Hud/Upgrades/Upgrade0\n"), std::string::npos) << buttons;
+  EXPECT_NE(buttons.find("\n  UI/Mine/Hud/Menu/Settings\n"), std::string::npos) << buttons;
+  EXPECT_EQ(buttons.find("Popup"), std::string::npos) << buttons;
   std::string prices = get("get prices");
   EXPECT_NE(prices.find("Upgrade0/Price \"<sprite=0>200\" rgba"), std::string::npos) << prices;
 

@@ -1,0 +1,200 @@
+// The page's figures as a markdown table: download size, time to the first frame, and frame
+// times in the browser (SwiftShader) beside the desktop client under Xvfb with Mesa llvmpipe.
+//   node tests/web/figures.mjs --page build/web/page --desktop build/release/src/veinstrike [--out F]
+import { execFileSync, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { parseArgs } from 'node:util';
+import zlib from 'node:zlib';
+import { enterGame, frames, launch, openGame, run, servePage, waitFor, waitFrames } from './harness.mjs';
+
+const { values } = parseArgs({
+  options: {
+    page: { type: 'string', default: 'build/web/page' },
+    desktop: { type: 'string', default: 'build/release/src/veinstrike' },
+    out: { type: 'string' },
+    loads: { type: 'string', default: '5' },
+  },
+});
+const pageDir = path.resolve(values.page);
+const desktop = path.resolve(values.desktop);
+
+// What the page needs before its first frame; anything else in the directory comes after.
+const kFirstLoad = ['index.html', 'veinstrike.js', 'veinstrike.wasm', 'veinstrike.data'];
+// The scene measured on both sides: upgrades bought, the gun held firing into the field.
+const kScene = [
+  'give gold 1e9',
+  ...Array.from({ length: 12 }, (_, i) => `click UI/Mine/Hud/Upgrades/Upgrade${i % 2}`),
+  'stick right -0.25 1',
+];
+// Desktop and browser sizes compared: the phone in CSS pixels, and at its 3x density.
+const kSizes = [
+  { width: 390, height: 844, dpr: 1 },
+  { width: 390, height: 844, dpr: 3 },
+];
+
+const kb = (n) => `${(n / 1024).toFixed(0)} KiB`;
+const ms = (n) => `${n.toFixed(1)} ms`;
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+function sizes() {
+  const rows = [];
+  const total = { first: [0, 0], later: [0, 0] };
+  for (const name of fs.readdirSync(pageDir).sort()) {
+    const file = path.join(pageDir, name);
+    if (!fs.statSync(file).isFile()) continue;
+    const body = fs.readFileSync(file);
+    const gz = zlib.gzipSync(body, { level: 9 }).length;
+    const first = kFirstLoad.includes(name);
+    rows.push(`| ${name}${first ? '' : ' (after the first frame)'} | ${kb(body.length)} | ${kb(gz)} |`);
+    const t = first ? total.first : total.later;
+    t[0] += body.length;
+    t[1] += gz;
+  }
+  rows.push(`| **before the first frame** | ${kb(total.first[0])} | ${kb(total.first[1])} |`);
+  if (total.later[0]) rows.push(`| after it (font fallback) | ${kb(total.later[0])} | ${kb(total.later[1])} |`);
+  return ['| file | raw | gzip -9 |', '| --- | ---: | ---: |', ...rows].join('\n');
+}
+
+// Milliseconds from navigation to the first frame, read inside the page as ready resolves.
+async function firstFrame(origin) {
+  const b = await launch({ width: 390, height: 844, dpr: 3, phone: true });
+  try {
+    await b.page.addInitScript(() => {
+      const hook = () => {
+        if (window.veinstrike && window.veinstrike.ready) {
+          window.veinstrike.ready.then(() => (window.__vsReadyAt = performance.now()));
+        } else {
+          setTimeout(hook, 1);
+        }
+      };
+      hook();
+    });
+    await openGame(b.page, origin);
+    return await waitFor('the first frame time', () => b.page.evaluate(() => window.__vsReadyAt));
+  } finally {
+    await b.close();
+  }
+}
+
+// The browser over five seconds of the scene: the game's timings and the frames drawn.
+async function browserFrames(origin, size) {
+  const b = await launch({ ...size, phone: true });
+  try {
+    const { page } = b;
+    await openGame(page, origin);
+    await enterGame(page, async (p) => page.touchscreen.tap(p.x, p.y));
+    for (const line of kScene) await run(page, line);
+    await waitFrames(page, 120);
+    const f0 = await frames(page);
+    const t0 = Date.now();
+    await new Promise((r) => setTimeout(r, 5000));
+    const period = (Date.now() - t0) / ((await frames(page)) - f0);
+    const t = await page.evaluate(() => window.veinstrike.timings());
+    return { period, step: t.step_ms, frame: t.frame_ms };
+  } finally {
+    await b.close();
+  }
+}
+
+// The desktop window's time per frame: two runs of the same scene, N frames apart, so start-up
+// cancels out. Frames are stepped as fast as they are drawn (no wait for the display).
+function desktopFrames(size) {
+  const script = path.join(os.tmpdir(), `vs-figures-${process.pid}.txt`);
+  fs.writeFileSync(script, kScene.join('\n') + '\n');
+  const w = size.width * size.dpr, h = size.height * size.dpr;
+  const once = (n) => {
+    const data = fs.mkdtempSync(path.join(os.tmpdir(), 'vs-figures-'));
+    const t0 = process.hrtime.bigint();
+    const r = spawnSync(
+      'xvfb-run',
+      ['-a', '-s', `-screen 0 ${Math.max(1280, w + 64)}x${h + 64}x24`, desktop, '--seed', '5', '--data-dir', data,
+        '--script', script, '--frames', String(n), '--width', String(w), '--height', String(h)],
+      { env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1', GALLIUM_DRIVER: 'llvmpipe' }, encoding: 'utf8' },
+    );
+    const took = Number(process.hrtime.bigint() - t0) / 1e6;
+    fs.rmSync(data, { recursive: true, force: true });
+    if (r.status !== 0) throw new Error(`desktop client failed: ${r.stderr}`);
+    return took;
+  };
+  once(10); // the art cache and the disk warmed, as the browser's runs are by their first load
+  const short = once(60), long = once(660);
+  fs.rmSync(script, { force: true });
+  return (long - short) / 600;
+}
+
+// The desktop client's own start-up trace: process start to the first frame on the screen.
+function desktopFirstFrame() {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'vs-figures-'));
+  const r = spawnSync(
+    'xvfb-run',
+    ['-a', '-s', '-screen 0 1280x1024x24', desktop, '--seed', '5', '--data-dir', data, '--frames', '1',
+      '--width', '390', '--height', '844'],
+    { env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1', VS_TRACE_START: '1' }, encoding: 'utf8' },
+  );
+  fs.rmSync(data, { recursive: true, force: true });
+  const m = /start: first swap\s+([\d.]+) ms/.exec(r.stderr ?? '');
+  return m ? Number(m[1]) : null;
+}
+
+function renderers() {
+  let mesa = 'llvmpipe';
+  try {
+    const out = execFileSync('xvfb-run', ['-a', 'sh', '-c', 'LIBGL_ALWAYS_SOFTWARE=1 glxinfo -B 2>/dev/null | grep -i "renderer string"'], { encoding: 'utf8' });
+    mesa = out.split(':').slice(1).join(':').trim() || mesa;
+  } catch {
+    // glxinfo (mesa-utils) is optional: the name alone will do
+  }
+  return mesa;
+}
+
+const site = await servePage(pageDir);
+try {
+  const loads = [];
+  for (let i = 0; i < Number(values.loads); i++) loads.push(await firstFrame(site.origin));
+  const desktopStart = desktopFirstFrame();
+  const frameRows = [];
+  const mesa = renderers();
+  for (const size of kSizes) {
+    const br = await browserFrames(site.origin, size);
+    const dt = desktopFrames(size);
+    const px = `${size.width * size.dpr}x${size.height * size.dpr}`;
+    frameRows.push(`| ${px} browser (SwiftShader) | ${ms(br.period)} | ${ms(br.frame)} | ${ms(br.step)} |`);
+    frameRows.push(`| ${px} desktop (${mesa}) | ${ms(dt)} | | |`);
+  }
+  const text = [
+    `Measured on ${os.cpus().length} cores (${os.cpus()[0]?.model ?? 'unknown CPU'}), ${new Date().toISOString().slice(0, 10)}.`,
+    '',
+    '### Download',
+    '',
+    sizes(),
+    '',
+    '### Start',
+    '',
+    '| from navigation to the first frame (390x844 at 3x, SwiftShader) | |',
+    '| --- | ---: |',
+    `| median of ${loads.length} fresh loads | ${ms(median(loads))} |`,
+    `| each | ${loads.map((l) => l.toFixed(0)).join(', ')} ms |`,
+    `| the desktop client, process start to the first swap (390x844, llvmpipe, art made anew) | ${
+      desktopStart === null ? 'not traced' : ms(desktopStart)} |`,
+    '',
+    '### Frames (the mine, upgrades bought, the gun firing)',
+    '',
+    '| pixels and renderer | time per frame | frame work (CPU) | game step |',
+    '| --- | ---: | ---: | ---: |',
+    ...frameRows,
+    '',
+    'Browser: time per frame is the wall time over 5 s divided by the frames drawn (requestAnimationFrame',
+    'caps it at the display rate); frame work and step are `veinstrike.timings()`. Desktop: `veinstrike',
+    '--frames N` stepped without waiting for the display, (T(660) - T(60)) / 600. The page\'s own work',
+    'is the small part of a browser frame: the rest is SwiftShader drawing in the GPU process.',
+  ].join('\n');
+  console.log(text);
+  if (values.out) fs.writeFileSync(values.out, text + '\n');
+} finally {
+  await site.close();
+}
