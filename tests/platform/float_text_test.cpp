@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -172,6 +173,35 @@ TYPED_TEST(FloatTextTest, ParsesAsTheStandardLibrary) {
   ExpectSameParse<TypeParam>("9007199254740993" + std::string(900, '0') + "1e-901");
   ExpectSameParse<TypeParam>("0." + std::string(400, '0') + "1");
   ExpectSameParse<TypeParam>(long_digits + "e-1300");
+}
+
+// Amounts reach binary as up to 19 digits and a small exponent, the shape read without strtod;
+// the texts just beside a halfway point between two floats (or doubles) are where that could
+// round the wrong way.
+TYPED_TEST(FloatTextTest, ParsesAmountShapedTextsAsTheStandardLibrary) {
+  std::mt19937_64 rng(77);
+  for (int i = 0; i < 20000; i++) {
+    const int digits = 1 + int(rng() % 19);
+    std::string text = std::to_string(1 + rng() % 9);
+    while (int(text.size()) < digits) text += char('0' + rng() % 10);
+    text += "e" + std::to_string(int(rng() % 61) - 40);
+    ExpectSameParse<TypeParam>(text);
+  }
+  for (TypeParam v : RandomValues<TypeParam>(3000)) {
+    if (!std::isnormal(v)) continue;
+    const double half =
+        (double(v) + double(std::nextafter(v, std::numeric_limits<TypeParam>::infinity()))) / 2;
+    for (double near : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)}) {
+      char text[64];
+      for (int precision : {8, 12, 16, 18}) {
+        std::snprintf(text, sizeof text, "%.*e", precision, near);
+        ExpectSameParse<TypeParam>(text);
+      }
+    }
+  }
+  ExpectSameParse<TypeParam>("340282356779733661637539395458142568447");
+  ExpectSameParse<TypeParam>("340282356779733661637539395458142568448");
+  ExpectSameParse<TypeParam>("3402823567797336616e20");
 }
 
 TYPED_TEST(FloatTextTest, ParsesOnlyItsRange) {
