@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 #include "platform/assert.h"
@@ -26,6 +27,24 @@ std::to_chars_result NonFinite(char* first, char* last, double value) {
   const bool negative = std::signbit(value);
   const char* text = std::isnan(value) ? (negative ? "-nan" : "nan") : (negative ? "-inf" : "inf");
   return Put(first, last, text, std::strlen(text));
+}
+
+// Writes "e" and the exponent, with a sign and at least `width` digits; returns the end. Done by
+// hand: printf is the slow part of every conversion here.
+char* PutExponent(char* p, int e, bool plus, int width) {
+  *p++ = 'e';
+  if (e < 0) *p++ = '-';
+  if (e >= 0 && plus) *p++ = '+';
+  unsigned magnitude = e < 0 ? 0u - unsigned(e) : unsigned(e);
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = char('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (n < width) digits[n++] = '0';
+  while (n > 0) *p++ = digits[--n];
+  return p;
 }
 
 // A positive decimal: digits d[0..n) (no trailing zeros) times 10^(exp - n + 1).
@@ -52,7 +71,7 @@ template <typename T>
 bool ReadsBack(const Decimal& dec, T value, bool& below) {
   char text[40];
   std::memcpy(text, dec.d, size_t(dec.n));
-  std::snprintf(text + dec.n, sizeof text - size_t(dec.n), "e%d", dec.exp - dec.n + 1);
+  *PutExponent(text + dec.n, dec.exp - dec.n + 1, false, 1) = '\0';
   T back;
   if constexpr (std::is_same_v<T, float>) {
     back = std::strtof(text, nullptr);
@@ -113,11 +132,7 @@ std::to_chars_result WriteScientific(char* first, char* last, const Decimal& dec
     std::memcpy(p, dec.d + 1, size_t(dec.n - 1));
     p += dec.n - 1;
   }
-  char exp[8];
-  const int written =
-      std::snprintf(exp, sizeof exp, "e%c%02d", dec.exp < 0 ? '-' : '+', std::abs(dec.exp));
-  std::memcpy(p, exp, size_t(written));
-  return {p + written, std::errc()};
+  return {PutExponent(p, dec.exp, true, 2), std::errc()};
 }
 
 bool Whole(const Decimal& dec) { return dec.exp >= dec.n - 1; }
@@ -241,6 +256,43 @@ std::from_chars_result ReadSpecial(const char* first, const char* p, const char*
   return {first, std::errc::invalid_argument};
 }
 
+// Exact powers of ten as doubles.
+constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The value of digits[0..n) times 10^exp without strtod where that is exact, and nothing where it
+// is not sure. Amounts turn into binary this way (every ore hit reads its health fraction).
+template <typename T>
+std::optional<T> Quick(const char* digits, int n, int64_t exp) {
+  while (n > 1 && digits[n - 1] == '0') {
+    n--;
+    exp++;
+  }
+  if (n > 19 || exp < -22 || exp > 22) return std::nullopt;
+  uint64_t m = 0;
+  for (int i = 0; i < n; i++) m = m * 10 + uint64_t(digits[i] - '0');
+  const double power = kPowers[exp < 0 ? -exp : exp];
+  if constexpr (std::is_same_v<T, double>) {
+    // Both factors exact, so the one rounding of the product or quotient is the right one.
+    if (m > (uint64_t(1) << 53)) return std::nullopt;
+    return exp < 0 ? double(m) / power : double(m) * power;
+  } else {
+    // Within a few units of the double's last place of the value: the float it rounds to is the
+    // right one unless a float halfway point lies that close.
+    const double d = exp < 0 ? double(m) / power : double(m) * power;
+    const float f = static_cast<float>(d);
+    // Zero, infinity, subnormals and the edge of overflow: strtof decides.
+    if (!std::isnormal(f) || f == std::numeric_limits<float>::max()) return std::nullopt;
+    const double margin = std::fabs(d) * 0x1p-49;
+    for (float side : {std::numeric_limits<float>::infinity(), 0.f}) {
+      const double half = (double(f) + double(std::nextafter(f, side))) / 2;
+      if (std::fabs(d - half) <= margin) return std::nullopt;
+    }
+    return f;
+  }
+}
+
 template <typename T>
 std::from_chars_result Read(const char* first, const char* last, T& value) {
   const char* p = first;
@@ -291,13 +343,19 @@ std::from_chars_result Read(const char* first, const char* last, T& value) {
     value = negative ? -T(0) : T(0);
     return {p, std::errc()};
   }
+  if (!sticky) {
+    if (const std::optional<T> quick = Quick<T>(text, kept, exp)) {
+      value = negative ? -*quick : *quick;
+      return {p, std::errc()};
+    }
+  }
   if (sticky) {
     text[kept++] = '1';
     exp--;
   }
   // Far beyond the range either way the result is the same infinity or zero.
   exp = std::clamp<int64_t>(exp, -99999, 99999);
-  std::snprintf(text + kept, sizeof text - size_t(kept), "e%d", int(exp));
+  *PutExponent(text + kept, int(exp), false, 1) = '\0';
   T result;
   if constexpr (std::is_same_v<T, float>) {
     result = std::strtof(text, nullptr);

@@ -5,11 +5,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "../support/alloc_counter.h"
 
 namespace {
 
@@ -172,6 +175,35 @@ TYPED_TEST(FloatTextTest, ParsesAsTheStandardLibrary) {
   ExpectSameParse<TypeParam>(long_digits + "e-1300");
 }
 
+// Amounts reach binary as up to 19 digits and a small exponent, the shape read without strtod;
+// the texts just beside a halfway point between two floats (or doubles) are where that could
+// round the wrong way.
+TYPED_TEST(FloatTextTest, ParsesAmountShapedTextsAsTheStandardLibrary) {
+  std::mt19937_64 rng(77);
+  for (int i = 0; i < 20000; i++) {
+    const int digits = 1 + int(rng() % 19);
+    std::string text = std::to_string(1 + rng() % 9);
+    while (int(text.size()) < digits) text += char('0' + rng() % 10);
+    text += "e" + std::to_string(int(rng() % 61) - 40);
+    ExpectSameParse<TypeParam>(text);
+  }
+  for (TypeParam v : RandomValues<TypeParam>(3000)) {
+    if (!std::isnormal(v)) continue;
+    const double half =
+        (double(v) + double(std::nextafter(v, std::numeric_limits<TypeParam>::infinity()))) / 2;
+    for (double near : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)}) {
+      char text[64];
+      for (int precision : {8, 12, 16, 18}) {
+        std::snprintf(text, sizeof text, "%.*e", precision, near);
+        ExpectSameParse<TypeParam>(text);
+      }
+    }
+  }
+  ExpectSameParse<TypeParam>("340282356779733661637539395458142568447");
+  ExpectSameParse<TypeParam>("340282356779733661637539395458142568448");
+  ExpectSameParse<TypeParam>("3402823567797336616e20");
+}
+
 TYPED_TEST(FloatTextTest, ParsesOnlyItsRange) {
   // The end pointer stops at the range given, not at the string's end.
   const std::string text = "12.5e3";
@@ -199,6 +231,26 @@ TEST(FloatText, LongPrecisionsPadWithExactZeros) {
       ASSERT_EQ(Ours(value, 4, precision, 3000), Theirs(value, 4, precision, 3000)) << value;
     }
   }
+}
+
+// Numbers are printed and read inside frames (the panels' values): never through the heap.
+TEST(FloatText, AllocatesNothing) {
+  char out[1500];
+  const std::string texts[] = {"1.5e-3", std::string(900, '7'), "-nan(x)", "1e400"};
+  double d = 0;
+  float f = 0;
+  StartCountingAllocations();
+  for (double v : {0.1, 1e300, 5e-324, -2.5e22}) {
+    float_text::ToChars(out, out + sizeof out, v);
+    float_text::ToChars(out, out + sizeof out, float(v), std::chars_format::fixed);
+    float_text::ToChars(out, out + sizeof out, v, std::chars_format::fixed, 1100);
+    float_text::ToChars(out, out + sizeof out, v, std::chars_format::scientific, 16);
+  }
+  for (const std::string& t : texts) {
+    float_text::FromChars(t.data(), t.data() + t.size(), d);
+    float_text::FromChars(t.data(), t.data() + t.size(), f);
+  }
+  EXPECT_EQ(StopCountingAllocations(), 0);
 }
 
 }  // namespace
