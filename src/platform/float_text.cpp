@@ -28,6 +28,24 @@ std::to_chars_result NonFinite(char* first, char* last, double value) {
   return Put(first, last, text, std::strlen(text));
 }
 
+// Writes "e" and the exponent, with a sign and at least `width` digits; returns the end. Done by
+// hand: printf is the slow part of every conversion here.
+char* PutExponent(char* p, int e, bool plus, int width) {
+  *p++ = 'e';
+  if (e < 0) *p++ = '-';
+  if (e >= 0 && plus) *p++ = '+';
+  unsigned magnitude = e < 0 ? 0u - unsigned(e) : unsigned(e);
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = char('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (n < width) digits[n++] = '0';
+  while (n > 0) *p++ = digits[--n];
+  return p;
+}
+
 // A positive decimal: digits d[0..n) (no trailing zeros) times 10^(exp - n + 1).
 struct Decimal {
   char d[20];
@@ -52,7 +70,7 @@ template <typename T>
 bool ReadsBack(const Decimal& dec, T value, bool& below) {
   char text[40];
   std::memcpy(text, dec.d, size_t(dec.n));
-  std::snprintf(text + dec.n, sizeof text - size_t(dec.n), "e%d", dec.exp - dec.n + 1);
+  *PutExponent(text + dec.n, dec.exp - dec.n + 1, false, 1) = '\0';
   T back;
   if constexpr (std::is_same_v<T, float>) {
     back = std::strtof(text, nullptr);
@@ -113,11 +131,7 @@ std::to_chars_result WriteScientific(char* first, char* last, const Decimal& dec
     std::memcpy(p, dec.d + 1, size_t(dec.n - 1));
     p += dec.n - 1;
   }
-  char exp[8];
-  const int written =
-      std::snprintf(exp, sizeof exp, "e%c%02d", dec.exp < 0 ? '-' : '+', std::abs(dec.exp));
-  std::memcpy(p, exp, size_t(written));
-  return {p + written, std::errc()};
+  return {PutExponent(p, dec.exp, true, 2), std::errc()};
 }
 
 bool Whole(const Decimal& dec) { return dec.exp >= dec.n - 1; }
@@ -297,7 +311,7 @@ std::from_chars_result Read(const char* first, const char* last, T& value) {
   }
   // Far beyond the range either way the result is the same infinity or zero.
   exp = std::clamp<int64_t>(exp, -99999, 99999);
-  std::snprintf(text + kept, sizeof text - size_t(kept), "e%d", int(exp));
+  *PutExponent(text + kept, int(exp), false, 1) = '\0';
   T result;
   if constexpr (std::is_same_v<T, float>) {
     result = std::strtof(text, nullptr);

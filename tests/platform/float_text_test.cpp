@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/alloc_counter.h"
+
 namespace {
 
 // The native standard library's own floating-point charconv is the reference: every answer of
@@ -199,6 +201,26 @@ TEST(FloatText, LongPrecisionsPadWithExactZeros) {
       ASSERT_EQ(Ours(value, 4, precision, 3000), Theirs(value, 4, precision, 3000)) << value;
     }
   }
+}
+
+// Numbers are printed and read inside frames (the panels' values): never through the heap.
+TEST(FloatText, AllocatesNothing) {
+  char out[1500];
+  const std::string texts[] = {"1.5e-3", std::string(900, '7'), "-nan(x)", "1e400"};
+  double d = 0;
+  float f = 0;
+  StartCountingAllocations();
+  for (double v : {0.1, 1e300, 5e-324, -2.5e22}) {
+    float_text::ToChars(out, out + sizeof out, v);
+    float_text::ToChars(out, out + sizeof out, float(v), std::chars_format::fixed);
+    float_text::ToChars(out, out + sizeof out, v, std::chars_format::fixed, 1100);
+    float_text::ToChars(out, out + sizeof out, v, std::chars_format::scientific, 16);
+  }
+  for (const std::string& t : texts) {
+    float_text::FromChars(t.data(), t.data() + t.size(), d);
+    float_text::FromChars(t.data(), t.data() + t.size(), f);
+  }
+  EXPECT_EQ(StopCountingAllocations(), 0);
 }
 
 }  // namespace
