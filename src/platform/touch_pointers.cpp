@@ -3,8 +3,7 @@
 int TouchPointers::Press(long finger) {
   if (int id = Find(finger); id >= 0) return id;
   for (size_t i = 0; i < fingers_.size(); i++) {
-    if (held_[i]) continue;
-    held_[i] = true;
+    if (fingers_[i]) continue;
     fingers_[i] = finger;
     return first_ + int(i);
   }
@@ -13,13 +12,13 @@ int TouchPointers::Press(long finger) {
 
 int TouchPointers::Find(long finger) const {
   for (size_t i = 0; i < fingers_.size(); i++)
-    if (held_[i] && fingers_[i] == finger) return first_ + int(i);
+    if (fingers_[i] == finger) return first_ + int(i);
   return -1;
 }
 
 int TouchPointers::Release(long finger) {
   int id = Find(finger);
-  if (id >= 0) held_[size_t(id - first_)] = false;
+  if (id >= 0) fingers_[size_t(id - first_)].reset();
   return id;
 }
 

@@ -4,11 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 class TouchPointers {
  public:
-  TouchPointers(int first, int last) : first_(first), fingers_(size_t(last - first + 1), 0) {}
+  TouchPointers(int first, int last) : first_(first), fingers_(size_t(last - first + 1)) {}
   // The id for a finger coming down; -1 when every id is held (the finger is then ignored).
   // A finger already down keeps its id.
   int Press(long finger);
@@ -19,9 +20,8 @@ class TouchPointers {
 
  private:
   int first_;
-  // Per id: whether a finger holds it, and which (any value is a possible identifier).
-  std::vector<long> fingers_;
-  std::vector<bool> held_ = std::vector<bool>(fingers_.size(), false);
+  // Per id: the finger that holds it, if any (any value is a possible identifier).
+  std::vector<std::optional<long>> fingers_;
 };
 
 // One copy at a time to slow storage (the browser's IndexedDB): a request while a copy runs
