@@ -32,8 +32,8 @@ bool AccessLog::Reopen(std::string& error) {
   return Open(path, error);
 }
 
-void AccessLog::Write(std::string_view method, std::string_view path, int status,
-                      size_t body_bytes, int64_t micros) {
+void AccessLog::Write(std::string_view method, std::string_view path, int status, size_t body_bytes,
+                      int64_t micros) {
   std::string line = EscapeForLog(method) + " " + EscapeForLog(path) + " " +
                      std::to_string(status) + " " + std::to_string(body_bytes) + " " +
                      std::to_string(micros) + "\n";

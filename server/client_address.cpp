@@ -129,8 +129,8 @@ bool ParseNetwork(std::string_view text, IpNetwork& out, std::string& error) {
   if (slash != std::string_view::npos) {
     std::string_view digits = text.substr(slash + 1);
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), prefix);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ||
-        prefix < 0 || prefix > width)
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || prefix < 0 ||
+        prefix > width)
       return fail("the prefix length must be a whole number from 0 to " + std::to_string(width));
   }
   out.base = *base;

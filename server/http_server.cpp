@@ -60,7 +60,8 @@ struct Refusal {
   const char* message;
 };
 
-const Refusal kHeadersTooLarge{431, "headers_too_large", "the request's headers are over the limit"};
+const Refusal kHeadersTooLarge{431, "headers_too_large",
+                               "the request's headers are over the limit"};
 const Refusal kTooLarge{413, "too_large", "the body is over the limit"};
 const Refusal kUnsupportedEncoding{415, "unsupported_encoding",
                                    "request bodies are read as sent: no Content-Encoding"};
@@ -73,29 +74,52 @@ const Refusal kBusy{503, "busy", "the server holds too many requests now; try ag
 
 const char* Reason(int status) {
   switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 410: return "Gone";
-    case 413: return "Content Too Large";
-    case 415: return "Unsupported Media Type";
-    case 417: return "Expectation Failed";
-    case 422: return "Unprocessable Content";
-    case 428: return "Precondition Required";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return status < 400 ? "OK" : status < 500 ? "Bad Request" : "Internal Server Error";
+    case 100:
+      return "Continue";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 204:
+      return "No Content";
+    case 304:
+      return "Not Modified";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 408:
+      return "Request Timeout";
+    case 409:
+      return "Conflict";
+    case 410:
+      return "Gone";
+    case 413:
+      return "Content Too Large";
+    case 415:
+      return "Unsupported Media Type";
+    case 417:
+      return "Expectation Failed";
+    case 422:
+      return "Unprocessable Content";
+    case 428:
+      return "Precondition Required";
+    case 429:
+      return "Too Many Requests";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return status < 400 ? "OK" : status < 500 ? "Bad Request" : "Internal Server Error";
   }
 }
 
@@ -453,9 +477,7 @@ class Session final : public SessionBase {
  private:
   enum class State { kHandshake, kWaiting, kReading, kHandling, kWriting, kClosing, kClosed };
 
-  std::shared_ptr<Session> Self() {
-    return std::static_pointer_cast<Session>(shared_from_this());
-  }
+  std::shared_ptr<Session> Self() { return std::static_pointer_cast<Session>(shared_from_this()); }
   const TransportLimits& limits() const { return core_.config.limits; }
 
   void Begin() {
@@ -598,9 +620,8 @@ class Session final : public SessionBase {
         res = HttpResponse();
         SetJsonError(res, 500, "internal", "the server failed; nothing was acknowledged");
       }
-      asio::post(self->stream_.get_executor(), [self, res = std::move(res)]() mutable {
-        self->Answer(std::move(res));
-      });
+      asio::post(self->stream_.get_executor(),
+                 [self, res = std::move(res)]() mutable { self->Answer(std::move(res)); });
     });
   }
 
@@ -657,9 +678,10 @@ class Session final : public SessionBase {
                       {{"route", route}}, metrics::LatencyBounds())
         .Observe(std::chrono::duration<double>(elapsed).count());
     if (core_.config.log != nullptr)
-      core_.config.log->Write(request_.method.empty() ? "-" : request_.method,
-                              request_.method.empty() ? "-" : request_.path, status_, body_bytes_,
-                              std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+      core_.config.log->Write(
+          request_.method.empty() ? "-" : request_.method,
+          request_.method.empty() ? "-" : request_.path, status_, body_bytes_,
+          std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
   }
 
   void Linger() {
@@ -791,8 +813,8 @@ void Accept(Core& core, Listener& listener) {
         socket.set_option(tcp::no_delay(true), ignored);
         if (listener.tls) {
           using TlsStream = ssl::stream<tcp::socket>;
-          std::make_shared<Session<TlsStream>>(core, listener, TlsStream(std::move(socket), *core.tls),
-                                               ToIp(peer.address()))
+          std::make_shared<Session<TlsStream>>(
+              core, listener, TlsStream(std::move(socket), *core.tls), ToIp(peer.address()))
               ->Start();
         } else {
           std::make_shared<Session<tcp::socket>>(core, listener, std::move(socket),
@@ -862,7 +884,7 @@ std::unique_ptr<HttpServer> HttpServer::Start(HttpServerConfig config, std::stri
   Core& core = impl->core;
   const HttpServerConfig& c = core.config;
   size_t files = RaiseOpenFileLimit();
-  core.max_connections = c.limits.max_connections > 0 ? c.limits.max_connections
+  core.max_connections = c.limits.max_connections > 0     ? c.limits.max_connections
                          : files > 2 * kDescriptorReserve ? files - kDescriptorReserve
                                                           : files / 2;
   if (!LoadTls(core, error)) return nullptr;

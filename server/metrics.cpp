@@ -10,8 +10,8 @@ namespace vs_server::metrics {
 namespace {
 
 std::string Number(double value) {
-  char text[32];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  char text[400];  // fixed notation of any double
+  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
   return ec == std::errc() ? std::string(text, end) : "NaN";
 }
 
@@ -46,9 +46,12 @@ std::string LabelText(const Labels& labels, const std::pair<std::string, std::st
 std::string HelpText(std::string_view help) {
   std::string out;
   for (char c : help) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else out += c;
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
   }
   return out;
 }
@@ -64,8 +67,7 @@ Histogram::Histogram(std::vector<double> bounds)
 void Histogram::Observe(double seconds) {
   size_t bucket = std::lower_bound(bounds_.begin(), bounds_.end(), seconds) - bounds_.begin();
   counts_[bucket].fetch_add(1, std::memory_order_relaxed);
-  if (seconds > 0)
-    sum_nanos_.fetch_add(std::llround(seconds * 1e9), std::memory_order_relaxed);
+  if (seconds > 0) sum_nanos_.fetch_add(std::llround(seconds * 1e9), std::memory_order_relaxed);
 }
 
 std::vector<uint64_t> Histogram::CumulativeCounts() const {
@@ -134,8 +136,8 @@ std::string Registry::Render() const {
         out += name + "_bucket" + LabelText(labels, &le) + " " + std::to_string(counts[i]) + "\n";
       }
       out += name + "_sum" + LabelText(labels, nullptr) + " " + Number(histogram->Sum()) + "\n";
-      out += name + "_count" + LabelText(labels, nullptr) + " " + std::to_string(counts.back()) +
-             "\n";
+      out +=
+          name + "_count" + LabelText(labels, nullptr) + " " + std::to_string(counts.back()) + "\n";
     }
   }
   return out;
