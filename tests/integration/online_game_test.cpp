@@ -1,7 +1,8 @@
 // The whole online flow against the real veinstrike-server process on a loopback port: the first
 // start makes a guest account, a restart signs in with it, a server that forgot the account or is
-// down never costs the player their game, the ranking shows the server's players, and two devices
-// on one account cannot overwrite each other's cloud save.
+// down never costs the player their game or the account, the ranking shows the server's players,
+// and two devices on one account cannot overwrite each other's cloud save. Then the game against
+// a server that answers badly on purpose: it always plays.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -9,8 +10,10 @@
 #include <regex>
 
 #include "../headless/test_session.h"
+#include "../support/fault_server.h"
 #include "../support/server_process.h"
 #include "core/gamemanager.h"
+#include "net/http_client.h"
 #include "persistence/login.h"
 #include "ui/popups.h"
 
@@ -131,7 +134,10 @@ TEST_F(OnlineGame, ARestartSignsInWithTheSavedAccount) {
   EXPECT_EQ(Logged("POST /v1/sessions"), 2);
 }
 
-TEST_F(OnlineGame, AServerThatRejectsTheAccountGetsAFreshGuest) {
+// A server started on an empty data directory knows no one: the game confirms the refusal a
+// while later, keeps the account beside the save and plays on with a fresh guest; back on the
+// server that knows the account, it takes the account back.
+TEST_F(OnlineGame, AServerThatForgotTheAccountCostsNoAccount) {
   TempDir dir;
   std::string player;
   {
@@ -139,16 +145,28 @@ TEST_F(OnlineGame, AServerThatRejectsTheAccountGetsAFreshGuest) {
     Do(*s, "online wait\n");
     player = Get(*s, "login.player");
   }
-  // Another server knows nothing of that account: its answer is a definite refusal.
   TempDir other_dir;
   ServerProcess other(VS_SERVER_BINARY, other_dir.path(), 0, kNoLimits);
   ASSERT_TRUE(other.running());
-  std::unique_ptr<Session> s = Play(dir.path(), other.url());
+  {
+    std::unique_ptr<Session> s = Play(dir.path(), other.url());
+    Do(*s, "online wait\n");
+    EXPECT_EQ(Get(*s, "login.player"), player);  // one refusal gives nothing up
+    EXPECT_EQ(Get(*s, "login.state"), "Enter");
+    EXPECT_EQ(Get(*s, "login.online"), "no");
+    Do(*s, "enter\nrun 31\nonline wait\n");
+    EXPECT_EQ(Get(*s, "login.online"), "yes");
+    EXPECT_NE(Get(*s, "login.player"), player);
+    EXPECT_EQ(Get(*s, "login.kept"), player);
+    Do(*s, "save\n");
+    EXPECT_EQ(SavedRecord(dir)["My_Email"], Get(*s, "login.player"));
+  }
+  std::unique_ptr<Session> s = Play(dir.path(), server->url());
   Do(*s, "online wait\n");
+  EXPECT_EQ(Get(*s, "login.player"), player);
   EXPECT_EQ(Get(*s, "login.online"), "yes");
-  EXPECT_NE(Get(*s, "login.player"), player);
-  Do(*s, "save\n");
-  EXPECT_EQ(SavedRecord(dir)["My_Email"], Get(*s, "login.player"));
+  EXPECT_EQ(Get(*s, "login.kept"), "none");
+  EXPECT_EQ(SavedRecord(dir)["My_Email"], player);
 }
 
 TEST_F(OnlineGame, AServerThatIsDownCostsNeitherThePlayNorTheAccount) {
@@ -244,6 +262,84 @@ TEST_F(OnlineGame, TwoDevicesOnOneVersionCannotOverwriteEachOther) {
   EXPECT_EQ(record["Dia"], a->game().gamemanager->Dia);
   EXPECT_EQ(record["My_passward"], "");
   EXPECT_EQ(record["My_Email"], account["My_Email"]);
+}
+
+// The first cloud save of a device that never loaded names no version the server holds: another
+// device's newer save is refused, not overwritten, and the player is asked what to do.
+TEST_F(OnlineGame, ADeviceThatNeverLoadedCannotOverwriteANewerSave) {
+  TempDir phone, tablet;
+  std::unique_ptr<Session> a = Play(phone.path(), server->url());
+  Do(*a, "online wait\nenter\nsave\n");
+  // The tablet is the same account, from a copy of the phone's save made before any cloud save.
+  std::filesystem::create_directories(tablet.saves());
+  std::filesystem::copy_file(phone.save_file(), tablet.save_file());
+  Do(*a, "give gold 1000000\ncloud save\nonline wait\n");
+  EXPECT_EQ(Get(*a, "cloud.version"), "1");
+
+  std::unique_ptr<Session> b = Play(tablet.path(), server->url());
+  Do(*b, "online wait\nenter\ngive gold 5\ncloud save\nonline wait\n");
+  EXPECT_EQ(Get(*b, "cloud.version"), "unknown");
+  EXPECT_EQ(Get(*b, "login.ask"),
+            "다른 기기에서 더 최근에 저장했습니다. 불러오면 이 기기의 진행이 바뀌고, 덮어쓰면 다른 "
+            "기기의 진행이 사라집니다 [1 불러오기] [2 덮어쓰기] [3 취소]");
+  // Loading first brings the phone's gold.
+  Do(*b, "answer 1\nonline wait\n");
+  EXPECT_EQ(Get(*b, "cloud.version"), "1");
+  EXPECT_EQ(b->game().gamemanager->Gold, a->game().gamemanager->Gold);
+}
+
+// A damaged copy in the cloud is refused whole, by the rule of the save file.
+TEST_F(OnlineGame, ADamagedCloudCopyChangesNothing) {
+  TempDir dir;
+  std::unique_ptr<Session> s = Play(dir.path(), server->url());
+  Do(*s, "online wait\nenter\ngive gold 1234\ncloud save\nonline wait\n");
+  json account = SavedRecord(dir);
+  auto signin = http->Post(
+      "/v1/sessions",
+      json{{"player_id", account["My_Email"]}, {"secret", account["My_passward"]}}.dump(),
+      "application/json");
+  ASSERT_TRUE(signin && signin->status == 200);
+  std::string token = json::parse(signin->body)["token"];
+  json damaged = account;
+  damaged["Gold"] = {{"s_digits", "1000000000"}, {"s_exponent", 0}};
+  damaged["Dia"] = "9999";
+  auto put =
+      http->Put("/v1/saves/mysave", {{"Authorization", "Bearer " + token}, {"If-Match", "\"1\""}},
+                damaged.dump(), "application/octet-stream");
+  ASSERT_TRUE(put && put->status == 200) << (put ? put->body : "no answer");
+  Do(*s, "cloud load\nonline wait\n");
+  EXPECT_EQ(s->game().gamemanager->Gold, 1234);
+  EXPECT_EQ(Get(*s, "cloud.version"), "1");
+  std::vector<std::string> told = ShownAlerts(s->game());
+  EXPECT_NE(std::find(told.begin(), told.end(), "클라우드 저장이 손상되어 불러오지 못했습니다"),
+            told.end());
+}
+
+// Whatever a server answers, the game reaches its mine: with no answer it plays offline, and
+// with an answer that is no account the start screen's error offers offline play.
+TEST(OnlineGameFaults, EveryBadServerStillLetsThePlayerIn) {
+  const char* faults[] = {"/huge-claim",   "/endless",      "/endless-chunks", "/drip",
+                          "/drip-headers", "/header-flood", "/html",           "/redirect",
+                          "/garbage",      "/close"};
+  net::Limits limits;
+  limits.deadline = std::chrono::milliseconds(400);
+  for (const char* fault : faults) {
+    SCOPED_TRACE(fault);
+    test_support::FaultServer bad(fault);
+    TempDir dir;
+    SessionOptions options{.data_dir = dir.path(), .seed = 7, .start_screen = true};
+    options.make_http = [&] { return net::MakeHttpClient(bad.url(), nullptr, limits); };
+    std::string error;
+    std::unique_ptr<Session> s = Session::Create(options, error);
+    ASSERT_TRUE(s) << error;
+    test_support::RunResult r = test_support::Run(*s, "online wait 5\nget login.state\n");
+    EXPECT_EQ(r.failures, 0) << r.err;
+    EXPECT_TRUE(r.out == "login.state = Enter\n" || r.out == "login.state = Error\n") << r.out;
+    r = test_support::Run(*s, "enter\nrun 2\nget is_gaming\nget login.online\n");
+    EXPECT_EQ(r.failures, 0) << r.err;
+    EXPECT_EQ(r.out, "is_gaming = true\nlogin.online = no\n");
+    EXPECT_EQ(s->game().gamemanager->gameMode, GameMode::Mine);
+  }
 }
 
 }  // namespace
