@@ -220,7 +220,7 @@ TEST(SaveFileTest, OneBadDroneCellKeepsTheCollection) {
     auto s = StartGame(scratch.path());
     ASSERT_TRUE(s);
     MakeProgress(s->game());
-    Drone_manager& drones = *s->game().drone;
+    Drone_manager& drones = *s->game().registry.drone_m;
     drones.Drone_s[0].degree_inform[1].Drone_inform[2].Item_Gasu = 7;
     drones.Slot_Unlock[2] = true;
     table_cool = drones.Drone_s[0].degree_inform[1].Drone_inform[2].Attack_Cool;
@@ -234,12 +234,12 @@ TEST(SaveFileTest, OneBadDroneCellKeepsTheCollection) {
   ASSERT_TRUE(s);
   GameScene& g = s->game();
   EXPECT_EQ(ShownAlerts(g), std::vector<std::string>{kRepairedAlert});
-  const balance_inform& cell = g.drone->Drone_s[0].degree_inform[1].Drone_inform[2];
+  const balance_inform& cell = g.registry.drone_m->Drone_s[0].degree_inform[1].Drone_inform[2];
   EXPECT_EQ(cell.Attack_Cool, table_cool);
   EXPECT_EQ(cell.Item_Gasu, 7);
-  EXPECT_EQ(g.drone->Drone_s[1].degree_inform[2].Drone_inform[3].Item_Gasu, 6);
-  EXPECT_EQ(g.drone->Selected_Item[0], (Item_inform{Drone_type::Cannon, 2, 3}));
-  EXPECT_EQ(g.drone->Slot_Unlock, (std::vector<bool>{true, true, true, false, false}));
+  EXPECT_EQ(g.registry.drone_m->Drone_s[1].degree_inform[2].Drone_inform[3].Item_Gasu, 6);
+  EXPECT_EQ(g.registry.drone_m->Selected_Item[0], (Item_inform{Drone_type::Cannon, 2, 3}));
+  EXPECT_EQ(g.registry.drone_m->Slot_Unlock, (std::vector<bool>{true, true, true, false, false}));
   EXPECT_EQ(FilesStartingWith(dir.saves(), "NoSaveFile.json.damaged").size(), 1u);
 }
 
@@ -252,8 +252,8 @@ TEST(SaveFileTest, TheFirstDroneSlotIsAlwaysUnlocked) {
   auto s = StartGame(dir.path());
   ASSERT_TRUE(s);
   GameScene& g = s->game();
-  EXPECT_EQ(g.drone->Slot_Unlock, (std::vector<bool>{true, false, false, false, false}));
-  const Drone_Slot& first = *g.drone->Selected_Slot[0];
+  EXPECT_EQ(g.registry.drone_m->Slot_Unlock, (std::vector<bool>{true, false, false, false, false}));
+  const Drone_Slot& first = *g.registry.drone_m->Selected_Slot[0];
   EXPECT_FALSE(first.Locked_obj->activeSelf());
   EXPECT_TRUE(ShownAlerts(g).empty());
 }
