@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "client_address.h"
+#include "metrics.h"
+
 namespace vs_server {
 
 namespace {
@@ -49,6 +52,7 @@ enum class KeyedBy { Address, Player, ClaimedPlayer, Everyone };
 
 struct BudgetSpec {
   unsigned flag;
+  const char* name;  // in the metrics
   std::unique_ptr<Limiter> Limits::*limiter;
   KeyedBy key;
   bool peek;  // only refuses while empty; the handler spends it
@@ -56,12 +60,13 @@ struct BudgetSpec {
 
 // In the order they are spent.
 constexpr BudgetSpec kBudgets[] = {
-    {budget::kRegistration, &Limits::registration, KeyedBy::Address, false},
-    {budget::kAccount, &Limits::per_account, KeyedBy::Player, false},
-    {budget::kSignIn, &Limits::sign_in, KeyedBy::ClaimedPlayer, false},
-    {budget::kTransferCode, &Limits::transfer_codes, KeyedBy::Player, false},
-    {budget::kTransferAddress, &Limits::transfer_address, KeyedBy::Address, false},
-    {budget::kTransferFailures, &Limits::transfer_failures, KeyedBy::Everyone, true},
+    {budget::kRegistration, "registration", &Limits::registration, KeyedBy::Address, false},
+    {budget::kAccount, "account", &Limits::per_account, KeyedBy::Player, false},
+    {budget::kSignIn, "sign_in", &Limits::sign_in, KeyedBy::ClaimedPlayer, false},
+    {budget::kTransferCode, "transfer_code", &Limits::transfer_codes, KeyedBy::Player, false},
+    {budget::kTransferAddress, "transfer", &Limits::transfer_address, KeyedBy::Address, false},
+    {budget::kTransferFailures, "transfer_failure", &Limits::transfer_failures, KeyedBy::Everyone,
+     true},
 };
 
 // The one bucket of a budget keyed by everyone.
@@ -105,7 +110,12 @@ void AnswerOutcome(HttpResponse& res, Outcome outcome) {
   SetError(res, 500, "internal", "the store failed; nothing was acknowledged");
 }
 
-void RateLimited(HttpResponse& res, int64_t seconds) {
+// Which budget ran out: "ip" or a route budget's name.
+void RateLimited(HttpResponse& res, int64_t seconds, const char* limit) {
+  metrics::DefaultRegistry()
+      .GetCounter("veinstrike_rate_limited_total", "Requests refused by a rate limit, by limit",
+                  {{"limit", limit}})
+      .Increment();
   SetError(res, 429, "rate_limited", "too many requests; try again later");
   res.SetHeader("Retry-After", std::to_string(seconds));
 }
@@ -423,7 +433,7 @@ bool Spend(const Backend& b, unsigned budgets, const HttpRequest& req, const std
            HttpResponse& res) {
   for (const BudgetSpec& spec : kBudgets) {
     if ((budgets & spec.flag) == 0) continue;
-    std::string key = spec.key == KeyedBy::Address         ? req.client_address
+    std::string key = spec.key == KeyedBy::Address         ? RateLimitKey(req.client_address)
                       : spec.key == KeyedBy::Player        ? player_id
                       : spec.key == KeyedBy::ClaimedPlayer ? ClaimedPlayer(req)
                                                            : std::string(kEveryone);
@@ -431,7 +441,7 @@ bool Spend(const Backend& b, unsigned budgets, const HttpRequest& req, const std
     Limiter& limiter = *(b.limits.*spec.limiter);
     int64_t wait = spec.peek ? limiter.Wait(key, NowSeconds()) : limiter.Take(key, NowSeconds());
     if (wait > 0) {
-      RateLimited(res, wait);
+      RateLimited(res, wait, spec.name);
       return false;
     }
   }
@@ -445,8 +455,8 @@ void SetError(HttpResponse& res, int status, const char* code, const std::string
 }
 
 void Router::Route(const HttpRequest& req, HttpResponse& res) const {
-  int64_t wait = b_.limits.per_ip->Take(req.client_address, NowSeconds());
-  if (wait > 0) return RateLimited(res, wait);
+  int64_t wait = b_.limits.per_ip->Take(RateLimitKey(req.client_address), NowSeconds());
+  if (wait > 0) return RateLimited(res, wait, "ip");
   std::string allow;  // the methods of the routes whose path fits
   for (const RouteSpec& route : kRoutes) {
     Call call{req, {}, {}};
@@ -455,6 +465,7 @@ void Router::Route(const HttpRequest& req, HttpResponse& res) const {
       allow += (allow.empty() ? "" : ", ") + std::string(route.method);
       continue;
     }
+    res.route = std::string(route.method) + " " + route.path;
     if (route.access == Access::Token && !Authorize(b_, req, res, call.player_id)) return;
     if (!Spend(b_, route.budgets, req, call.player_id, res)) return;
     return route.handler(b_, call, res);
@@ -475,20 +486,6 @@ void Router::Handle(const HttpRequest& req, HttpResponse& res) const {
   }
   // After every answer, the rate limit's 429 included: a page that cannot read a 429 would see
   // only a network failure and never its Retry-After.
-  AddCorsHeaders(b_.cors, req, res);
-}
-
-void Router::Refuse(const HttpRequest& req, HttpResponse& res, int status) const {
-  if (status == 413)
-    SetError(res, 413, "too_large", "the body is over the limit");
-  else if (status == 404)
-    SetError(res, 404, "not_found", "no such route");
-  else if (status == 405)
-    SetError(res, 405, "method_not_allowed", "method not allowed");
-  else if (status >= 500)
-    SetError(res, status, "internal", "the server failed; nothing was acknowledged");
-  else
-    SetError(res, status, "bad_request", "the request could not be read");
   AddCorsHeaders(b_.cors, req, res);
 }
 
