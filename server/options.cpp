@@ -11,13 +11,13 @@ namespace vs_server {
 
 namespace {
 
-bool To_int(const std::string& text, int64_t low, int64_t high, int64_t& out) {
+bool ToInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, out);
   return ec == std::errc() && ptr == end && !text.empty() && out >= low && out <= high;
 }
 
-bool To_rate(const std::string& text, double& out) {
+bool ToRate(const std::string& text, double& out) {
   if (text.empty()) return false;
   char* end = nullptr;
   out = std::strtod(text.c_str(), &end);
@@ -64,15 +64,15 @@ The Veinstrike game backend: guest accounts, the Gold leaderboard and cloud save
 )";
 }
 
-bool Parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& flag = args[i];
     if (flag == "--help" || flag == "-h") {
-      out.Help = true;
+      out.help = true;
       return true;
     }
     if (flag == "--reuse-port") {
-      out.Reuse_port = true;
+      out.reuse_port = true;
       continue;
     }
     if (i + 1 >= args.size()) {
@@ -82,66 +82,66 @@ bool Parse_options(const std::vector<std::string>& args, Options& out, std::stri
     const std::string& value = args[++i];
     int64_t n = 0;
     if (flag == "--data-dir") {
-      out.Data_dir = value;
+      out.data_dir = value;
     } else if (flag == "--db") {
       if (value.rfind("postgresql://", 0) != 0 && value.rfind("postgres://", 0) != 0) {
         error = "--db must be a postgresql:// URL";
         return false;
       }
-      out.Db = value;
+      out.db = value;
     } else if (flag == "--host") {
-      out.Host = value;
+      out.host = value;
     } else if (flag == "--key-file") {
-      out.Key_file = value;
+      out.key_file = value;
     } else if (flag == "--score-ceiling") {
-      out.Score_ceiling = value;
+      out.score_ceiling = value;
     } else if (flag == "--log") {
-      out.Log = value;
+      out.log = value;
     } else if (flag == "--redis") {
-      Redis_address address;
-      if (!Parse_redis_url(value, address, error)) return false;
-      out.Redis = value;
+      RedisAddress address;
+      if (!ParseRedisUrl(value, address, error)) return false;
+      out.redis = value;
     } else if (flag == "--allow-origin") {
       std::string origin;
-      if (!Parse_origin(value, origin, error)) return false;
-      out.Allow_origins.push_back(origin);
+      if (!ParseOrigin(value, origin, error)) return false;
+      out.allow_origins.push_back(origin);
     } else if (flag == "--port") {
-      if (!To_int(value, 0, 65535, n)) {
+      if (!ToInt(value, 0, 65535, n)) {
         error = "--port must be a whole number from 0 to 65535";
         return false;
       }
-      out.Port = static_cast<int>(n);
+      out.port = static_cast<int>(n);
     } else if (flag == "--threads") {
-      if (!To_int(value, 1, 1024, n)) {
+      if (!ToInt(value, 1, 1024, n)) {
         error = "--threads must be a whole number from 1 to 1024";
         return false;
       }
-      out.Threads = static_cast<int>(n);
+      out.threads = static_cast<int>(n);
     } else if (flag == "--token-ttl") {
-      if (!To_int(value, 1, 10LL * 365 * 86400, n)) {
+      if (!ToInt(value, 1, 10LL * 365 * 86400, n)) {
         error = "--token-ttl must be a whole number of seconds from 1 to ten years";
         return false;
       }
-      out.Token_ttl = n;
+      out.token_ttl = n;
     } else if (flag == "--rate-ip" || flag == "--rate-register" || flag == "--rate-account") {
       double rate = 0;
-      if (!To_rate(value, rate)) {
+      if (!ToRate(value, rate)) {
         error = flag + " must be a number >= 0";
         return false;
       }
-      (flag == "--rate-ip"         ? out.Rate_ip
-       : flag == "--rate-register" ? out.Rate_register
-                                   : out.Rate_account) = rate;
+      (flag == "--rate-ip"         ? out.rate_ip
+       : flag == "--rate-register" ? out.rate_register
+                                   : out.rate_account) = rate;
     } else {
       error = "unknown option " + flag;
       return false;
     }
   }
-  if (out.Data_dir.empty()) {
+  if (out.data_dir.empty()) {
     error = "--data-dir is required";
     return false;
   }
-  if (out.Port < 0) {
+  if (out.port < 0) {
     error = "--port is required";
     return false;
   }
