@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "client_address.h"
+#include "metrics.h"
+
 namespace vs_server {
 
 namespace {
@@ -67,7 +70,12 @@ void AnswerOutcome(HttpResponse& res, Outcome outcome) {
   SetError(res, 500, "internal", "the store failed; nothing was acknowledged");
 }
 
-void RateLimited(HttpResponse& res, int64_t seconds) {
+// Which budget ran out: "ip", "registration" or "account".
+void RateLimited(HttpResponse& res, int64_t seconds, const char* limit) {
+  metrics::DefaultRegistry()
+      .GetCounter("veinstrike_rate_limited_total", "Requests refused by a rate limit, by limit",
+                  {{"limit", limit}})
+      .Increment();
   SetError(res, 429, "rate_limited", "too many requests; try again later");
   res.SetHeader("Retry-After", std::to_string(seconds));
 }
@@ -343,11 +351,11 @@ bool Spend(const Backend& b, Budget budget, const HttpRequest& req, const std::s
            HttpResponse& res) {
   int64_t wait = 0;
   if (budget == Budget::Registration)
-    wait = b.limits.registration->Take(req.client_address, NowSeconds());
+    wait = b.limits.registration->Take(RateLimitKey(req.client_address), NowSeconds());
   else if (budget == Budget::Account)
     wait = b.limits.per_account->Take(player_id, NowSeconds());
   if (wait == 0) return true;
-  RateLimited(res, wait);
+  RateLimited(res, wait, budget == Budget::Registration ? "registration" : "account");
   return false;
 }
 
@@ -358,8 +366,8 @@ void SetError(HttpResponse& res, int status, const char* code, const std::string
 }
 
 void Router::Route(const HttpRequest& req, HttpResponse& res) const {
-  int64_t wait = b_.limits.per_ip->Take(req.client_address, NowSeconds());
-  if (wait > 0) return RateLimited(res, wait);
+  int64_t wait = b_.limits.per_ip->Take(RateLimitKey(req.client_address), NowSeconds());
+  if (wait > 0) return RateLimited(res, wait, "ip");
   std::string allow;  // the methods of the routes whose path fits
   for (const RouteSpec& route : kRoutes) {
     Call call{req, {}, {}};
@@ -368,6 +376,7 @@ void Router::Route(const HttpRequest& req, HttpResponse& res) const {
       allow += (allow.empty() ? "" : ", ") + std::string(route.method);
       continue;
     }
+    res.route = std::string(route.method) + " " + route.path;
     if (route.access == Access::Token && !Authorize(b_, req, res, call.player_id)) return;
     if (!Spend(b_, route.budget, req, call.player_id, res)) return;
     return route.handler(b_, call, res);
@@ -388,20 +397,6 @@ void Router::Handle(const HttpRequest& req, HttpResponse& res) const {
   }
   // After every answer, the rate limit's 429 included: a page that cannot read a 429 would see
   // only a network failure and never its Retry-After.
-  AddCorsHeaders(b_.cors, req, res);
-}
-
-void Router::Refuse(const HttpRequest& req, HttpResponse& res, int status) const {
-  if (status == 413)
-    SetError(res, 413, "too_large", "the body is over the limit");
-  else if (status == 404)
-    SetError(res, 404, "not_found", "no such route");
-  else if (status == 405)
-    SetError(res, 405, "method_not_allowed", "method not allowed");
-  else if (status >= 500)
-    SetError(res, status, "internal", "the server failed; nothing was acknowledged");
-  else
-    SetError(res, status, "bad_request", "the request could not be read");
   AddCorsHeaders(b_.cors, req, res);
 }
 

@@ -40,10 +40,6 @@ class Router {
   // the CORS headers. Never throws; a handler's exception is a 500.
   void Handle(const HttpRequest& req, HttpResponse& res) const;
 
-  // For a request the transport refused before routing (a body over its limit, a request it
-  // could not read): the JSON error for `status` and the CORS headers, so a page can read it.
-  void Refuse(const HttpRequest& req, HttpResponse& res, int status) const;
-
  private:
   void Route(const HttpRequest& req, HttpResponse& res) const;
 

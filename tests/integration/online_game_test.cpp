@@ -107,7 +107,7 @@ TEST_F(OnlineGame, FirstStartRegistersSignsInEntersAndPosts) {
       std::regex_match(saved["My_passward"].get<std::string>(), std::regex("[0-9a-f]{64}")));
 
   Do(*s, "enter\nrun 1.2\nonline wait\n");
-  EXPECT_EQ(s->game().gamemanager->gameMode, GameMode::Mine);
+  EXPECT_EQ(s->game().registry.gamemanager->gameMode, GameMode::Mine);
   EXPECT_EQ(Logged("POST /v1/stats"), 1);
   auto top = http->Get("/v1/leaderboards/Gold?start=0&count=50");
   ASSERT_TRUE(top && top->status == 200);
@@ -167,7 +167,7 @@ TEST_F(OnlineGame, AServerThatIsDownCostsNeitherThePlayNorTheAccount) {
   EXPECT_EQ(Get(*s, "login.state"), "Enter");
   EXPECT_EQ(Get(*s, "login.online"), "no");
   Do(*s, "enter\nrun 3\nsave\n");
-  EXPECT_EQ(s->game().gamemanager->gameMode, GameMode::Mine);
+  EXPECT_EQ(s->game().registry.gamemanager->gameMode, GameMode::Mine);
   EXPECT_EQ(SavedRecord(dir)["My_Email"], player);
 
   StartServer(port);
@@ -185,7 +185,7 @@ TEST_F(OnlineGame, TheRankingShowsTheServersPlayers) {
   TempDir dir;
   std::unique_ptr<Session> s = Play(dir.path(), server->url());
   Do(*s, "online wait\n");
-  s->game().gamemanager->ALL_Accum_Gold = test_support::N("123456789");  // code 412345
+  s->game().registry.gamemanager->ALL_Accum_Gold = test_support::N("123456789");  // code 412345
   Do(*s, "enter\nrun 3\nonline wait\n");
   EXPECT_EQ(Get(*s, "rank.count"), "12");
   EXPECT_EQ(Get(*s, "rank.mine"), "4 123.45M");
@@ -205,7 +205,7 @@ TEST_F(OnlineGame, TheRankingShowsTheServersPlayers) {
   EXPECT_EQ(mine.Name_txt->text, login.My_nickname);
   EXPECT_EQ(mine.Panel_img->color, mine.colors[1]);
   EXPECT_EQ(login.GlobarRank_bars[4]->Panel_img->color, mine.colors[0]);
-  EXPECT_TRUE(s->game().ui->IsPopupOpen(GameMode::Mine, popup::Ranking));
+  EXPECT_TRUE(s->game().registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Ranking));
 }
 
 TEST_F(OnlineGame, TwoDevicesOnOneVersionCannotOverwriteEachOther) {
@@ -241,7 +241,7 @@ TEST_F(OnlineGame, TwoDevicesOnOneVersionCannotOverwriteEachOther) {
   ASSERT_TRUE(cloud && cloud->status == 200);
   EXPECT_EQ(cloud->get_header_value("ETag"), "\"2\"");
   json record = json::parse(cloud->body);
-  EXPECT_EQ(record["Dia"], a->game().gamemanager->Dia);
+  EXPECT_EQ(record["Dia"], a->game().registry.gamemanager->Dia);
   EXPECT_EQ(record["My_passward"], "");
   EXPECT_EQ(record["My_Email"], account["My_Email"]);
 }

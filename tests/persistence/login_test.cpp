@@ -58,7 +58,7 @@ class LoginTest : public ::testing::Test {
     ASSERT_TRUE(session) << error;
     g = &session->game();
     login = g->registry.login;
-    gm = g->gamemanager;
+    gm = g->registry.gamemanager;
   }
   void Restart(bool start_screen = false) {
     ASSERT_TRUE(g->Save());
@@ -108,7 +108,7 @@ class LoginTest : public ::testing::Test {
 };
 
 TEST_F(LoginTest, FirstStartRegistersSavesAtOnceAndSignsInLater) {
-  EXPECT_EQ(g->ui->currentMode, GameMode::Login);
+  EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Login);
   EXPECT_EQ(login->mode(), LoginMode::Loading);
   EXPECT_EQ(http->Sent("POST", kGuests), 1);
   EXPECT_EQ(http->Sent("POST", kSessions), 0);
@@ -133,7 +133,8 @@ TEST_F(LoginTest, FirstStartRegistersSavesAtOnceAndSignsInLater) {
   Reply("POST", kSessions, 200, kSession);
   EXPECT_EQ(login->mode(), LoginMode::Enter);
   EXPECT_TRUE(login->online());
-  EXPECT_EQ(g->ui->currentMode, GameMode::Mine);  // no start screen here: entered by itself
+  EXPECT_EQ(g->registry.ui_m->currentMode,
+            GameMode::Mine);  // no start screen here: entered by itself
   EXPECT_TRUE(gm->is_gaming);
   ScriptedHttp::Exchange* profile = http->Waiting("GET", "/v1/profile");
   ASSERT_TRUE(profile);
@@ -196,7 +197,7 @@ TEST_F(LoginTest, AnUnreachableServerOffersOfflinePlayAndRetriesTheSignIn) {
     EXPECT_EQ(login->last(), c.last);
     EXPECT_EQ(login->mode(), LoginMode::Enter);
     EXPECT_FALSE(login->online());
-    EXPECT_EQ(g->ui->currentMode, GameMode::Mine);
+    EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Mine);
     EXPECT_EQ(login->My_Email, "4821937");
     EXPECT_EQ(http->Sent("POST", kGuests), 0);
 
@@ -221,7 +222,7 @@ TEST_F(LoginTest, AnUnreachableServerOffersOfflinePlayAndRetriesTheSignIn) {
 TEST_F(LoginTest, AFailedFirstRegistrationPlaysOfflineAndRegistersLater) {
   Down("POST", kGuests);
   EXPECT_EQ(login->mode(), LoginMode::Enter);
-  EXPECT_EQ(g->ui->currentMode, GameMode::Mine);
+  EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Mine);
   EXPECT_EQ(login->last(), "register offline: Connection refused");
   Seconds(5.1f);
   ASSERT_EQ(http->Sent("POST", kGuests), 2);
@@ -244,14 +245,14 @@ TEST_F(LoginTest, ARateLimitWaitsAsLongAsTheServerAsks) {
 TEST_F(LoginTest, ARefusedRegistrationShowsTheErrorAndTriesAgain) {
   Reply("POST", kGuests, 400, Error("bad_request"));
   EXPECT_EQ(login->mode(), LoginMode::Error);
-  EXPECT_EQ(g->ui->currentMode, GameMode::Login);  // only Enter leads into the game
+  EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Login);  // only Enter leads into the game
   Seconds(5.1f);
   ASSERT_EQ(http->Sent("POST", kGuests), 2);
   Reply("POST", kGuests, 201, kGuest);
   Seconds(0.45f);
   Reply("POST", kSessions, 200, kSession);
   EXPECT_EQ(login->mode(), LoginMode::Enter);
-  EXPECT_EQ(g->ui->currentMode, GameMode::Mine);
+  EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Mine);
 }
 
 TEST_F(LoginTest, AnExpiredTokenSignsInAgainAndRetriesOnce) {
@@ -360,7 +361,7 @@ class RankingTest : public LoginTest {
 TEST_F(RankingTest, BeforeAnyPostOnlyThePlayersOwnRowShows) {
   SignUp();
   login->Rank_Panel_Open();
-  EXPECT_TRUE(g->ui->IsPopupOpen(GameMode::Mine, popup::Ranking));
+  EXPECT_TRUE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Ranking));
   for (Rank_Bar* bar : login->GlobarRank_bars) EXPECT_FALSE(bar->gameObject()->activeSelf());
   const Rank_Bar& mine = *login->My_Rank_bar;
   EXPECT_TRUE(mine.gameObject()->activeSelf());
@@ -369,7 +370,7 @@ TEST_F(RankingTest, BeforeAnyPostOnlyThePlayersOwnRowShows) {
   EXPECT_EQ(mine.Score_txt->text, "<sprite=0>0");
   EXPECT_EQ(mine.Panel_img->color, mine.colors[1]);
   login->Rank_Panel_Close();
-  EXPECT_FALSE(g->ui->IsPopupOpen(GameMode::Mine, popup::Ranking));
+  EXPECT_FALSE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Ranking));
 }
 
 TEST_F(RankingTest, TwelveEntriesShowTwelveRowsWithMedalsAndPlaces) {
@@ -498,8 +499,8 @@ TEST(LoginOfflineTest, WithoutAServerTheGameEntersAtOnceAndTheCloudSaysSo) {
   GameScene& g = s->game();
   Login& login = *g.registry.login;
   EXPECT_EQ(login.mode(), LoginMode::Enter);
-  EXPECT_EQ(g.ui->currentMode, GameMode::Mine);
-  EXPECT_TRUE(g.gamemanager->is_gaming);
+  EXPECT_EQ(g.registry.ui_m->currentMode, GameMode::Mine);
+  EXPECT_TRUE(g.registry.gamemanager->is_gaming);
   EXPECT_EQ(login.last(), "register offline: no server configured");
   login.SaveCloud();
   login.LoadCloud();
@@ -514,12 +515,12 @@ TEST_F(LoginTest, TheStartScreenWaitsForEnter) {
   EXPECT_EQ(r.err, "error: line 1: failed: the start screen does not offer Enter\n");
   SignUp();
   EXPECT_EQ(login->mode(), LoginMode::Enter);
-  EXPECT_EQ(g->ui->currentMode, GameMode::Login);
+  EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Login);
   EXPECT_FALSE(gm->is_gaming);
   r = test_support::Run(*session, "enter\nget is_gaming\nget login.state\n");
   EXPECT_EQ(r.failures, 0) << r.err;
   EXPECT_EQ(r.out, "is_gaming = true\nlogin.state = Enter\n");
-  EXPECT_EQ(g->ui->currentMode, GameMode::Mine);
+  EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Mine);
 }
 
 TEST_F(LoginTest, TheConsoleShowsTheAccountButNeverItsSecret) {
