@@ -265,7 +265,7 @@ void BuildHud(Builder& b, Login& login) {
   Login* l = &login;
   // The left column's lower rows: the right one runs down to the stick.
   HudButton(b, menu, "Ranking", "랭킹", "trophy", 5, [l] { l->Rank_Panel_Open(); });
-  UI_manager* ui = b.g.ui;
+  UI_manager* ui = b.g.ui_m;
   HudButton(b, menu, "Settings", "설정", "settings", 6,
             [ui] { ui->MinePopup_Open(popup::Settings); });
   GameObject& bar = *hud.Find("Top");

@@ -110,7 +110,7 @@ TEST_F(OnlineGame, FirstStartRegistersSignsInEntersAndPosts) {
       std::regex_match(saved["My_passward"].get<std::string>(), std::regex("[0-9a-f]{64}")));
 
   Do(*s, "enter\nrun 1.2\nonline wait\n");
-  EXPECT_EQ(s->game().gamemanager->gameMode, GameMode::Mine);
+  EXPECT_EQ(s->game().registry.gamemanager->gameMode, GameMode::Mine);
   EXPECT_EQ(Logged("POST /v1/stats"), 1);
   auto top = http->Get("/v1/leaderboards/Gold?start=0&count=50");
   ASSERT_TRUE(top && top->status == 200);
@@ -185,7 +185,7 @@ TEST_F(OnlineGame, AServerThatIsDownCostsNeitherThePlayNorTheAccount) {
   EXPECT_EQ(Get(*s, "login.state"), "Enter");
   EXPECT_EQ(Get(*s, "login.online"), "no");
   Do(*s, "enter\nrun 3\nsave\n");
-  EXPECT_EQ(s->game().gamemanager->gameMode, GameMode::Mine);
+  EXPECT_EQ(s->game().registry.gamemanager->gameMode, GameMode::Mine);
   EXPECT_EQ(SavedRecord(dir)["My_Email"], player);
 
   StartServer(port);
@@ -203,7 +203,7 @@ TEST_F(OnlineGame, TheRankingShowsTheServersPlayers) {
   TempDir dir;
   std::unique_ptr<Session> s = Play(dir.path(), server->url());
   Do(*s, "online wait\n");
-  s->game().gamemanager->ALL_Accum_Gold = test_support::N("123456789");  // code 412345
+  s->game().registry.gamemanager->ALL_Accum_Gold = test_support::N("123456789");  // code 412345
   Do(*s, "enter\nrun 3\nonline wait\n");
   EXPECT_EQ(Get(*s, "rank.count"), "12");
   EXPECT_EQ(Get(*s, "rank.mine"), "4 123.45M");
@@ -223,7 +223,7 @@ TEST_F(OnlineGame, TheRankingShowsTheServersPlayers) {
   EXPECT_EQ(mine.Name_txt->text, login.My_nickname);
   EXPECT_EQ(mine.Panel_img->color, mine.colors[1]);
   EXPECT_EQ(login.GlobarRank_bars[4]->Panel_img->color, mine.colors[0]);
-  EXPECT_TRUE(s->game().ui->IsPopupOpen(GameMode::Mine, popup::Ranking));
+  EXPECT_TRUE(s->game().registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Ranking));
 }
 
 TEST_F(OnlineGame, TwoDevicesOnOneVersionCannotOverwriteEachOther) {
@@ -259,7 +259,7 @@ TEST_F(OnlineGame, TwoDevicesOnOneVersionCannotOverwriteEachOther) {
   ASSERT_TRUE(cloud && cloud->status == 200);
   EXPECT_EQ(cloud->get_header_value("ETag"), "\"2\"");
   json record = json::parse(cloud->body);
-  EXPECT_EQ(record["Dia"], a->game().gamemanager->Dia);
+  EXPECT_EQ(record["Dia"], a->game().registry.gamemanager->Dia);
   EXPECT_EQ(record["My_passward"], "");
   EXPECT_EQ(record["My_Email"], account["My_Email"]);
 }
@@ -285,7 +285,7 @@ TEST_F(OnlineGame, ADeviceThatNeverLoadedCannotOverwriteANewerSave) {
   // Loading first brings the phone's gold.
   Do(*b, "answer 1\nonline wait\n");
   EXPECT_EQ(Get(*b, "cloud.version"), "1");
-  EXPECT_EQ(b->game().gamemanager->Gold, a->game().gamemanager->Gold);
+  EXPECT_EQ(b->game().registry.gamemanager->Gold, a->game().registry.gamemanager->Gold);
 }
 
 // A damaged copy in the cloud is refused whole, by the rule of the save file.
@@ -308,7 +308,7 @@ TEST_F(OnlineGame, ADamagedCloudCopyChangesNothing) {
                 damaged.dump(), "application/octet-stream");
   ASSERT_TRUE(put && put->status == 200) << (put ? put->body : "no answer");
   Do(*s, "cloud load\nonline wait\n");
-  EXPECT_EQ(s->game().gamemanager->Gold, 1234);
+  EXPECT_EQ(s->game().registry.gamemanager->Gold, 1234);
   EXPECT_EQ(Get(*s, "cloud.version"), "1");
   std::vector<std::string> told = ShownAlerts(s->game());
   EXPECT_NE(std::find(told.begin(), told.end(), "클라우드 저장이 손상되어 불러오지 못했습니다"),
@@ -338,7 +338,7 @@ TEST(OnlineGameFaults, EveryBadServerStillLetsThePlayerIn) {
     r = test_support::Run(*s, "enter\nrun 2\nget is_gaming\nget login.online\n");
     EXPECT_EQ(r.failures, 0) << r.err;
     EXPECT_EQ(r.out, "is_gaming = true\nlogin.online = no\n");
-    EXPECT_EQ(s->game().gamemanager->gameMode, GameMode::Mine);
+    EXPECT_EQ(s->game().registry.gamemanager->gameMode, GameMode::Mine);
   }
 }
 

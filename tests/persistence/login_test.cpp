@@ -58,7 +58,7 @@ class LoginTest : public ::testing::Test {
     ASSERT_TRUE(session) << error;
     g = &session->game();
     login = g->registry.login;
-    gm = g->gamemanager;
+    gm = g->registry.gamemanager;
   }
   void Restart(bool start_screen = false) {
     ASSERT_TRUE(g->Save());
@@ -108,7 +108,7 @@ class LoginTest : public ::testing::Test {
 };
 
 TEST_F(LoginTest, FirstStartRegistersSavesAtOnceAndSignsInLater) {
-  EXPECT_EQ(g->ui->currentMode, GameMode::Login);
+  EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Login);
   EXPECT_EQ(login->mode(), LoginMode::Loading);
   EXPECT_EQ(http->Sent("POST", kGuests), 1);
   EXPECT_EQ(http->Sent("POST", kSessions), 0);
@@ -133,7 +133,8 @@ TEST_F(LoginTest, FirstStartRegistersSavesAtOnceAndSignsInLater) {
   Reply("POST", kSessions, 200, kSession);
   EXPECT_EQ(login->mode(), LoginMode::Enter);
   EXPECT_TRUE(login->online());
-  EXPECT_EQ(g->ui->currentMode, GameMode::Mine);  // no start screen here: entered by itself
+  EXPECT_EQ(g->registry.ui_m->currentMode,
+            GameMode::Mine);  // no start screen here: entered by itself
   EXPECT_TRUE(gm->is_gaming);
   ScriptedHttp::Exchange* profile = http->Waiting("GET", "/v1/profile");
   ASSERT_TRUE(profile);
@@ -299,7 +300,7 @@ TEST_F(LoginTest, AnUnreachableServerOffersOfflinePlayAndRetriesTheSignIn) {
     EXPECT_EQ(login->last(), c.last);
     EXPECT_EQ(login->mode(), LoginMode::Enter);
     EXPECT_FALSE(login->online());
-    EXPECT_EQ(g->ui->currentMode, GameMode::Mine);
+    EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Mine);
     EXPECT_EQ(login->My_Email, "4821937");
     EXPECT_EQ(http->Sent("POST", kGuests), 0);
 
@@ -324,7 +325,7 @@ TEST_F(LoginTest, AnUnreachableServerOffersOfflinePlayAndRetriesTheSignIn) {
 TEST_F(LoginTest, AFailedFirstRegistrationPlaysOfflineAndRegistersLater) {
   Down("POST", kGuests);
   EXPECT_EQ(login->mode(), LoginMode::Enter);
-  EXPECT_EQ(g->ui->currentMode, GameMode::Mine);
+  EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Mine);
   EXPECT_EQ(login->last(), "register offline: Connection refused");
   Seconds(5.1f);
   ASSERT_EQ(http->Sent("POST", kGuests), 2);
@@ -349,7 +350,7 @@ TEST_F(LoginTest, ARateLimitWaitsAsLongAsTheServerAsks) {
 TEST_F(LoginTest, ARefusedRegistrationPlaysOfflineAndTriesAgain) {
   Reply("POST", kGuests, 400, Error("bad_request"));
   EXPECT_EQ(login->mode(), LoginMode::Enter);
-  EXPECT_EQ(g->ui->currentMode, GameMode::Mine);
+  EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Mine);
   EXPECT_EQ(login->message(), "오프라인으로 플레이합니다");
   Seconds(5.1f);
   ASSERT_EQ(http->Sent("POST", kGuests), 2);
@@ -380,12 +381,12 @@ TEST_F(LoginTest, EveryErrorOfTheStartScreenOffersAWayIn) {
     Reply("POST", kGuests, c.status, c.body, c.headers);
     EXPECT_EQ(login->mode(), LoginMode::Error);
     EXPECT_EQ(login->Error_txt->text, "서버가 계정을 만들지 못했습니다. 잠시 후 다시 시도합니다");
-    EXPECT_EQ(g->ui->currentMode, GameMode::Login);
+    EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Login);
     test_support::RunResult r =
         test_support::Run(*session, "click UI/Login/Error/Offline\nget is_gaming\n");
     EXPECT_EQ(r.failures, 0) << r.err;
     EXPECT_EQ(r.out, "is_gaming = true\n");
-    EXPECT_EQ(g->ui->currentMode, GameMode::Mine);
+    EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Mine);
     EXPECT_EQ(login->mode(), LoginMode::Enter);
     Seconds(5.1f);
     EXPECT_EQ(http->Sent("POST", kGuests), 2);  // still tried in the background
@@ -498,7 +499,7 @@ class RankingTest : public LoginTest {
 TEST_F(RankingTest, BeforeAnyPostOnlyThePlayersOwnRowShows) {
   SignUp();
   login->Rank_Panel_Open();
-  EXPECT_TRUE(g->ui->IsPopupOpen(GameMode::Mine, popup::Ranking));
+  EXPECT_TRUE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Ranking));
   for (Rank_Bar* bar : login->GlobarRank_bars) EXPECT_FALSE(bar->gameObject()->activeSelf());
   const Rank_Bar& mine = *login->My_Rank_bar;
   EXPECT_TRUE(mine.gameObject()->activeSelf());
@@ -507,7 +508,7 @@ TEST_F(RankingTest, BeforeAnyPostOnlyThePlayersOwnRowShows) {
   EXPECT_EQ(mine.Score_txt->text, "<sprite=0>0");
   EXPECT_EQ(mine.Panel_img->color, mine.colors[1]);
   login->Rank_Panel_Close();
-  EXPECT_FALSE(g->ui->IsPopupOpen(GameMode::Mine, popup::Ranking));
+  EXPECT_FALSE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Ranking));
 }
 
 TEST_F(RankingTest, TwelveEntriesShowTwelveRowsWithMedalsAndPlaces) {
@@ -724,7 +725,7 @@ TEST_F(CloudTest, ADamagedCopyChangesNothing) {
 
 // The settings popup's load button asks before anything is fetched.
 TEST_F(CloudTest, TheLoadButtonAsksFirst) {
-  g->ui->MinePopup_Open(popup::Settings);
+  g->registry.ui_m->MinePopup_Open(popup::Settings);
   const std::string button = "click UI/Mine/SettingsPopup/Frame/LoadCloud\n";
   test_support::RunResult r = test_support::Run(*session, button + "get login.ask\n");
   EXPECT_EQ(r.failures, 0) << r.err;
@@ -896,8 +897,8 @@ TEST(LoginOfflineTest, WithoutAServerTheGameEntersAtOnceAndTheCloudSaysSo) {
   GameScene& g = s->game();
   Login& login = *g.registry.login;
   EXPECT_EQ(login.mode(), LoginMode::Enter);
-  EXPECT_EQ(g.ui->currentMode, GameMode::Mine);
-  EXPECT_TRUE(g.gamemanager->is_gaming);
+  EXPECT_EQ(g.registry.ui_m->currentMode, GameMode::Mine);
+  EXPECT_TRUE(g.registry.gamemanager->is_gaming);
   EXPECT_EQ(login.last(), "register offline: no server configured");
   login.SaveCloud();
   login.LoadCloud();
@@ -912,12 +913,12 @@ TEST_F(LoginTest, TheStartScreenWaitsForEnter) {
   EXPECT_EQ(r.err, "error: line 1: failed: the start screen does not offer Enter\n");
   SignUp();
   EXPECT_EQ(login->mode(), LoginMode::Enter);
-  EXPECT_EQ(g->ui->currentMode, GameMode::Login);
+  EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Login);
   EXPECT_FALSE(gm->is_gaming);
   r = test_support::Run(*session, "enter\nget is_gaming\nget login.state\n");
   EXPECT_EQ(r.failures, 0) << r.err;
   EXPECT_EQ(r.out, "is_gaming = true\nlogin.state = Enter\n");
-  EXPECT_EQ(g->ui->currentMode, GameMode::Mine);
+  EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Mine);
 }
 
 TEST_F(LoginTest, TheConsoleShowsTheAccountButNeverItsSecret) {
