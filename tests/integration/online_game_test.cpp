@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <thread>
 
 #include "../headless/test_session.h"
 #include "../support/fault_server.h"
@@ -313,6 +314,90 @@ TEST_F(OnlineGame, ADamagedCloudCopyChangesNothing) {
   std::vector<std::string> told = ShownAlerts(s->game());
   EXPECT_NE(std::find(told.begin(), told.end(), "클라우드 저장이 손상되어 불러오지 못했습니다"),
             told.end());
+}
+
+bool Told(Session& s, const std::string& alert) {
+  std::vector<std::string> told = ShownAlerts(s.game());
+  return std::find(told.begin(), told.end(), alert) != told.end();
+}
+
+// The account moves to a new phone with a one-time code: a wrong code and a used one change
+// nothing; the right one brings the account and its progress, and the old phone's sign-in stops
+// working.
+TEST_F(OnlineGame, AnAccountMovesToANewDeviceWithItsProgress) {
+  TempDir old_phone, new_phone;
+  std::unique_ptr<Session> a = Play(old_phone.path(), server->url());
+  Do(*a, "online wait\nenter\ngive gold 777777\ngive dia 55\ntransfer code\nonline wait\n");
+  const std::string code = Get(*a, "transfer.code");
+  EXPECT_TRUE(std::regex_match(code, std::regex("[2-9A-HJKMNP-Z]{4}(-[2-9A-HJKMNP-Z]{4}){2}")))
+      << code;
+  EXPECT_EQ(Get(*a, "transfer.expires"), "86400");
+  EXPECT_EQ(Get(*a, "cloud.version"), "1");  // the progress went to the cloud first
+  const std::string player = Get(*a, "login.player");
+  const json old_account = SavedRecord(old_phone);
+
+  std::unique_ptr<Session> b = Play(new_phone.path(), server->url());
+  Do(*b, "online wait\nenter\ngive gold 5\n");
+  const std::string new_guest = Get(*b, "login.player");
+  Do(*b, "transfer redeem 2345-6789-ABCD\nanswer 1\nonline wait\n");
+  EXPECT_TRUE(Told(*b, "코드를 찾을 수 없습니다. 이미 사용했거나 잘못된 코드입니다"));
+  EXPECT_EQ(Get(*b, "login.player"), new_guest);
+
+  Do(*b, "transfer redeem " + code + "\nanswer 1\nonline wait\n");
+  EXPECT_EQ(Get(*b, "login.player"), player);
+  EXPECT_EQ(Get(*b, "login.online"), "yes");
+  EXPECT_EQ(b->game().registry.gamemanager->Gold, 777777);
+  EXPECT_EQ(b->game().registry.gamemanager->Dia, 55);
+  json moved = SavedRecord(new_phone);
+  EXPECT_EQ(moved["My_Email"], player);
+  EXPECT_TRUE(
+      std::regex_match(moved["My_passward"].get<std::string>(), std::regex("[0-9a-f]{64}")));
+  EXPECT_NE(moved["My_passward"], old_account["My_passward"]);
+
+  Do(*b, "transfer redeem " + code + "\nanswer 1\nonline wait\n");
+  EXPECT_TRUE(Told(*b, "코드를 찾을 수 없습니다. 이미 사용했거나 잘못된 코드입니다"));
+  EXPECT_EQ(Get(*b, "login.player"), player);
+
+  // The old phone's token and secret are refused from now on: its first score post finds out,
+  // and half a minute later it plays on as a new guest, the moved account kept aside.
+  Do(*a, "run 1\nonline wait\n");
+  EXPECT_EQ(Get(*a, "login.online"), "no");
+  EXPECT_EQ(Get(*a, "login.message"), "서버가 계정을 확인하지 못했습니다. 잠시 후 다시 확인합니다");
+  Do(*a, "run 31\nonline wait\n");
+  EXPECT_EQ(Get(*a, "login.online"), "yes");
+  EXPECT_NE(Get(*a, "login.player"), player);
+  EXPECT_EQ(Get(*a, "login.kept"), player);
+  auto signin = http->Post(
+      "/v1/sessions", json{{"player_id", player}, {"secret", old_account["My_passward"]}}.dump(),
+      "application/json");
+  ASSERT_TRUE(signin);
+  EXPECT_EQ(signin->status, 401);
+}
+
+TEST(OnlineTransfer, AnExpiredCodeIsRefused) {
+  TempDir server_dir, old_phone, new_phone;
+  std::vector<std::string> flags = kNoLimits;
+  flags.insert(flags.end(), {"--transfer-code-ttl", "1"});
+  ServerProcess server(VS_SERVER_BINARY, server_dir.path(), 0, flags);
+  ASSERT_TRUE(server.running()) << server.output();
+  auto play = [&](const TempDir& dir) {
+    std::string error;
+    std::unique_ptr<Session> s = Session::Create(
+        SessionOptions{.data_dir = dir.path(), .seed = 7, .server_url = server.url()}, error);
+    EXPECT_TRUE(s) << error;
+    return s;
+  };
+  std::unique_ptr<Session> a = play(old_phone);
+  test_support::RunResult r = test_support::Run(*a, "online wait\ntransfer code\nonline wait\n");
+  ASSERT_EQ(r.failures, 0) << r.err;
+  std::string code = test_support::Run(*a, "get transfer.code\n").out.substr(16, 14);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // the server's clock, in seconds
+  std::unique_ptr<Session> b = play(new_phone);
+  std::string guest = test_support::Run(*b, "online wait\nget login.player\n").out;
+  r = test_support::Run(*b, "transfer redeem " + code + "\nanswer 1\nonline wait\n");
+  EXPECT_EQ(r.failures, 0) << r.err;
+  EXPECT_TRUE(Told(*b, "코드의 유효 시간이 지났습니다. 새 코드를 받아 주세요")) << code;
+  EXPECT_EQ(test_support::Run(*b, "get login.player\n").out, guest);
 }
 
 // Whatever a server answers, the game reaches its mine: with no answer it plays offline, and
