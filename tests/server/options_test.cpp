@@ -21,18 +21,38 @@ TEST(Options, DefaultsAndEveryFlag) {
       ParseOptions({"--data-dir", "d", "--port", "0", "--db", "postgres://u@h/v"}, o, error))
       << error;
   EXPECT_EQ(o.db, "postgres://u@h/v");
-  ASSERT_TRUE(ParseOptions({"--data-dir",      "d",
-                            "--port",          "8080",
-                            "--host",          "0.0.0.0",
-                            "--threads",       "3",
-                            "--key-file",      "k",
-                            "--token-ttl",     "60",
-                            "--rate-ip",       "0",
-                            "--rate-register", "2.5",
-                            "--rate-account",  "7",
-                            "--log",           "l",
-                            "--redis",         "redis://127.0.0.1:6380/2",
-                            "--score-ceiling", "c.txt",
+  ASSERT_TRUE(ParseOptions({"--data-dir",
+                            "d",
+                            "--port",
+                            "8080",
+                            "--host",
+                            "0.0.0.0",
+                            "--threads",
+                            "3",
+                            "--key-file",
+                            "k",
+                            "--token-ttl",
+                            "60",
+                            "--rate-ip",
+                            "0",
+                            "--rate-register",
+                            "2.5",
+                            "--rate-account",
+                            "7",
+                            "--rate-sign-in",
+                            "4",
+                            "--rate-transfer",
+                            "3",
+                            "--rate-transfer-failures",
+                            "9",
+                            "--transfer-code-ttl",
+                            "120",
+                            "--log",
+                            "l",
+                            "--redis",
+                            "redis://127.0.0.1:6380/2",
+                            "--score-ceiling",
+                            "c.txt",
                             "--reuse-port"},
                            o, error))
       << error;
@@ -43,6 +63,10 @@ TEST(Options, DefaultsAndEveryFlag) {
   EXPECT_EQ(o.rate_ip, 0);
   EXPECT_EQ(o.rate_register, 2.5);
   EXPECT_EQ(o.rate_account, 7);
+  EXPECT_EQ(o.rate_sign_in, 4);
+  EXPECT_EQ(o.rate_transfer, 3);
+  EXPECT_EQ(o.rate_transfer_failures, 9);
+  EXPECT_EQ(o.transfer_code_ttl, 120);
   EXPECT_EQ(o.log, "l");
   EXPECT_EQ(o.redis, "redis://127.0.0.1:6380/2");
   EXPECT_TRUE(o.reuse_port);
@@ -114,6 +138,8 @@ TEST(Options, MistakesAreNamed) {
       {{"--data-dir", "d", "--port", "1", "--token-ttl", "-5"}, "--token-ttl"},
       {{"--data-dir", "d", "--port", "1", "--rate-ip", "-1"}, "--rate-ip"},
       {{"--data-dir", "d", "--port", "1", "--rate-account", "fast"}, "--rate-account"},
+      {{"--data-dir", "d", "--port", "1", "--rate-transfer", "-2"}, "--rate-transfer"},
+      {{"--data-dir", "d", "--port", "1", "--transfer-code-ttl", "0"}, "--transfer-code-ttl"},
       {{"--data-dir", "d", "--port", "1", "--colour", "red"}, "unknown option --colour"},
       {{"--data-dir", "d", "--port"}, "--port needs a value"},
       {{"--data-dir", "d", "--port", "1", "--redis", "localhost:6379"}, "--redis must look like"},
