@@ -65,14 +65,6 @@ void ForEachShown(Scene& scene, F&& f) {
   }
 }
 
-const char* ClipName(int clip) {
-  static constexpr const char* kNames[] = {
-      "Gun",    "Drone_Normal", "Drone_Cannon", "Gun_Fx",  "Drone_Normal_Fx", "Drone_Cannon_Fx",
-      "Button", "Upgrade",      "Draw",         "Select",  "UnSelect",        "S_Upgrade",
-      "Tik",    "Rebirth",      "Bonus",        "MainBGM", "ContentsBGM",     "LoginBGM"};
-  return clip >= 0 && clip < int(std::size(kNames)) ? kNames[clip] : "?";
-}
-
 }  // namespace
 
 std::string OreAt(GameScene& g, float x, float z) {
@@ -418,8 +410,8 @@ std::string GameValues::SoundsSinceLastCall() {
   sounds_seen_ = recording->totalPlays();
   std::vector<std::string> lines;
   for (size_t i = recent.size() - size_t(fresh); i < recent.size(); i++) {
-    lines.push_back(std::string(ClipName(recent[i].clip)) + " volume " + Show(recent[i].volume) +
-                    " frame " + std::to_string(recent[i].frame));
+    lines.push_back(std::string(sound_bank::ClipName(recent[i].clip)) + " volume " +
+                    Show(recent[i].volume) + " frame " + std::to_string(recent[i].frame));
   }
   return List(lines);
 }
