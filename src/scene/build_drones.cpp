@@ -199,7 +199,7 @@ void BuildDronePools(Builder& b, GameObject& root, Object_struct& shots, Object_
   Scene& s = b.s;
   const DroneCombat& d = b.c.drone_combat;
   GameObject& bullets = s.CreateObject("DroneBullets", &root);
-  for (int n = 0; n < b.c.pools[size_t(Objects_Type::Drone_Bullet)]; n++) {
+  for (int n = 0; n < b.c.pool(Objects_Type::Drone_Bullet); n++) {
     GameObject& o = s.CreateObject("DroneBullet" + std::to_string(n), &bullets);
     o.layer = b.c.layers.bullet;
     auto& col = o.AddComponent<Collider>();
@@ -229,7 +229,7 @@ void BuildDronePools(Builder& b, GameObject& root, Object_struct& shots, Object_
   }
 
   GameObject& fxs = s.CreateObject("DroneImpacts", &root);
-  for (int n = 0; n < b.c.pools[size_t(Objects_Type::Drone_FX)]; n++) {
+  for (int n = 0; n < b.c.pool(Objects_Type::Drone_FX); n++) {
     GameObject& o = s.CreateObject("DroneImpact" + std::to_string(n), &fxs);
     auto& fx = o.AddComponent<Bullet_FX>();
     o.AddComponent<Destroy>().Destroy_Time = 0.6f;

@@ -30,7 +30,7 @@ VirtualJoystick& Stick(Builder& b, const char* name, Vec2 anchor_min, Vec2 ancho
 void BuildAlerts(Builder& b) {
   GameObject& alerts = Fill(b.s, *b.canvas, "Alerts");
   Object_struct& pool = b.g.polling_m->Polling_List[size_t(Objects_Type::Alert)];
-  for (int n = 0; n < b.c.pools[5]; n++) {
+  for (int n = 0; n < b.c.pool(Objects_Type::Alert); n++) {
     GameObject& o =
         Panel(b.s, alerts, "Alert" + std::to_string(n),
               Box{Vec2(0.5f, 0.62f), Vec2(0.f, -40.f * float(n % 3)), Vec2(900.f, 110.f)},
