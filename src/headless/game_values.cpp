@@ -244,7 +244,6 @@ void GameValues::AddPlayerValues() {
 }
 
 void GameValues::AddDroneCollectionValues() {
-  static constexpr const char* kTypes[] = {"Normal", "Cannon", "Laser"};
   Drone_manager& d = *g_.registry.drone_m;
   // drone_count.TYPE.GRADE.STAR: owned and not in a slot.
   for (int i = 0; i < Drone_manager::kKinds; i++) {
@@ -258,8 +257,8 @@ void GameValues::AddDroneCollectionValues() {
     getters_["slot." + std::to_string(k)] = [&d, k] {
       const Item_inform& item = d.Selected_Item[size_t(k)];
       if (item.type == Drone_type::Null) return std::string("empty");
-      return std::string(kTypes[int(item.type)]) + " grade " + std::to_string(item.Degree) +
-             " star " + std::to_string(item.Star);
+      return std::string(drone_kinds::TypeLabel(item.type)) + " grade " +
+             std::to_string(item.Degree) + " star " + std::to_string(item.Star);
     };
     getters_["slot_unlocked." + std::to_string(k)] = [&d, k] {
       return std::string(d.Slot_Unlock[size_t(k)] ? "true" : "false");
@@ -324,8 +323,7 @@ void GameValues::AddCombatDroneValues() {
     }
   };
   each("type", [](const Drone& d) {
-    static constexpr const char* kTypes[] = {"Normal", "Cannon", "Laser", "Null"};
-    return std::string(kTypes[int(d.type) & 3]) + " grade " + std::to_string(d.Drone_Degree);
+    return std::string(drone_kinds::TypeLabel(d.type)) + " grade " + std::to_string(d.Drone_Degree);
   });
   each("damage", [](const Drone& d) { return Show(d.Damage); });
   each("cri_damage", [](const Drone& d) { return Show(d.Cri_Dmg); });
