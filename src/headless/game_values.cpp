@@ -159,6 +159,27 @@ void GameValues::AddOnlineValues() {
   getters_["cloud.version"] = [&l] {
     return l.cloud_version() ? std::to_string(*l.cloud_version()) : std::string("unknown");
   };
+  auto or_none = [](const std::string& s) { return s.empty() ? std::string("none") : s; };
+  getters_["login.message"] = [&l, or_none] { return or_none(l.message()); };
+  getters_["login.kept"] = [&l] {
+    return l.kept_account() ? l.kept_account()->My_Email : std::string("none");
+  };
+  getters_["login.ask"] = [&l] {
+    const Login_Question& q = l.question();
+    if (q.text.empty()) return std::string("none");
+    std::string line = q.text;
+    for (size_t i = 0; i < q.choices.size(); i++)
+      line += " [" + std::to_string(i + 1) + " " + q.choices[i] + "]";
+    return line;
+  };
+  getters_["transfer.code"] = [&l, or_none] { return or_none(l.transfer_code()); };
+  getters_["transfer.expires"] = [&l] {
+    return l.transfer_code().empty() ? std::string("none")
+                                     : std::to_string(l.transfer_expires_in());
+  };
+  getters_["transfer.entry"] = [&l, or_none] {
+    return or_none(Login::TransferCodeText(l.transfer_entry()));
+  };
 }
 
 void GameValues::AddBossValues() {
