@@ -111,6 +111,15 @@ struct BossContent {
   Vec3 camera_eye{0.f, 19.f, -10.f}, camera_look{0.f, 0.f, -0.5f};
 };
 
+// How long the interface's short-lived things stay and how many there are at once.
+struct InterfaceContent {
+  float alert_show_time = 2.6f;  // seconds an alert is on screen
+  float alert_hold_time = 2.f;   // of which it is shown whole, before fading out
+  int floating_numbers = 24;     // floating numbers of each kind on screen at once
+  // A number within this many world units of one still rising takes its place.
+  float floating_takeover = 0.8f;
+};
+
 struct Content {
   Layers layers;
   DroneCombat drone_combat;
@@ -138,6 +147,7 @@ struct Content {
   GoldBoxContent goldbox;
   BossContent boss;
   float sfx_volume = 0.7f;
+  InterfaceContent interface;
 
   int mineCount() const { return ores.size() >= 5 ? int(ores.size() - 5) / 3 + 1 : 0; }
 };
