@@ -15,7 +15,7 @@ class Bullet : public Component {
   float Boom_Range = 1.f;
   BigNumber Damage;
   std::string Damage_str;
-  float Speed = 20.f;
+  float Speed = 0.f;  // scene data: the content's bullet_speed
   Rigidbody* rb = nullptr;
   std::vector<GameObject*> Skin_objs;
   bool is_Destroy = false;

@@ -29,7 +29,7 @@ class Drone_Bullet : public Component {
   float Boom_Range = 1.f;
   BigNumber Damage;
   std::string Damage_str;
-  float Speed = 14.f;
+  float Speed = 0.f;  // scene data: the content's drone bullet_speed
   Rigidbody* rb = nullptr;
   std::vector<GameObject*> Skin_objs;
   bool is_Destroy = false;
@@ -54,8 +54,8 @@ class Drone_Laser : public Component {
   Color laserColor{1.f, 1.f, 1.f, 1.f};
   GameObject* HitEffect = nullptr;
   GameObject* FlashEffect = nullptr;
-  float HitOffset = 0.1f;
-  float MaxLength = 8.f;
+  float HitOffset = 0.f;  // scene data, as MaxLength
+  float MaxLength = 0.f;
   std::vector<ParticleBurst*> Flash, Hit;  // found under FlashEffect and HitEffect
   int particleCount = 0;
   std::array<Beam::Particle, Beam::kMaxParticles> particles{};
@@ -87,7 +87,7 @@ class Drone : public Component {
   std::string Damage_str, Cri_str;
   float Max_Attack_cool = 1.f;
   float Now_Attack_cool = 0.f;
-  float Attack_Length = 7.f;
+  float Attack_Length = 0.f;  // scene data
   float Boom_range = 1.f;
   float Cri_Per = 0.f;
   Transform* Turret_trans = nullptr;
