@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/bullet.h"
 #include "drones/drone_manager.h"
 #include "platform/big_number.h"
 #include "platform/physics.h"
@@ -20,29 +21,13 @@ class Player;
 class SFX_manager;
 class Drone_Laser;
 
-// A drone's shot: flies along the muzzle's direction and explodes on its first contact.
-class Drone_Bullet : public Component {
+// A drone's shot: flies along the muzzle's direction and explodes on its first contact. Its skin
+// (Weapon_num) is its drone's picture: grade + 5 x type.
+class Drone_Bullet : public Shot {
  public:
-  static constexpr float kRange = 10.f;  // world units of flight before it expires
-
-  int Weapon_num = 0;  // skin: grade + 5 x type
-  float Boom_Range = 1.f;
-  BigNumber Damage;
-  std::string Damage_str;
-  float Speed = 0.f;  // scene data: the content's drone bullet_speed
-  Rigidbody* rb = nullptr;
-  std::vector<GameObject*> Skin_objs;
-  bool is_Destroy = false;
-  bool is_Cri = false;
-  LayerMask Boom_layer = 0;
-  std::array<Collider*, 100> hitColliders{};
-
   void Init(int Num, Vec3 Pos, Vec3 forward, const BigNumber& Dmg, float Boom,
             const std::string& Dmg_str, bool Cri);
   void OnTriggerEnter(Collider& other);
-
- private:
-  RoutineHandle expiry_;
 };
 
 // The beam of a Laser drone. Its object is the beam: shown after an attack that found a target.
