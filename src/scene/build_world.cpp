@@ -24,6 +24,15 @@ MeshRenderer& Mesh3D(Scene& s, GameObject& parent, const char* name, Mesh mesh, 
   return r;
 }
 
+void Wall(Builder& b, GameObject& parent, const char* name, Vec3 pos, Vec3 scale,
+          const WallLook& look) {
+  MeshRenderer& r = Mesh3D(b.s, parent, name, Mesh::Cube, pos, scale, look.body);
+  r.gameObject()->layer = b.c.layers.ground;
+  r.gameObject()->tag = "Wall";
+  r.gameObject()->AddComponent<Collider>();
+  Mesh3D(b.s, *r.gameObject(), "Cap", Mesh::Cube, Vec3(0.f, 0.5f, 0.f), look.cap_scale, look.cap);
+}
+
 namespace {
 
 constexpr float kCell = 0.5f;  // ore block edge in world units

@@ -80,6 +80,17 @@ void BuildRebirthAnimation(Builder& b);
 // A child object of `parent` drawn as `mesh`, at a local position and scale.
 MeshRenderer& Mesh3D(Scene& s, GameObject& parent, const char* name, Mesh mesh, Vec3 pos,
                      Vec3 scale, Color color);
+// How a mode's walls look: the body and the lighter cap along its top edge, which reads as the
+// wall's thickness from the camera.
+struct WallLook {
+  Color body;
+  Vec3 cap_scale;
+  Color cap;
+};
+// A wall the player cannot walk through. It lies on the ground layer, which shots and the drones'
+// target rays do not meet.
+void Wall(Builder& b, GameObject& parent, const char* name, Vec3 pos, Vec3 scale,
+          const WallLook& look);
 // A bold label.
 TextLabel& Caption(Builder& b, GameObject& parent, const char* name, const ui_kit::Box& box,
                    std::string_view text, float size, Color color,
