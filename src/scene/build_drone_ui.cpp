@@ -193,13 +193,14 @@ void BuildSlot(Builder& b, GameObject& parent, int k) {
              Box{Vec2(1.f, 0.5f), Vec2(-140.f, 0.f), Vec2(240.f, 110.f)}, palette::kButtonGreen,
              "드론 장착", 36.f, [v] { v->Drone_Item_View(); });
 
+  // Deep, so that the price reads in white and in the red of too little dia.
   Button& unlock = MakeButton(b.s, *view.Locked_obj, "Unlock",
                               Box{Vec2(1.f, 0.5f), Vec2(-150.f, 0.f), Vec2(260.f, 140.f)},
-                              palette::kButton, "", 0.f, [v] { v->Slot_Phrase(); });
+                              palette::kButtonDeep, "", 0.f, [v] { v->Slot_Phrase(); });
   Label(b.s, *unlock.gameObject(), "Caption",
         Box{Vec2(0.5f, 1.f), Vec2(0.f, -38.f), Vec2(240.f, 50.f)}, "잠금 해제", 34.f,
-        palette::kTextDark)
-      .outline = Color(0.f);
+        palette::kGold)
+      .bold = true;
   TextLabel& price = Label(b.s, *unlock.gameObject(), "Price",
                            Box{Vec2(0.5f, 0.f), Vec2(0.f, 40.f), Vec2(240.f, 56.f)}, "", 38.f);
   price.bold = true;
@@ -367,11 +368,12 @@ void BuildInformPanel(Builder& b, GameObject& frame) {
   Label(b.s, missing, "Text", Box{Vec2(0.5f), Vec2(36.f, 0.f), Vec2(240.f, 60.f)}, "미보유", 44.f,
         palette::kTextDim)
       .bold = true;
-  Button& fusion = MakeButton(b.s, p, "Fusion", right_action, palette::kButton, "", 0.f,
+  // Deep, so that the count reads in white and in the red of too few.
+  Button& fusion = MakeButton(b.s, p, "Fusion", right_action, palette::kButtonDeep, "", 0.f,
                               [mp] { mp->Item_Fusion(); });
   Label(b.s, *fusion.gameObject(), "Caption",
-        Box{Vec2(0.5f, 1.f), Vec2(0.f, -48.f), Vec2(360.f, 60.f)}, "합성", 46.f, palette::kTextDark)
-      .outline = Color(0.f);
+        Box{Vec2(0.5f, 1.f), Vec2(0.f, -48.f), Vec2(360.f, 60.f)}, "합성", 46.f, palette::kGold)
+      .bold = true;
   m.Fusion_txt = &Label(b.s, *fusion.gameObject(), "Need",
                         Box{Vec2(0.5f, 0.f), Vec2(0.f, 40.f), Vec2(360.f, 56.f)}, "0 / 5", 38.f);
   m.Fusion_txt->bold = true;
@@ -499,7 +501,7 @@ void BuildResultPanel(Builder& b, GameObject& frame) {
               Color(0.22f, 0.2f, 0.3f, 1.f), 20.f);
     card.GetComponent<Image>()->raycastTarget = false;
     Label(b.s, card, "Back", Box{Vec2(0.5f), Vec2(0.f), Vec2(160.f, 100.f)}, "?", 80.f,
-          Color(1.f, 1.f, 1.f, 0.3f))
+          Color(1.f, 1.f, 1.f, 0.6f))
         .bold = true;
     auto& sample = card.AddComponent<Drone_Sample>();
     GameObject& face = Panel(b.s, card, "Face", Box{Vec2(0.5f), Vec2(0.f), Vec2(172.f, 202.f)},

@@ -733,8 +733,15 @@ TEST_F(CloudTest, TheLoadButtonAsksFirst) {
       r.out,
       "login.ask = 클라우드 저장을 불러오면 이 기기의 진행이 바뀝니다 [1 불러오기] [2 취소]\n");
   EXPECT_EQ(http->Sent("GET", kSave), 0);
-  r = test_support::Run(*session, "answer 2\nget login.ask\n");
-  EXPECT_EQ(r.out, "login.ask = none\n");
+  // The question's panel shows it, with one button per choice, and its buttons answer it.
+  const std::string q = "UI/Question/Panel";
+  r = test_support::Run(*session, "run 0.02\nactive " + q + "\ntext " + q +
+                                      "/Frame/Choice1/Label\nactive " + q + "/Frame/Choice2\n");
+  EXPECT_EQ(r.out, "true\n취소\nfalse\n");
+  r = test_support::Run(
+      *session, "click " + q + "/Frame/Choice1\nrun 0.02\nget login.ask\nactive " + q + "\n");
+  EXPECT_EQ(r.failures, 0) << r.err;
+  EXPECT_EQ(r.out, "login.ask = none\nfalse\n");
   EXPECT_EQ(http->Sent("GET", kSave), 0);
   r = test_support::Run(*session, button + "answer 1\n");
   EXPECT_EQ(r.failures, 0) << r.err;
