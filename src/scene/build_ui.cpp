@@ -32,11 +32,15 @@ void BuildAlerts(Builder& b) {
   FillPool(b, Objects_Type::Alert, [&](int n) -> GameObject& {
     GameObject& o =
         Panel(b.s, alerts, "Alert" + std::to_string(n),
-              Box{Vec2(0.5f, 0.62f), Vec2(0.f, -40.f * float(n % 3)), Vec2(900.f, 110.f)},
+              Box{Vec2(0.5f, 0.62f), Vec2(0.f, -40.f * float(n % 3)), Vec2(900.f, 130.f)},
               Color(0.f, 0.f, 0.f, 0.8f), 55.f);
     o.GetComponent<Image>()->raycastTarget = false;
     auto& alert = o.AddComponent<Alert>();
-    alert.txt = &Label(b.s, o, "Text", Box{Vec2(0.5f), Vec2(0.f), Vec2(860.f, 100.f)}, "", 46.f);
+    alert.Show_Time = b.c.interface.alert_show_time;
+    alert.Hold_Time = b.c.interface.alert_hold_time;
+    // The longest messages take two lines.
+    alert.txt = &Label(b.s, o, "Text", Box{Vec2(0.5f), Vec2(0.f), Vec2(860.f, 120.f)}, "", 42.f);
+    alert.txt->lines = 2;
     return o;
   });
 }

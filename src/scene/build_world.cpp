@@ -221,6 +221,10 @@ void BuildWorld(Builder& b) {
   damage.defaultSize = 0.9f;
   auto& gold = s.CreateObject("Gold", &fx).AddComponent<FloatingText>();
   gold.lifetime = 1.1f;
+  for (FloatingText* numbers : {&damage, &gold}) {
+    numbers->SetCapacity(b.c.interface.floating_numbers);
+    numbers->takeover = b.c.interface.floating_takeover;
+  }
   b.g.gamemanager->text_system = &damage;
   b.g.gamemanager->gold_system = &gold;
 }

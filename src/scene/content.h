@@ -112,6 +112,15 @@ struct BossContent {
   Vec3 camera_eye{0.f}, camera_look{0.f};
 };
 
+// How long the interface's short-lived things stay and how many there are at once.
+struct InterfaceContent {
+  float alert_show_time = 0.f;  // seconds an alert is on screen
+  float alert_hold_time = 0.f;  // of which it is shown whole, before fading out
+  int floating_numbers = 0;     // floating numbers of each kind on screen at once
+  // A number within this many world units of one still rising takes its place.
+  float floating_takeover = 0.f;
+};
+
 struct Content {
   Layers layers;
   DroneCombat drone_combat;
@@ -139,6 +148,7 @@ struct Content {
   GoldBoxContent goldbox;
   BossContent boss;
   float sfx_volume = 0.f;
+  InterfaceContent interface;
 
   int mineCount() const { return ores.size() >= 5 ? int(ores.size() - 5) / 3 + 1 : 0; }
 };
