@@ -29,8 +29,7 @@ VirtualJoystick& Stick(Builder& b, const char* name, Vec2 anchor_min, Vec2 ancho
 
 void BuildAlerts(Builder& b) {
   GameObject& alerts = Fill(b.s, *b.canvas, "Alerts");
-  Object_struct& pool = b.g.polling_m->Polling_List[size_t(Objects_Type::Alert)];
-  for (int n = 0; n < b.c.pool(Objects_Type::Alert); n++) {
+  FillPool(b, Objects_Type::Alert, [&](int n) -> GameObject& {
     GameObject& o =
         Panel(b.s, alerts, "Alert" + std::to_string(n),
               Box{Vec2(0.5f, 0.62f), Vec2(0.f, -40.f * float(n % 3)), Vec2(900.f, 130.f)},
@@ -42,9 +41,8 @@ void BuildAlerts(Builder& b) {
     // The longest messages take two lines.
     alert.txt = &Label(b.s, o, "Text", Box{Vec2(0.5f), Vec2(0.f), Vec2(860.f, 120.f)}, "", 42.f);
     alert.txt->lines = 2;
-    o.SetActive(false);
-    pool.Objects.push_back(&o);
-  }
+    return o;
+  });
 }
 
 void BuildExitPanel(Builder& b) {
