@@ -381,14 +381,22 @@ class Core {
 
   // At the cap, the longest-idle connection is closed for the newcomer; false when none is idle.
   bool TakeRoom() {
-    std::lock_guard lock(mutex);
-    if (open >= max_connections && !EvictLocked()) return false;
-    open_gauge.Set(static_cast<int64_t>(++open));
+    std::shared_ptr<SessionBase> oldest;
+    {
+      std::lock_guard lock(mutex);
+      if (open >= max_connections && !PopOldestIdle(oldest)) return false;
+      open_gauge.Set(static_cast<int64_t>(++open));
+    }
+    if (oldest) oldest->CloseIfIdle();
     return true;
   }
   void EvictOne() {
-    std::lock_guard lock(mutex);
-    EvictLocked();
+    std::shared_ptr<SessionBase> oldest;
+    {
+      std::lock_guard lock(mutex);
+      PopOldestIdle(oldest);
+    }
+    if (oldest) oldest->CloseIfIdle();
   }
   void Add(SessionBase* s) {
     std::lock_guard lock(mutex);
@@ -428,11 +436,14 @@ class Core {
   }
 
  private:
-  bool EvictLocked() {
+  // Under the lock. The session comes out in `out` to be closed, and released, after the lock:
+  // the last reference to it may go there, and its destructor takes the lock. A session on its
+  // way out already leaves `out` empty and frees its place itself.
+  bool PopOldestIdle(std::shared_ptr<SessionBase>& out) {
     if (idle.empty()) return false;
     SessionBase* oldest = idle.front();
     Unidle(oldest);
-    if (auto session = oldest->weak_from_this().lock()) session->CloseIfIdle();
+    out = oldest->weak_from_this().lock();
     evicted.Increment();
     return true;
   }
