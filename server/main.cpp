@@ -54,12 +54,6 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(options.data_dir, ec);
   if (ec) return Fail("cannot create data directory " + options.data_dir + ": " + ec.message());
-  std::string key_path =
-      options.key_file.empty() ? options.data_dir + "/server.key" : options.key_file;
-  Key master{};
-  if (!LoadOrCreateKey(key_path, master, error)) return Fail(error);
-  ServerKeys keys = DeriveKeys(master);
-  sodium_memzero(master.data(), master.size());
 
   AccessLog log;
   if (!log.Open(options.log, error)) return Fail(error);
@@ -75,7 +69,8 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   {
-    std::unique_ptr<Store> store = OpenStore(options, error);
+    ServerKeys keys;
+    std::unique_ptr<Store> store = OpenStore(options, keys, error);
     if (!store) return Fail(error);
     auto shared = OpenRanks(options, *store, error);
     if (!shared) return Fail(error);
@@ -88,7 +83,7 @@ int main(int argc, char** argv) {
     Stats stats(*store, *shared->board, judged ? &ceiling : nullptr);
     Saves saves(*store);
     Transfers transfers(*store, keys, options.transfer_code_ttl);
-    Health health(*store);
+    Health health(*store, options.data_dir, options.min_free_disk_mib << 20);
     if (!stats.Load()) return Fail("cannot load the leaderboard from the store");
     CorsPolicy cors{options.allow_origins};
     Backend backend{accounts, stats, saves, transfers, health, shared->limit, cors};

@@ -21,6 +21,11 @@ struct Statement {
 // Table and column names as in the migrations; ORDER BY name in bytes, as SQLite sorts it.
 constexpr Statement kStatements[] = {
     {"ping", "SELECT 1"},
+    {"read_meta", "SELECT value FROM server_meta WHERE name = $1"},
+    {"write_meta",
+     "INSERT INTO server_meta (name, value) VALUES ($1, $2) "
+     "ON CONFLICT (name) DO UPDATE SET value = excluded.value"},
+    {"count_accounts", "SELECT COUNT(*) FROM accounts"},
     {"schema_version", "SELECT COALESCE(MAX(version), 0) FROM schema_version"},
     {"create_account",
      "INSERT INTO accounts (player_id, secret_hash, display_name, created_at) "
@@ -277,6 +282,33 @@ bool PostgresStore::Ping() {
            t.exec_prepared1("ping");
            return StoreStatus::Ok;
          }) == StoreStatus::Ok;
+}
+
+StoreStatus PostgresStore::ReadMeta(const std::string& name, std::string& value) {
+  return Run([&](pqxx::connection& db) {
+    pqxx::nontransaction t(db);
+    pqxx::result r = t.exec_prepared("read_meta", name);
+    if (r.empty()) return StoreStatus::NotFound;
+    value = Bytes(r[0][0]);
+    return StoreStatus::Ok;
+  });
+}
+
+StoreStatus PostgresStore::WriteMeta(const std::string& name, const std::string& value) {
+  return Run([&](pqxx::connection& db) {
+    pqxx::nontransaction t(db);
+    WithBytes(value,
+              [&](const auto& bytes) { return t.exec_prepared0("write_meta", name, bytes); });
+    return StoreStatus::Ok;
+  });
+}
+
+StoreStatus PostgresStore::CountAccounts(int64_t& out) {
+  return Run([&](pqxx::connection& db) {
+    pqxx::nontransaction t(db);
+    out = t.exec_prepared1("count_accounts")[0].as<int64_t>();
+    return StoreStatus::Ok;
+  });
 }
 
 StoreStatus PostgresStore::CreateAccount(const AccountRow& account, int64_t created_at) {

@@ -26,6 +26,9 @@ class PostgresStore : public Store {
   int64_t SchemaVersion();
 
   bool Ping() override;
+  StoreStatus ReadMeta(const std::string& name, std::string& value) override;
+  StoreStatus WriteMeta(const std::string& name, const std::string& value) override;
+  StoreStatus CountAccounts(int64_t& out) override;
   StoreStatus CreateAccount(const AccountRow& account, int64_t created_at) override;
   StoreStatus FindAccount(const std::string& player_id, AccountRow& out) override;
   StoreStatus PutTransferCode(const std::string& player_id, const std::string& code_hash,

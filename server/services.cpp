@@ -1,10 +1,13 @@
 #include "services.h"
 
 #include <sodium.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "metrics.h"
 #include "score_code.h"
@@ -288,6 +291,25 @@ Outcome Saves::Versions(const std::string& player_id, const std::string& name,
                                                                                : Outcome::Failed;
 }
 
-Outcome Health::Check() { return store_.Ping() ? Outcome::Ok : Outcome::Failed; }
+Outcome Health::Check(std::string& why) {
+  struct statvfs disk;
+  if (statvfs(data_dir_.c_str(), &disk) != 0) {
+    why = "cannot see the disk of " + data_dir_ + ": " + std::strerror(errno);
+    return Outcome::Unavailable;
+  }
+  const int64_t free_bytes = int64_t(disk.f_bavail) * int64_t(disk.f_frsize);
+  if (free_bytes < min_free_bytes_) {
+    why = "the disk of " + data_dir_ + " is nearly full: " + std::to_string(free_bytes >> 20) +
+          " MiB left, under the " + std::to_string(min_free_bytes_ >> 20) + " MiB the server keeps";
+    return Outcome::Unavailable;
+  }
+  // A write, not a read: a store that still answers reads may have stopped taking writes.
+  if (Counted(store_.WriteMeta("health_checked_at", std::to_string(UnixSeconds()))) !=
+      StoreStatus::Ok) {
+    why = "the store does not take writes";
+    return Outcome::Unavailable;
+  }
+  return Outcome::Ok;
+}
 
 }  // namespace vs_server

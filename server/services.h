@@ -41,6 +41,7 @@ enum class Outcome {
   Conflict,
   UnknownCode,
   CodeExpired,
+  Unavailable,
   Failed
 };
 
@@ -144,15 +145,20 @@ class Saves {
   Store& store_;
 };
 
-// Whether the server can do its work: what its health answer reports.
+// Whether the server can do its work, as its health answer reports: the store takes a write,
+// and the disk holding the data directory has room left.
 class Health {
  public:
-  explicit Health(Store& store) : store_(store) {}
+  Health(Store& store, std::string data_dir, int64_t min_free_bytes)
+      : store_(store), data_dir_(std::move(data_dir)), min_free_bytes_(min_free_bytes) {}
 
-  Outcome Check();
+  // Ok, or Unavailable with the reason in `why`.
+  Outcome Check(std::string& why);
 
  private:
   Store& store_;
+  std::string data_dir_;
+  int64_t min_free_bytes_;
 };
 
 bool ValidSaveName(const std::string& name);

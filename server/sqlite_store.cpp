@@ -112,6 +112,23 @@ std::unique_ptr<Connection> Connect(const std::string& path, std::string& error)
   return connection;
 }
 
+// SQLite's quick integrity check: a damaged file would start, then fail reads one by one.
+bool QuickCheck(Connection& c, const std::string& path, std::string& error) {
+  std::string first;
+  auto keep_first = [](void* out, int, char** values, char**) {
+    auto& text = *static_cast<std::string*>(out);
+    if (text.empty() && values[0] != nullptr) text = values[0];
+    return 0;
+  };
+  if (sqlite3_exec(c.db, "PRAGMA quick_check", keep_first, &first, nullptr) != SQLITE_OK) {
+    error = path + " is damaged: " + sqlite3_errmsg(c.db);
+    return false;
+  }
+  if (first == "ok") return true;
+  error = path + " failed its integrity check: " + first;
+  return false;
+}
+
 bool Migrate(Connection& c, const std::vector<std::string>& migrations, std::string& error) {
   if (!c.Exec("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT PRIMARY KEY, "
               "applied_at BIGINT NOT NULL)")) {
@@ -198,7 +215,9 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path,
                                                const std::vector<std::string>& migrations,
                                                std::string& error) {
   auto connection = Connect(path, error);
-  if (!connection || !Migrate(*connection, migrations, error)) return nullptr;
+  if (!connection || !QuickCheck(*connection, path, error) ||
+      !Migrate(*connection, migrations, error))
+    return nullptr;
   std::unique_ptr<SqliteStore> store(new SqliteStore(path));
   store->writer_connection_ = Connect(path, error);
   if (!store->writer_connection_) return nullptr;
@@ -328,6 +347,40 @@ bool SqliteStore::Ping() {
   if (!c) return false;
   sqlite3_stmt* s = c->Prepare("SELECT 1");
   return s != nullptr && sqlite3_step(s) == SQLITE_ROW;
+}
+
+StoreStatus SqliteStore::ReadMeta(const std::string& name, std::string& value) {
+  Lease c(*this);
+  if (!c) return StoreStatus::Failed;
+  sqlite3_stmt* s = c->Prepare("SELECT value FROM server_meta WHERE name = ?");
+  if (s == nullptr) return StoreStatus::Failed;
+  Bind(s, 1, name);
+  int rc = sqlite3_step(s);
+  if (rc == SQLITE_DONE) return StoreStatus::NotFound;
+  if (rc != SQLITE_ROW) return StoreStatus::Failed;
+  value = ColumnBytes(s, 0);
+  return StoreStatus::Ok;
+}
+
+StoreStatus SqliteStore::WriteMeta(const std::string& name, const std::string& value) {
+  return RunWrite([&](Connection& c) {
+    sqlite3_stmt* s = c.Prepare(
+        "INSERT INTO server_meta (name, value) VALUES (?, ?) "
+        "ON CONFLICT (name) DO UPDATE SET value = excluded.value");
+    if (s == nullptr) return StoreStatus::Failed;
+    Bind(s, 1, name);
+    BindBlob(s, 2, value);
+    return sqlite3_step(s) == SQLITE_DONE ? StoreStatus::Ok : StoreStatus::Failed;
+  });
+}
+
+StoreStatus SqliteStore::CountAccounts(int64_t& out) {
+  Lease c(*this);
+  if (!c) return StoreStatus::Failed;
+  sqlite3_stmt* s = c->Prepare("SELECT COUNT(*) FROM accounts");
+  if (s == nullptr || sqlite3_step(s) != SQLITE_ROW) return StoreStatus::Failed;
+  out = sqlite3_column_int64(s, 0);
+  return StoreStatus::Ok;
 }
 
 StoreStatus SqliteStore::CreateAccount(const AccountRow& account, int64_t created_at) {

@@ -45,6 +45,11 @@ class Store {
   virtual ~Store() = default;
   virtual bool Ping() = 0;
 
+  // The server's own records by name (raw bytes); NotFound when there is none of that name.
+  virtual StoreStatus ReadMeta(const std::string& name, std::string& value) = 0;
+  virtual StoreStatus WriteMeta(const std::string& name, const std::string& value) = 0;
+  virtual StoreStatus CountAccounts(int64_t& out) = 0;
+
   virtual StoreStatus CreateAccount(const AccountRow& account, int64_t created_at) = 0;
   virtual StoreStatus FindAccount(const std::string& player_id, AccountRow& out) = 0;
 

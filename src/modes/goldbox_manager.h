@@ -37,7 +37,7 @@ class GoldBox_manager : public Component {
 
   Gamemanager* gamemanager = nullptr;
   float TimeLimit_now = 0.f;
-  float TimeLimit_max = 60.f;
+  float TimeLimit_max = 0.f;  // scene data
   FillBar* Limit_Slider = nullptr;
   TextLabel* TimeLimit_txt = nullptr;
   Ticket* ticket = nullptr;

@@ -22,7 +22,7 @@ class Infinite_manager : public Component {
 
   int MaxScore = 0;
   float TimeLimit_now = 0.f;
-  float TimeLimit_max = 60.f;
+  float TimeLimit_max = 0.f;  // scene data, as Camera_heading
   FillBar* Limit_Slider = nullptr;
   TextLabel* TimeLimit_txt = nullptr;
   Gamemanager* gamemanager = nullptr;
@@ -56,7 +56,7 @@ class Infinite_manager : public Component {
   Color Hurry_color{1.f, 0.36f, 0.3f, 1.f};
   GameObject* NewBest_obj = nullptr;
   Transform* Camera_trans = nullptr;
-  float Camera_heading = 90.f;
+  float Camera_heading = 0.f;
 
   void Awake();
   void Start();

@@ -37,9 +37,9 @@ class Monster_manager : public Component {
   Transform* Player_Spawn_trans = nullptr;
   int Stage_num = 0;
   float Spawn_Cool_now = 0.f;
-  float Spawn_Cool_max = 4.f;
+  float Spawn_Cool_max = 0.f;  // scene data, as TimeLimit_max
   float TimeLimit_now = 0.f;
-  float TimeLimit_max = 60.f;
+  float TimeLimit_max = 0.f;
   FillBar* Limit_Slider = nullptr;
   FillBar* Health_Slider = nullptr;
   TextLabel* Stage_txt = nullptr;

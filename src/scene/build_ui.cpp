@@ -29,18 +29,20 @@ VirtualJoystick& Stick(Builder& b, const char* name, Vec2 anchor_min, Vec2 ancho
 
 void BuildAlerts(Builder& b) {
   GameObject& alerts = Fill(b.s, *b.canvas, "Alerts");
-  Object_struct& pool = b.g.polling_m->Polling_List[size_t(Objects_Type::Alert)];
-  for (int n = 0; n < b.c.pool(Objects_Type::Alert); n++) {
+  FillPool(b, Objects_Type::Alert, [&](int n) -> GameObject& {
     GameObject& o =
         Panel(b.s, alerts, "Alert" + std::to_string(n),
-              Box{Vec2(0.5f, 0.62f), Vec2(0.f, -40.f * float(n % 3)), Vec2(900.f, 110.f)},
+              Box{Vec2(0.5f, 0.62f), Vec2(0.f, -40.f * float(n % 3)), Vec2(900.f, 130.f)},
               Color(0.f, 0.f, 0.f, 0.8f), 55.f);
     o.GetComponent<Image>()->raycastTarget = false;
     auto& alert = o.AddComponent<Alert>();
-    alert.txt = &Label(b.s, o, "Text", Box{Vec2(0.5f), Vec2(0.f), Vec2(860.f, 100.f)}, "", 46.f);
-    o.SetActive(false);
-    pool.Objects.push_back(&o);
-  }
+    alert.Show_Time = b.c.interface.alert_show_time;
+    alert.Hold_Time = b.c.interface.alert_hold_time;
+    // The longest messages take two lines.
+    alert.txt = &Label(b.s, o, "Text", Box{Vec2(0.5f), Vec2(0.f), Vec2(860.f, 120.f)}, "", 42.f);
+    alert.txt->lines = 2;
+    return o;
+  });
 }
 
 void BuildExitPanel(Builder& b) {

@@ -317,6 +317,27 @@ TEST_P(StoreContract, WritersRacingOnOneVersionHaveOneWinner) {
   EXPECT_EQ(versions.size(), 5u);
 }
 
+TEST_P(StoreContract, MetaRecordsKeepBytesAndAccountsAreCounted) {
+  auto store = Open(StandardMigrations());
+  ASSERT_TRUE(store);
+  int64_t accounts = -1;
+  ASSERT_EQ(store->CountAccounts(accounts), StoreStatus::Ok);
+  EXPECT_EQ(accounts, 0);
+  std::string value;
+  EXPECT_EQ(store->ReadMeta("key_fingerprint", value), StoreStatus::NotFound);
+  const std::string bytes("\0\xff fingerprint", 14);
+  ASSERT_EQ(store->WriteMeta("key_fingerprint", bytes), StoreStatus::Ok);
+  ASSERT_EQ(store->WriteMeta("other", "x"), StoreStatus::Ok);
+  ASSERT_EQ(store->ReadMeta("key_fingerprint", value), StoreStatus::Ok);
+  EXPECT_EQ(value, bytes);
+  ASSERT_EQ(store->WriteMeta("other", "y"), StoreStatus::Ok);  // replaced
+  ASSERT_EQ(store->ReadMeta("other", value), StoreStatus::Ok);
+  EXPECT_EQ(value, "y");
+  ASSERT_EQ(store->CreateAccount({"123", "hash", "User_123"}, 1), StoreStatus::Ok);
+  ASSERT_EQ(store->CountAccounts(accounts), StoreStatus::Ok);
+  EXPECT_EQ(accounts, 1);
+}
+
 TEST_P(StoreContract, TransferCodesAreUsedOnceBeforeTheyExpire) {
   auto store = OpenWithAccount();
   ASSERT_TRUE(store);
