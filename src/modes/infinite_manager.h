@@ -13,6 +13,7 @@
 
 class Ticket;
 class Gamemanager;
+class Triple_Bonus;
 class Infinite_Grid;
 
 class Infinite_manager : public Component {
@@ -44,6 +45,7 @@ class Infinite_manager : public Component {
   TextLabel* E_BonusGold_txt = nullptr;
   TextLabel* E_BonusDia_txt = nullptr;
   GameObject* BonusBtn_obj = nullptr;
+  Triple_Bonus* Bonus_view = nullptr;  // what the bonus paid, once it has
   int Accum_Dia = 0;
 
   // The HUD's run gold and best record, the time bar's colours (it turns to Hurry_color for the

@@ -20,6 +20,7 @@
 class Bounce;
 class Collider;
 class Gamemanager;
+class Triple_Bonus;
 class Level_Select;
 class Monster;
 class Ticket;
@@ -80,6 +81,7 @@ class Monster_manager : public Component {
   TextLabel* Fail_Stage_txt = nullptr;
   TextLabel* Fail_Gold_txt = nullptr;
   GameObject* Bonus_obj = nullptr;
+  Triple_Bonus* Bonus_view = nullptr;  // what the bonus paid, once it has
   GameObject* AD_Ticket_obj = nullptr;
   int RewardDia = 0;
 
