@@ -62,7 +62,7 @@ void GoldBox_manager::Game_End() {
 
 void GoldBox_manager::EndPanel_Open() {
   if (Gold_txt) Gold_txt->SetText(Gamemanager::BigNumber_change(AccumGold));
-  run_bonus::Offer(BonusBtn_obj, BonusGold_txt, nullptr, AccumGold, 0);
+  run_bonus::Offer(BonusBtn_obj, Bonus_view, BonusGold_txt, nullptr, AccumGold, 0);
   Registry(*this).ui_m->ShowPopup(GameMode::GoldBox, popup::Result);
 }
 
@@ -73,7 +73,9 @@ void GoldBox_manager::Game_Exit() {
 
 void GoldBox_manager::Bonus_View() { Registry(*this).reward_m->ShowRewardAd(AD_Type::GoldBox); }
 
-void GoldBox_manager::Bonus_Get() { run_bonus::Take(BonusBtn_obj, *gamemanager, AccumGold, 0); }
+void GoldBox_manager::Bonus_Get() {
+  run_bonus::Take(BonusBtn_obj, Bonus_view, *gamemanager, AccumGold, 0);
+}
 
 std::string GoldBox_manager::FloatToTime(float value) { return ::FloatToTime(value); }
 

@@ -108,7 +108,7 @@ void Infinite_manager::EndPanel_Open() {
   if (E_Gold_txt) E_Gold_txt->SetText(Gamemanager::BigNumber_change(AccumGold));
   Accum_Dia = Dia_return(S, MaxScore);
   if (E_Dia_txt) E_Dia_txt->SetText(std::to_string(Accum_Dia));
-  run_bonus::Offer(BonusBtn_obj, E_BonusGold_txt, E_BonusDia_txt, AccumGold, Accum_Dia);
+  run_bonus::Offer(BonusBtn_obj, Bonus_view, E_BonusGold_txt, E_BonusDia_txt, AccumGold, Accum_Dia);
   if (NewBest_obj) NewBest_obj->SetActive(S > MaxScore);
   game.ui_m->ShowPopup(GameMode::Infinite, popup::Result);
 }
@@ -116,7 +116,7 @@ void Infinite_manager::EndPanel_Open() {
 void Infinite_manager::Bonus_View() { Registry(*this).reward_m->ShowRewardAd(AD_Type::Infinite); }
 
 void Infinite_manager::Bonus_Get() {
-  run_bonus::Take(BonusBtn_obj, *gamemanager, AccumGold, Accum_Dia);
+  run_bonus::Take(BonusBtn_obj, Bonus_view, *gamemanager, AccumGold, Accum_Dia);
 }
 
 void Infinite_manager::Game_Exit() {

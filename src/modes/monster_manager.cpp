@@ -183,7 +183,7 @@ void Monster_manager::Game_Win() {
   // Taken before the record moves: a first clear pays the whole ladder entry.
   RewardDia = Price_return(Stage_num);
   if (Clear_Dia_txt) Clear_Dia_txt->SetText(std::to_string(RewardDia));
-  run_bonus::Offer(Bonus_obj, Bonus_Gold_txt, Bonus_Dia_txt, Accum_Gold, RewardDia);
+  run_bonus::Offer(Bonus_obj, Bonus_view, Bonus_Gold_txt, Bonus_Dia_txt, Accum_Gold, RewardDia);
   if (Max_Clear_Lv < Stage_num) Max_Clear_Lv = Stage_num;
   gamemanager->is_gaming = false;
   Registry(*this).ui_m->ShowPopup(GameMode::Boss, popup::Victory);
@@ -212,7 +212,7 @@ void Monster_manager::Game_Exit() {
 void Monster_manager::Bonus_View() { Registry(*this).reward_m->ShowRewardAd(AD_Type::Monster); }
 
 void Monster_manager::Bonus_Get() {
-  run_bonus::Take(Bonus_obj, *gamemanager, Accum_Gold, RewardDia);
+  run_bonus::Take(Bonus_obj, Bonus_view, *gamemanager, Accum_Gold, RewardDia);
 }
 
 void Monster_manager::AD_Ticket_Get() {

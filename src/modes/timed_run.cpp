@@ -4,23 +4,28 @@
 #include "core/number_format.h"
 #include "core/script_manager.h"
 #include "platform/scene.h"
+#include "rewards/reward_views.h"
 #include "ui/ui_manager.h"
 #include "world/mine_manager.h"
 
 namespace run_bonus {
 
-void Offer(GameObject* button, TextLabel* gold_txt, TextLabel* dia_txt, const BigNumber& gold,
-           int dia) {
+void Offer(GameObject* button, Triple_Bonus* view, TextLabel* gold_txt, TextLabel* dia_txt,
+           const BigNumber& gold, int dia) {
   if (gold_txt) gold_txt->SetText(Gamemanager::BigNumber_change(gold * BigNumber(kTimes)));
   if (dia_txt) dia_txt->SetText(std::to_string(dia * kTimes));
   if (button) button->SetActive(true);
+  if (view) view->Offer();
 }
 
-bool Take(GameObject* button, Gamemanager& gm, const BigNumber& gold, int dia) {
+bool Take(GameObject* button, Triple_Bonus* view, Gamemanager& gm, const BigNumber& gold, int dia) {
   if (button && !button->activeSelf()) return false;
   if (button) button->SetActive(false);
+  const BigNumber gold_before = gm.Gold;
+  const int dia_before = gm.Dia;
   gm.Get_RealGold(gold * BigNumber(kTimes));
   gm.Get_Dia(dia * kTimes);
+  if (view) view->Paid(gm.Gold - gold_before, gm.Dia - dia_before);
   return true;
 }
 

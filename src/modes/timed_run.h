@@ -13,16 +13,19 @@
 
 class Gamemanager;
 class Ticket;
+class Triple_Bonus;
 
 namespace run_bonus {
 // The end panel's bonus pays the run's gold and dia this many times over, once.
 inline constexpr int kTimes = 3;
-// The offer: its amounts on the panel and its button shown. `dia_txt` may be null (no dia).
-void Offer(GameObject* button, TextLabel* gold_txt, TextLabel* dia_txt, const BigNumber& gold,
-           int dia);
-// Pays the bonus while it is on offer and takes the offer back; false when it was not on offer
-// (the grant arrives a frame after the press: a second press in that frame must not pay twice).
-bool Take(GameObject* button, Gamemanager& gm, const BigNumber& gold, int dia);
+// The offer: its amounts on the panel, its button and `view` showing it. `dia_txt` may be null
+// (no dia), as may `view`.
+void Offer(GameObject* button, Triple_Bonus* view, TextLabel* gold_txt, TextLabel* dia_txt,
+           const BigNumber& gold, int dia);
+// Pays the bonus while it is on offer, takes the offer back and has `view` show what the totals
+// really gained; false when it was not on offer (the grant arrives a frame after the press: a
+// second press in that frame must not pay twice).
+bool Take(GameObject* button, Triple_Bonus* view, Gamemanager& gm, const BigNumber& gold, int dia);
 }  // namespace run_bonus
 
 class TimedRun : public Component {
@@ -33,6 +36,7 @@ class TimedRun : public Component {
   TextLabel* TimeLimit_txt = nullptr;
   Gamemanager* gamemanager = nullptr;
   Ticket* ticket = nullptr;
+  Triple_Bonus* Bonus_view = nullptr;  // what the end panel's bonus paid, once it has
 
  protected:
   // Play starts in `mode`: its screen, world and music (GameMode_Change).

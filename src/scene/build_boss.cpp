@@ -285,6 +285,7 @@ void BuildEndPanels(Builder& b, Monster_manager& m) {
   GameObject& bo = TripleBonusButton(
       b, win, [mp] { mp->Bonus_View(); }, m.Bonus_Gold_txt, m.Bonus_Dia_txt);
   m.Bonus_obj = &bo;
+  m.Bonus_view = &TripleBonusPaid(b, win, bo, true);
   MakeButton(b.s, win, "Leave", Box{Vec2(0.5f, 0.f), Vec2(0.f, 90.f), Vec2(420.f, 120.f)},
              palette::kButtonGrey, "나가기", 48.f, [mp] { mp->Game_Exit(); })
       .gameObject()

@@ -206,6 +206,7 @@ void BuildEndPanel(Builder& b) {
   GameObject& bo = TripleBonusButton(
       b, frame, [m] { m->Bonus_View(); }, inf.E_BonusGold_txt, inf.E_BonusDia_txt);
   inf.BonusBtn_obj = &bo;
+  inf.Bonus_view = &TripleBonusPaid(b, frame, bo, true);
   // The button's own scale is its press squash: the reward's icons beat inside it.
   for (const char* icon : {"GoldIcon", "DiaIcon"}) Beat(*bo.Find(icon), 1.2f, 0.9f);
   // The figures come in one after another as the panel opens.

@@ -15,6 +15,7 @@ class Ore_Sample;
 class Player;
 class Mine_Card;
 class Ticket;
+class Triple_Bonus;
 
 namespace scene_build {
 
@@ -100,6 +101,9 @@ TextLabel& Caption(Builder& b, GameObject& parent, const char* name, const ui_ki
 // `gold` and `dia`); returns the button's object.
 GameObject& TripleBonusButton(Builder& b, GameObject& frame, std::function<void()> on_click,
                               TextLabel*& gold, TextLabel*& dia);
+// In place of an end panel's bonus `offer` once the bonus is paid: the gold (and dia) it paid.
+// Its view sits on the frame.
+Triple_Bonus& TripleBonusPaid(Builder& b, GameObject& frame, GameObject& offer, bool with_dia);
 // An ore block of kind T (the mine's or the corridor's): an object tagged `tag` on the ore layer
 // at `pos` in `parent`, `size` units on a side, whose column of twice its height wears the ore
 // atlas.

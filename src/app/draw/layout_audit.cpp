@@ -56,8 +56,9 @@ bool IsAncestor(const GameObject* a, const GameObject* b) {
 
 class Auditor {
  public:
-  Auditor(const Scene& scene, Vec2 canvas, GlyphCache& glyphs)
-      : scene_(scene), canvas_(canvas), glyphs_(glyphs) {}
+  Auditor(const Scene& scene, Vec2 canvas, GlyphCache& glyphs,
+          const std::vector<const GameObject*>& overlays)
+      : scene_(scene), canvas_(canvas), glyphs_(glyphs), overlays_(overlays) {}
 
   std::vector<LayoutFault> Run() {
     Rect full{0.f, 0.f, canvas_.x, canvas_.y};
@@ -226,6 +227,13 @@ class Auditor {
     return false;
   }
 
+  bool InOverlay(const GameObject* o) const {
+    for (const GameObject* overlay : overlays_) {
+      if (InSubtree(overlay, o)) return true;
+    }
+    return false;
+  }
+
   // A panel drawn after element k and before `end` covers it.
   bool Hidden(const Element& e, size_t k, size_t end) const {
     for (size_t j = k + 1; j < end && j < elements_.size(); j++) {
@@ -262,7 +270,7 @@ class Auditor {
         bool over = k >= c->first_after;
         if (e.object == c->object || IsAncestor(c->object, e.object) ||
             IsAncestor(e.object, c->object) || !Overlap(e.rect, c->rect) || (!over && !e.text) ||
-            (!over && Hidden(e, k, c->first_own)))
+            (!over && Hidden(e, k, c->first_own)) || InOverlay(e.object))
           continue;
         Fault(LayoutFault::Overlap, *e.object,
               std::string(e.text ? "text " : "panel ") + Name(e.rect) +
@@ -274,6 +282,7 @@ class Auditor {
   const Scene& scene_;
   Vec2 canvas_;
   GlyphCache& glyphs_;
+  const std::vector<const GameObject*>& overlays_;
   TextLayout layout_;
   std::vector<LaidItem> laid_;
   std::vector<Drawn> drawn_;
@@ -301,6 +310,7 @@ const char* LayoutFaultName(LayoutFault::Kind kind) {
   return "?";
 }
 
-std::vector<LayoutFault> AuditLayout(const Scene& scene, Vec2 canvas, GlyphCache& glyphs) {
-  return Auditor(scene, canvas, glyphs).Run();
+std::vector<LayoutFault> AuditLayout(const Scene& scene, Vec2 canvas, GlyphCache& glyphs,
+                                     const std::vector<const GameObject*>& overlays) {
+  return Auditor(scene, canvas, glyphs, overlays).Run();
 }
