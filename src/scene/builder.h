@@ -99,6 +99,15 @@ TextLabel& Caption(Builder& b, GameObject& parent, const char* name, const ui_ki
                    TextAlign align = TextAlign::Center);
 // An end panel's "보상 3배" button near its foot, with the gold and dia it pays (texts wired into
 // `gold` and `dia`); returns the button's object.
+// A figure of an end panel: a card at `y` (from the frame's top) with its caption on the left,
+// an icon (none when null) and the value, returned, on the right.
+struct ResultRowLook {
+  float height;
+  float icon;
+  float value_font;
+};
+TextLabel& ResultRow(Builder& b, GameObject& parent, const char* name, const char* caption,
+                     const char* icon, float y, Color color, const ResultRowLook& look);
 GameObject& TripleBonusButton(Builder& b, GameObject& frame, std::function<void()> on_click,
                               TextLabel*& gold, TextLabel*& dia);
 // In place of an end panel's bonus `offer` once the bonus is paid: the gold (and dia) it paid.
