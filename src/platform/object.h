@@ -202,6 +202,9 @@ class alignas(64) GameObject {
   // Activation visits the components only when one of them has something to do: an enable or
   // disable hook, or routines to end. Most pooled objects (ores, their columns) have neither.
   uint16_t enable_hooks_ = 0;
+  // Components with a Start still to run: the scene looks for them only after an object that
+  // has some became active.
+  uint16_t pending_starts_ = 0;
   int live_routines_ = 0;
   Collider* collider_ = nullptr;
   Scene* scene_;

@@ -242,9 +242,11 @@ bool Physics::Eligible(Collider* c) const {
   return c->enabled_ && c->gameObject()->activeInHierarchy();
 }
 
-uint32_t Physics::Bucket(int cx, int cz) const {
-  return ((uint32_t(cx) * 73856093u) ^ (uint32_t(cz) * 19349663u)) & (kBuckets - 1);
+uint32_t Physics::CellKey(int cx, int cz) {
+  return (uint32_t(cx) * 73856093u) ^ (uint32_t(cz) * 19349663u);
 }
+
+uint32_t Physics::Bucket(int cx, int cz) const { return CellKey(cx, cz) & (kBuckets - 1); }
 
 void Physics::UpdateBounds(Collider* c) {
   const Mat4& m = c->transform().LocalToWorld();
@@ -301,6 +303,7 @@ void Physics::Insert(Collider* c) {
       uint32_t bucket = Bucket(x, z);
       Node& n = nodes_[k];
       n.collider = c->index_;
+      n.cell = CellKey(x, z);
       n.prev = kHeadOf | bucket;
       n.next = heads_[bucket];
       if (n.next != kNone) nodes_[n.next].prev = k;
@@ -339,6 +342,15 @@ Collider* Physics::FirstVisit(uint32_t index) {
 template <class F>
 void Physics::ForEachInCell(int cx, int cz, F&& f) {
   for (uint32_t k = heads_[Bucket(cx, cz)]; k != kNone; k = nodes_[k].next) {
+    if (Collider* c = FirstVisit(nodes_[k].collider)) f(c);
+  }
+}
+
+template <class F>
+void Physics::ForEachOwnInCell(int cx, int cz, F&& f) {
+  uint32_t key = CellKey(cx, cz);
+  for (uint32_t k = heads_[key & (kBuckets - 1)]; k != kNone; k = nodes_[k].next) {
+    if (nodes_[k].cell != key) continue;
     if (Collider* c = FirstVisit(nodes_[k].collider)) f(c);
   }
 }
@@ -394,8 +406,10 @@ bool Physics::Raycast(Vec3 origin, Vec3 dir, float max_distance, LayerMask mask,
     }
   };
   ForEachLarge(test);
-  // Past as many cells as there are colliders, testing every collider is the cheaper way.
-  auto in_cell = [&](int cx, int cz) { ForEachInCell(cx, cz, test); };
+  // Past as many cells as there are colliders, testing every collider is the cheaper way. The
+  // nearest hit is the same whatever order the colliders are tested in, so a cell's bucket
+  // neighbours wait for their own cells.
+  auto in_cell = [&](int cx, int cz) { ForEachOwnInCell(cx, cz, test); };
   auto settled = [&](float t) { return best <= t; };
   if (!WalkRay(origin, dir, max_distance, int(colliders_.size()), in_cell, settled)) {
     ForEachInGrid(test);
