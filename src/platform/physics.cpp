@@ -369,7 +369,7 @@ void Physics::ForEachLarge(F&& f) {
   }
 }
 
-template <class F>
+template <bool kOwnCells, class F>
 void Physics::ForEachInRegion(Vec3 min, Vec3 max, F&& f) {
   SyncTransforms();
   stamp_++;
@@ -379,7 +379,13 @@ void Physics::ForEachInRegion(Vec3 min, Vec3 max, F&& f) {
     return;
   }
   for (int x = x0; x <= x1; x++) {
-    for (int z = z0; z <= z1; z++) ForEachInCell(x, z, f);
+    for (int z = z0; z <= z1; z++) {
+      if constexpr (kOwnCells) {
+        ForEachOwnInCell(x, z, f);
+      } else {
+        ForEachInCell(x, z, f);
+      }
+    }
   }
   ForEachLarge(f);
 }
@@ -482,7 +488,10 @@ void Physics::MoveTrigger(Body& body, Collider& col, Vec3 delta) {
   std::array<Touch, kMaxTouches> found;  // the first n are set
   int n = 0;
   Vec3 lo = glm::min(p0, p0 + delta) - Vec3(r), hi = glm::max(p0, p0 + delta) + Vec3(r);
-  ForEachInRegion(lo, hi, [&](Collider* c) {
+  // Only touches at equal distances could come in another order than the buckets' (every
+  // trigger of the game acts on its first touch whatever it is), so the sweep looks at the
+  // colliders of each cell alone.
+  ForEachInRegion<true>(lo, hi, [&](Collider* c) {
     if (c == &col || !LayersCollide(layer, c->gameObject()->layer)) return;
     float t = SweepSphere(p0, delta, r, *c);
     if (t < 0.f) return;

@@ -153,7 +153,10 @@ class Physics {
   void ForEachInGrid(F&& f);
   template <class F>
   void ForEachLarge(F&& f);
-  template <class F>
+  // Every collider in the cells of the box min..max, once each, in the order of the buckets'
+  // lists (the answers of OverlapSphere and of the solid bodies' push-outs depend on it); with
+  // kOwnCells, cell by cell without the cells' bucket neighbours, for queries that do not.
+  template <bool kOwnCells = false, class F>
   void ForEachInRegion(Vec3 min, Vec3 max, F&& f);
   template <class F>
   void ForEachSolidNear(const SolidProbe& probe, Vec3 c, F&& f);
