@@ -483,7 +483,7 @@ void Renderer::DrawBatches(FrameBuilder& frame, const TextureRegistry& textures,
   const WorldBatcher& world = frame.world();
   // Opaque batches take the front of the instance buffer, translucent ones follow.
   size_t offset = 0;
-  for (int i = 0; i < world.batchCount(); i++) {
+  for (int i : world.drawOrder()) {
     const WorldBatch& b = world.batches()[size_t(i)];
     size_t bytes = b.instances.size() * sizeof(WorldInstance);
     if (b.transparent == transparent) {
