@@ -16,6 +16,7 @@
 
 #include "app/draw/frame.h"
 #include "app/draw/frame_stats.h"
+#include "app/draw/prebuilt_art.h"
 #include "app/openal_audio.h"
 #include "app/renderer.h"
 #include "combat/player.h"
@@ -231,7 +232,7 @@ struct Client::State {
   Renderer renderer;
   FrameBuilder frame;
   ArtCacheFile art;
-  bool art_loaded = false;
+  bool prebuilt_loaded = false, art_loaded = false;
   DesktopInput input;
   FrameStats stats;
   FrameTimings timings;
@@ -256,10 +257,11 @@ std::unique_ptr<Client> Client::Open(GameScene& game, const ClientOptions& optio
   TraceStart("window");
   auto s = std::make_unique<State>(game, options, window);
   s->art = ArtCacheOf(game, options);
+  std::string fonts = options.font_dir.empty() ? VS_FONT_DIR : options.font_dir;
+  s->prebuilt_loaded = s->frame.prebuiltArt().Load(VS_PREBUILT_ART, PrebuiltArtKey(fonts));
   s->art_loaded = !s->art.path.empty() && s->frame.artCache().Load(s->art.path, s->art.key);
   std::string error;
-  if (!s->renderer.Init(error) ||
-      !s->frame.LoadFonts(options.font_dir.empty() ? VS_FONT_DIR : options.font_dir, error)) {
+  if (!s->renderer.Init(error) || !s->frame.LoadFonts(fonts, error)) {
     std::fprintf(stderr, "veinstrike: %s\n", error.c_str());
     s->rc = 1;
     s->done = true;
@@ -324,7 +326,11 @@ bool Client::Step() {
                   s.stats.text().data(), level.msaa, double(level.scale));
     s.frame.AddOverlay(line);
   }
-  if (s.n == 0) TraceStart("frame built", s.art_loaded ? "(art from the cache)" : "(art made)");
+  if (s.n == 0) {
+    TraceStart("frame built", s.prebuilt_loaded
+                                  ? (s.art_loaded ? "(art prebuilt and cached)" : "(art prebuilt)")
+                                  : (s.art_loaded ? "(art from the cache)" : "(art made)"));
+  }
   s.input.SetView(s.frame.ui().canvasSize(), screen, s.frame.world().camera());
   s.renderer.SetWorldQuality(level.msaa, level.scale);
   s.renderer.Draw(s.frame, s.scene.textures(), w, h);

@@ -95,9 +95,20 @@ const Bitmap* ArtCache::Find(const Bitmaps& map, std::string_view name) {
   return it == map.end() ? nullptr : &it->second;
 }
 
+const Bitmap* ArtCache::World(std::string_view name) const {
+  const Bitmap* own = Find(worlds_, name);
+  return own || !base_ ? own : base_->World(name);
+}
+
+const Bitmap* ArtCache::Picture(std::string_view name) const {
+  const Bitmap* own = Find(pictures_, name);
+  return own || !base_ ? own : base_->Picture(name);
+}
+
 const ArtCache::GlyphField* ArtCache::Glyph(bool bold, uint32_t codepoint) const {
   auto it = glyphs_.find(GlyphId(bold, codepoint));
-  return it == glyphs_.end() ? nullptr : &it->second;
+  if (it != glyphs_.end()) return &it->second;
+  return base_ ? base_->Glyph(bold, codepoint) : nullptr;
 }
 
 void ArtCache::PutWorld(std::string_view name, Bitmap bitmap) {
@@ -151,7 +162,9 @@ std::string ArtCache::Serialise(uint64_t key) const {
 }
 
 bool ArtCache::Deserialise(std::string_view data, uint64_t key) {
+  const ArtCache* base = base_;
   *this = ArtCache();
+  base_ = base;
   Reader head(data.substr(0, kHeader));
   bool same = head.Bytes(sizeof(kMagic)) == std::string_view(kMagic, sizeof(kMagic));
   if (!same || head.Get<uint64_t>() != key || !head.ok()) return false;
@@ -182,6 +195,7 @@ bool ArtCache::Deserialise(std::string_view data, uint64_t key) {
     if (in.ok()) read.glyphs_.insert_or_assign(id, std::move(g));
   }
   if (!in.done()) return false;
+  read.base_ = base_;
   *this = std::move(read);
   return true;
 }
@@ -189,7 +203,9 @@ bool ArtCache::Deserialise(std::string_view data, uint64_t key) {
 bool ArtCache::Load(const std::filesystem::path& path, uint64_t key) {
   std::optional<std::string> data = storage::ReadFile(path);
   if (data && Deserialise(*data, key)) return true;
+  const ArtCache* base = base_;
   *this = ArtCache();
+  base_ = base;
   return false;
 }
 
