@@ -13,12 +13,16 @@ using Key = std::array<unsigned char, 32>;
 struct ServerKeys {
   Key token_key{};   // HMAC-SHA256 key for tokens
   Key secret_key{};  // BLAKE2b key for hashing guest secrets
+  Key code_key{};    // BLAKE2b key for hashing transfer codes
 };
 
 // Reads the key file, or creates it (mode 0600) with fresh random bytes when it does not exist.
 // On failure returns false and says why in `error`.
 bool LoadOrCreateKey(const std::string& path, Key& key, std::string& error);
 ServerKeys DeriveKeys(const Key& master);
+// Names the key without revealing it (a hash of a subkey used for nothing else), as hex; the
+// database records it so that a server never runs on a key that is not its data's.
+std::string KeyFingerprint(const Key& master);
 
 std::string ToHex(const unsigned char* data, size_t size);
 // Decodes exactly `size` bytes of hex; false on any other length or a non-hex digit.

@@ -17,11 +17,29 @@ bool ToInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
   return ec == std::errc() && ptr == end && !text.empty() && out >= low && out <= high;
 }
 
+// Seconds, fractions allowed, more than 0 and at most a day.
+bool ToSeconds(const std::string& text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out) && out > 0 &&
+         out <= 86400;
+}
+
 bool ToRate(const std::string& text, double& out) {
   if (text.empty()) return false;
   char* end = nullptr;
   out = std::strtod(text.c_str(), &end);
   return end == text.c_str() + text.size() && std::isfinite(out) && out >= 0;
+}
+
+double* RateOf(const std::string& flag, Options& out) {
+  if (flag == "--rate-ip") return &out.rate_ip;
+  if (flag == "--rate-register") return &out.rate_register;
+  if (flag == "--rate-account") return &out.rate_account;
+  if (flag == "--rate-sign-in") return &out.rate_sign_in;
+  if (flag == "--rate-transfer") return &out.rate_transfer;
+  if (flag == "--rate-transfer-failures") return &out.rate_transfer_failures;
+  return nullptr;
 }
 
 }  // namespace
@@ -39,7 +57,10 @@ The Veinstrike game backend: guest accounts, the Gold leaderboard and cloud save
   --port PORT           TCP port to listen on; 0 picks a free one. The first line on stdout
                         is "listening on HOST:PORT"
   --host HOST           address to bind (default 127.0.0.1)
-  --threads N           worker threads (default: the number of cores, at least 2)
+  --threads N           worker threads: requests the services work on at once; the rest
+                        wait their turn, read whole, costing no thread (default 32)
+  --io-threads N        threads that read and write the connections (default: the CPUs the
+                        server may run on, at most 4)
   --key-file FILE       the server key (64 hex digits); created with mode 0600 if missing
                         (default DIR/server.key). Losing it invalidates every secret and token
   --token-ttl SECONDS   how long a sign-in token stays valid (default 86400)
@@ -47,19 +68,51 @@ The Veinstrike game backend: guest accounts, the Gold leaderboard and cloud save
   --rate-register N     registrations per minute per client address (default 10; 0 = no limit)
   --rate-account N      score posts and save writes per minute per account (default 30;
                         0 = no limit)
+  --rate-sign-in N      sign-ins per minute per player id, whatever the address (default 10;
+                        0 = no limit)
+  --rate-transfer N     transfer codes made and redeemed per hour per client address
+                        (default 10; 0 = no limit)
+  --rate-transfer-failures N
+                        failed transfer code redemptions per minute, all clients together
+                        (default 60; 0 = no limit)
+  --transfer-code-ttl SECONDS
+                        how long a transfer code stays valid (default 86400)
+  --min-free-disk MIB   GET /v1/health answers 503 while the disk holding DIR has less room
+                        than this (default 100)
   --log FILE|-          one line per request to FILE, or "-" for stderr (default -)
   --redis URL           redis://HOST:PORT[/DB]: keep the leaderboard and the rate limits in
                         Redis so several server processes agree on them (default: in process)
   --reuse-port          bind with SO_REUSEPORT, so several processes listen on one port; give
                         them the same --key-file (or data dir) so their tokens agree
-  --score-ceiling FILE  refuse a Gold post that rises faster than this table allows (the
-                        balance lab's score_ceiling.txt, twice its rates; server/API.md);
-                        default: no check
+  --score-ceiling FILE|off
+                        refuse a Gold post above twice the most lifetime gold the balance
+                        lab's bots had at the account's age, from this table instead of the
+                        one built in (docs/balance/score_ceiling.txt; server/API.md); "off"
+                        judges no score (default: the built-in table)
   --allow-origin ORIGIN let a page from ORIGIN (exactly as the browser names it: scheme, host
                         and port, no path, e.g. http://127.0.0.1:8080) call the API from
                         the browser; repeat it for each origin. Pages from any other origin
                         get no CORS headers, so their browsers refuse the answers; there is
                         no * (default: none, no CORS headers at all)
+  --tls-cert FILE       serve HTTPS: the certificate chain (PEM), with --tls-key
+  --tls-key FILE        the certificate's private key (PEM)
+  --trusted-proxy CIDR  a proxy (an address, or a network such as 10.0.0.0/8) whose
+                        X-Forwarded-For names the client; repeat it for each. Requests from
+                        anyone else are counted by their own address (default: none)
+  --forwarded-header H  x-forwarded-for or forwarded (RFC 7239): the header the trusted
+                        proxies write (default x-forwarded-for)
+  --metrics-port PORT   serve GET /metrics (Prometheus text) on this port; 0 picks a free one,
+                        named by the second line on stdout, "metrics on HOST:PORT"
+                        (default: no metrics endpoint)
+  --metrics-host HOST   the metrics endpoint's address (default 127.0.0.1)
+  --max-connections N   open connections at most; at the cap the longest-idle one is closed
+                        for a newcomer (default: the open-file limit, raised to its hard
+                        limit, less 128)
+  --header-timeout S    seconds a request may take to send its headers (default 10)
+  --request-timeout S   seconds a request may take to arrive whole, and an answer to be
+                        written (default 30)
+  --idle-timeout S      seconds a kept-alive connection may wait for its next request
+                        (default 75)
   --help                this text
 )";
 }
@@ -105,12 +158,51 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       std::string origin;
       if (!ParseOrigin(value, origin, error)) return false;
       out.allow_origins.push_back(origin);
-    } else if (flag == "--port") {
+    } else if (flag == "--port" || flag == "--metrics-port") {
       if (!ToInt(value, 0, 65535, n)) {
-        error = "--port must be a whole number from 0 to 65535";
+        error = flag + " must be a whole number from 0 to 65535";
         return false;
       }
-      out.port = static_cast<int>(n);
+      (flag == "--port" ? out.port : out.metrics_port) = static_cast<int>(n);
+    } else if (flag == "--metrics-host") {
+      out.metrics_host = value;
+    } else if (flag == "--tls-cert") {
+      out.tls_cert = value;
+    } else if (flag == "--tls-key") {
+      out.tls_key = value;
+    } else if (flag == "--trusted-proxy") {
+      IpNetwork network;
+      if (!ParseNetwork(value, network, error)) return false;
+      out.proxies.trusted.push_back(network);
+    } else if (flag == "--forwarded-header") {
+      if (value != "x-forwarded-for" && value != "forwarded") {
+        error = "--forwarded-header must be x-forwarded-for or forwarded";
+        return false;
+      }
+      out.proxies.header =
+          value == "forwarded" ? ForwardedHeader::kForwarded : ForwardedHeader::kXForwardedFor;
+    } else if (flag == "--io-threads") {
+      if (!ToInt(value, 1, 64, n)) {
+        error = "--io-threads must be a whole number from 1 to 64";
+        return false;
+      }
+      out.io_threads = static_cast<int>(n);
+    } else if (flag == "--max-connections") {
+      if (!ToInt(value, 1, 10'000'000, n)) {
+        error = "--max-connections must be a whole number from 1 to 10000000";
+        return false;
+      }
+      out.max_connections = static_cast<int>(n);
+    } else if (flag == "--header-timeout" || flag == "--request-timeout" ||
+               flag == "--idle-timeout") {
+      double seconds = 0;
+      if (!ToSeconds(value, seconds)) {
+        error = flag + " must be a number of seconds, more than 0 and at most 86400";
+        return false;
+      }
+      (flag == "--header-timeout"    ? out.header_timeout
+       : flag == "--request-timeout" ? out.request_timeout
+                                     : out.idle_timeout) = seconds;
     } else if (flag == "--threads") {
       if (!ToInt(value, 1, 1024, n)) {
         error = "--threads must be a whole number from 1 to 1024";
@@ -123,15 +215,23 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
         return false;
       }
       out.token_ttl = n;
-    } else if (flag == "--rate-ip" || flag == "--rate-register" || flag == "--rate-account") {
-      double rate = 0;
-      if (!ToRate(value, rate)) {
+    } else if (flag == "--transfer-code-ttl") {
+      if (!ToInt(value, 1, 10LL * 365 * 86400, n)) {
+        error = "--transfer-code-ttl must be a whole number of seconds from 1 to ten years";
+        return false;
+      }
+      out.transfer_code_ttl = n;
+    } else if (flag == "--min-free-disk") {
+      if (!ToInt(value, 0, int64_t{1} << 40, n)) {
+        error = "--min-free-disk must be a whole number of MiB >= 0";
+        return false;
+      }
+      out.min_free_disk_mib = n;
+    } else if (double* rate = RateOf(flag, out)) {
+      if (!ToRate(value, *rate)) {
         error = flag + " must be a number >= 0";
         return false;
       }
-      (flag == "--rate-ip"         ? out.rate_ip
-       : flag == "--rate-register" ? out.rate_register
-                                   : out.rate_account) = rate;
     } else {
       error = "unknown option " + flag;
       return false;
@@ -143,6 +243,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
   }
   if (out.port < 0) {
     error = "--port is required";
+    return false;
+  }
+  if (out.tls_cert.empty() != out.tls_key.empty()) {
+    error = "--tls-cert and --tls-key go together";
     return false;
   }
   return true;

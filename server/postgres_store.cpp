@@ -21,12 +21,31 @@ struct Statement {
 // Table and column names as in the migrations; ORDER BY name in bytes, as SQLite sorts it.
 constexpr Statement kStatements[] = {
     {"ping", "SELECT 1"},
+    {"read_meta", "SELECT value FROM server_meta WHERE name = $1"},
+    {"write_meta",
+     "INSERT INTO server_meta (name, value) VALUES ($1, $2) "
+     "ON CONFLICT (name) DO UPDATE SET value = excluded.value"},
+    {"count_accounts", "SELECT COUNT(*) FROM accounts"},
     {"schema_version", "SELECT COALESCE(MAX(version), 0) FROM schema_version"},
     {"create_account",
      "INSERT INTO accounts (player_id, secret_hash, display_name, created_at) "
      "VALUES ($1, $2, $3, $4)"},
     {"find_account",
-     "SELECT secret_hash, display_name, created_at FROM accounts WHERE player_id = $1"},
+     "SELECT secret_hash, display_name, created_at, token_generation FROM accounts "
+     "WHERE player_id = $1"},
+    {"put_transfer_code",
+     "INSERT INTO transfer_codes (player_id, code_hash, expires_at) VALUES ($1, $2, $3) "
+     "ON CONFLICT (player_id) DO UPDATE SET code_hash = excluded.code_hash, "
+     "expires_at = excluded.expires_at"},
+    // Deleting the code and changing the secret in one statement: of two redemptions of one
+    // code, only the one whose delete found it changes the account.
+    {"redeem_transfer_code",
+     "WITH used AS (DELETE FROM transfer_codes WHERE code_hash = $1 AND expires_at > $2 "
+     "RETURNING player_id) "
+     "UPDATE accounts a SET secret_hash = $3, token_generation = a.token_generation + 1 "
+     "FROM used WHERE a.player_id = used.player_id "
+     "RETURNING a.player_id, a.display_name, a.created_at, a.token_generation"},
+    {"transfer_code_exists", "SELECT 1 FROM transfer_codes WHERE code_hash = $1"},
     // One statement, so one round trip and one commit. It always writes the row, keeping the
     // higher value, so RETURNING gives the row as it stands even when a concurrent post won.
     {"post_best",
@@ -125,6 +144,11 @@ template <class Exec>
 auto WithBytes(const std::string& bytes, Exec&& exec) {
   if (bytes.empty()) return exec(std::string());
   return exec(pqxx::binarystring(bytes.data(), bytes.size()));
+}
+
+// Bytes that are never empty (hashes) as a binary parameter.
+pqxx::binarystring Binary(const std::string& bytes) {
+  return pqxx::binarystring(bytes.data(), bytes.size());
 }
 
 std::string Bytes(const pqxx::field& field) { return pqxx::binarystring(field).str(); }
@@ -260,6 +284,33 @@ bool PostgresStore::Ping() {
          }) == StoreStatus::Ok;
 }
 
+StoreStatus PostgresStore::ReadMeta(const std::string& name, std::string& value) {
+  return Run([&](pqxx::connection& db) {
+    pqxx::nontransaction t(db);
+    pqxx::result r = t.exec_prepared("read_meta", name);
+    if (r.empty()) return StoreStatus::NotFound;
+    value = Bytes(r[0][0]);
+    return StoreStatus::Ok;
+  });
+}
+
+StoreStatus PostgresStore::WriteMeta(const std::string& name, const std::string& value) {
+  return Run([&](pqxx::connection& db) {
+    pqxx::nontransaction t(db);
+    WithBytes(value,
+              [&](const auto& bytes) { return t.exec_prepared0("write_meta", name, bytes); });
+    return StoreStatus::Ok;
+  });
+}
+
+StoreStatus PostgresStore::CountAccounts(int64_t& out) {
+  return Run([&](pqxx::connection& db) {
+    pqxx::nontransaction t(db);
+    out = t.exec_prepared1("count_accounts")[0].as<int64_t>();
+    return StoreStatus::Ok;
+  });
+}
+
 StoreStatus PostgresStore::CreateAccount(const AccountRow& account, int64_t created_at) {
   return Run([&](pqxx::connection& db) {
     try {
@@ -285,8 +336,43 @@ StoreStatus PostgresStore::FindAccount(const std::string& player_id, AccountRow&
     out.secret_hash = Bytes(r[0][0]);
     out.display_name = r[0][1].as<std::string>();
     out.created_at = r[0][2].as<int64_t>();
+    out.token_generation = r[0][3].as<int64_t>();
     return StoreStatus::Ok;
   });
+}
+
+StoreStatus PostgresStore::PutTransferCode(const std::string& player_id,
+                                           const std::string& code_hash, int64_t expires_at) {
+  return Run([&](pqxx::connection& db) {
+    try {
+      pqxx::nontransaction t(db);
+      t.exec_prepared0("put_transfer_code", player_id, Binary(code_hash), expires_at);
+      return StoreStatus::Ok;
+    } catch (const pqxx::unique_violation&) {
+      return StoreStatus::Duplicate;
+    }
+  });
+}
+
+StoreStatus PostgresStore::RedeemTransferCode(const std::string& code_hash, int64_t now,
+                                              const std::string& secret_hash, AccountRow& out) {
+  return Run(
+      [&](pqxx::connection& db) {
+        pqxx::nontransaction t(db);
+        pqxx::result r =
+            t.exec_prepared("redeem_transfer_code", Binary(code_hash), now, Binary(secret_hash));
+        if (r.empty())
+          return t.exec_prepared("transfer_code_exists", Binary(code_hash)).empty()
+                     ? StoreStatus::NotFound
+                     : StoreStatus::Expired;
+        out.player_id = r[0][0].as<std::string>();
+        out.secret_hash = secret_hash;
+        out.display_name = r[0][1].as<std::string>();
+        out.created_at = r[0][2].as<int64_t>();
+        out.token_generation = r[0][3].as<int64_t>();
+        return StoreStatus::Ok;
+      },
+      /*repeatable=*/false);  // a repeat after a lost answer would find the code used up
 }
 
 StoreStatus PostgresStore::PostBest(const std::string& player_id, const std::string& name,

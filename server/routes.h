@@ -15,15 +15,20 @@
 namespace vs_server {
 
 struct Limits {
-  std::unique_ptr<Limiter> per_ip;        // every request, by client address
-  std::unique_ptr<Limiter> registration;  // registrations, by client address
-  std::unique_ptr<Limiter> per_account;   // score posts and save writes, by account
+  std::unique_ptr<Limiter> per_ip;             // every request, by client address
+  std::unique_ptr<Limiter> registration;       // registrations, by client address
+  std::unique_ptr<Limiter> per_account;        // score posts and save writes, by account
+  std::unique_ptr<Limiter> sign_in;            // sign-ins, by the player id they name
+  std::unique_ptr<Limiter> transfer_codes;     // transfer codes made, by account
+  std::unique_ptr<Limiter> transfer_address;   // transfer codes made and redeemed, by address
+  std::unique_ptr<Limiter> transfer_failures;  // failed redemptions, all clients in one bucket
 };
 
 struct Backend {
   Accounts& accounts;
   Stats& stats;
   Saves& saves;
+  Transfers& transfers;
   Health& health;
   Limits& limits;
   const CorsPolicy& cors;
@@ -39,10 +44,6 @@ class Router {
   // Answers any request: the per-address limit, the route's token and limit, its handler, and
   // the CORS headers. Never throws; a handler's exception is a 500.
   void Handle(const HttpRequest& req, HttpResponse& res) const;
-
-  // For a request the transport refused before routing (a body over its limit, a request it
-  // could not read): the JSON error for `status` and the CORS headers, so a page can read it.
-  void Refuse(const HttpRequest& req, HttpResponse& res, int status) const;
 
  private:
   void Route(const HttpRequest& req, HttpResponse& res) const;

@@ -22,7 +22,8 @@ namespace vs_server {
 
 class SqliteStore : public Store {
  public:
-  // Opens (creating if needed) the file and applies the migrations it has not seen yet.
+  // Opens (creating if needed) the file, checks it is whole (SQLite's quick check) and applies
+  // the migrations it has not seen yet.
   static std::unique_ptr<SqliteStore> Open(const std::string& path,
                                            const std::vector<std::string>& migrations,
                                            std::string& error);
@@ -31,8 +32,15 @@ class SqliteStore : public Store {
   int64_t SchemaVersion();
 
   bool Ping() override;
+  StoreStatus ReadMeta(const std::string& name, std::string& value) override;
+  StoreStatus WriteMeta(const std::string& name, const std::string& value) override;
+  StoreStatus CountAccounts(int64_t& out) override;
   StoreStatus CreateAccount(const AccountRow& account, int64_t created_at) override;
   StoreStatus FindAccount(const std::string& player_id, AccountRow& out) override;
+  StoreStatus PutTransferCode(const std::string& player_id, const std::string& code_hash,
+                              int64_t expires_at) override;
+  StoreStatus RedeemTransferCode(const std::string& code_hash, int64_t now,
+                                 const std::string& secret_hash, AccountRow& out) override;
   StoreStatus PostBest(const std::string& player_id, const std::string& name, int64_t value,
                        int64_t reached_at, int64_t seq, StatRow& out) override;
   StoreStatus PlayerStats(const std::string& player_id, std::vector<StatRow>& out) override;

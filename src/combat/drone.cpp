@@ -34,37 +34,13 @@ bool Playing(const ParticleBurst& burst) {
 
 void Drone_Bullet::Init(int Num, Vec3 Pos, Vec3 forward, const BigNumber& Dmg, float Boom,
                         const std::string& Dmg_str, bool Cri) {
-  if (Weapon_num >= 0 && Weapon_num < int(Skin_objs.size()))
-    Skin_objs[size_t(Weapon_num)]->SetActive(false);
-  Weapon_num = Num;
-  if (Num >= 0 && Num < int(Skin_objs.size())) Skin_objs[size_t(Num)]->SetActive(true);
-  Boom_Range = Boom;
-  Damage = Dmg;
-  Damage_str = Dmg_str;
-  is_Cri = Cri;
-  is_Destroy = false;
-  transform().SetPosition(Pos);
-  transform().SetRotation(math::LookRotation(forward));
-  rb->velocity = forward * Speed;
-  gameObject()->SetActive(true);
-  // Relaunched while still in flight, the bullet keeps its new flight whole.
-  CancelRoutine(expiry_);
-  expiry_ = Invoke(kRange / Speed, [this] { gameObject()->SetActive(false); });
+  Launch(Num, Pos, forward, forward * Speed, Dmg, Boom, Dmg_str, Cri);
 }
 
 void Drone_Bullet::OnTriggerEnter(Collider&) {
-  if (is_Destroy) return;
-  Script_manager& game = Registry(*this);
-  Vec3 pos = transform().position();
-  int count =
-      scene().physics().OverlapSphere(pos, Bullet::Radius(Boom_Range), hitColliders, Boom_layer);
-  game.gamemanager->Damage_Collider_list(hitColliders, count, Damage, Damage_str, is_Cri);
-  if (GameObject* fx = game.polling_m->Object_Polling(Objects_Type::Drone_FX)) {
-    if (auto* effect = fx->GetComponent<Bullet_FX>()) effect->Init(pos, Weapon_num);
-  }
-  is_Destroy = true;
-  game.sfx->Play(Weapon_num < 5 ? SFX_type::Drone_Normal : SFX_type::Drone_Cannon);
-  gameObject()->SetActive(false);
+  // The skins follow the pictures: the Normal drones' first.
+  Explode(Objects_Type::Drone_FX,
+          Weapon_num < drone_kinds::kGradeCount ? SFX_type::Drone_Normal : SFX_type::Drone_Cannon);
 }
 
 // --- Drone_Laser --------------------------------------------------------------------------------
@@ -125,8 +101,8 @@ void Drone_Laser::Attack(const BigNumber& Dmg, const std::string& Dmg_str, float
       if (!Playing(*b)) Play(*b);
     }
   }
-  int count = scene().physics().OverlapSphere(hit.point, Bullet::Radius(BoomRange), hitColliders,
-                                              Boom_layer);
+  int count =
+      scene().physics().OverlapSphere(hit.point, Shot::Radius(BoomRange), hitColliders, Boom_layer);
   Registry(*this).gamemanager->Damage_Collider_list(hitColliders, count, Dmg, Dmg_str, is_Cri);
 }
 
@@ -147,7 +123,7 @@ void Drone::Balance_Reload(int DroneDegree, int /*StarNum: already in the number
   Drone_Degree = DroneDegree;
   const int t = int(type);
   ShowOnly(Base_obj, t);
-  const int turret = DroneDegree + 5 * t;
+  const int turret = drone_kinds::PictureIndex(type, DroneDegree);
   ShowOnly(Turret_obj, turret);
   if (t >= 0 && t < int(Base_obj.size()))
     drone_mesh = Base_obj[size_t(t)]->GetComponentInChildren<MeshRenderer>();
@@ -238,8 +214,8 @@ void Drone::Attack() {
   GameObject* o = polling_m->Object_Polling(Objects_Type::Drone_Bullet);
   bullet = o ? o->GetComponent<Drone_Bullet>() : nullptr;
   if (bullet) {
-    bullet->Init(Drone_Degree + 5 * int(type), Shoot_trans->position(), Shoot_trans->forward(), dmg,
-                 Boom_range, str, cri);
+    bullet->Init(drone_kinds::PictureIndex(type, Drone_Degree), Shoot_trans->position(),
+                 Shoot_trans->forward(), dmg, Boom_range, str, cri);
   }
   shots_fired_++;
   sfx->Play(type == Drone_type::Normal ? SFX_type::Drone_Normal : SFX_type::Drone_Cannon);

@@ -10,6 +10,7 @@
 #include "modes/ticket.h"
 #include "platform/scene.h"
 #include "rewards/reward_manager.h"
+#include "rewards/reward_views.h"
 #include "ui/motion.h"
 #include "ui/popups.h"
 #include "ui/ui_manager.h"
@@ -71,6 +72,7 @@ void GoldBox_manager::EndPanel_Open() {
     BonusGold_txt->SetText(Gamemanager::BigNumber_change(AccumGold * BigNumber(3)));
   Registry(*this).ui_m->ShowPopup(GameMode::GoldBox, popup::Result);
   if (BonusBtn_obj) BonusBtn_obj->SetActive(true);
+  if (Bonus_view) Bonus_view->Offer();
 }
 
 void GoldBox_manager::Game_Exit() {
@@ -85,8 +87,10 @@ void GoldBox_manager::Bonus_View() { Registry(*this).reward_m->ShowRewardAd(AD_T
 void GoldBox_manager::Bonus_Get() {
   // The offer stands while its button does: two presses before the grant's frame pay once.
   if (BonusBtn_obj && !BonusBtn_obj->activeSelf()) return;
+  BigNumber gold = gamemanager->Gold;
   gamemanager->Get_RealGold(AccumGold * BigNumber(3));
   if (BonusBtn_obj) BonusBtn_obj->SetActive(false);
+  if (Bonus_view) Bonus_view->Paid(gamemanager->Gold - gold, 0);
 }
 
 std::string GoldBox_manager::FloatToTime(float value) { return ::FloatToTime(value); }

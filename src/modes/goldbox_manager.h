@@ -20,6 +20,7 @@
 
 class Bounce;
 class Gamemanager;
+class Triple_Bonus;
 class GoldBox;
 class Ticket;
 
@@ -37,7 +38,7 @@ class GoldBox_manager : public Component {
 
   Gamemanager* gamemanager = nullptr;
   float TimeLimit_now = 0.f;
-  float TimeLimit_max = 60.f;
+  float TimeLimit_max = 0.f;  // scene data
   FillBar* Limit_Slider = nullptr;
   TextLabel* TimeLimit_txt = nullptr;
   Ticket* ticket = nullptr;
@@ -50,7 +51,8 @@ class GoldBox_manager : public Component {
   TextLabel* Gold_txt = nullptr;
   TextLabel* BonusGold_txt = nullptr;
   GameObject* BonusBtn_obj = nullptr;
-  TextLabel* RunGold_txt = nullptr;  // the run's gold so far, on the mode's screen
+  Triple_Bonus* Bonus_view = nullptr;  // what the bonus paid, once it has
+  TextLabel* RunGold_txt = nullptr;    // the run's gold so far, on the mode's screen
   std::vector<class GoldBox_Grid*> Spawned_Grid;
   std::vector<class GoldBox_Grid*> NonSpawned_Grid;
 

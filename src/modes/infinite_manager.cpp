@@ -11,6 +11,7 @@
 #include "platform/math.h"
 #include "platform/scene.h"
 #include "rewards/reward_manager.h"
+#include "rewards/reward_views.h"
 #include "ui/popups.h"
 #include "ui/ui_manager.h"
 #include "world/mine_manager.h"
@@ -111,6 +112,7 @@ void Infinite_manager::EndPanel_Open() {
     E_BonusGold_txt->SetText(Gamemanager::BigNumber_change(AccumGold * BigNumber(3)));
   if (E_BonusDia_txt) E_BonusDia_txt->SetText(std::to_string(Accum_Dia * 3));
   if (BonusBtn_obj) BonusBtn_obj->SetActive(true);
+  if (Bonus_view) Bonus_view->Offer();
   if (NewBest_obj) NewBest_obj->SetActive(S > MaxScore);
   game.ui_m->ShowPopup(GameMode::Infinite, popup::Result);
 }
@@ -120,9 +122,12 @@ void Infinite_manager::Bonus_View() { Registry(*this).reward_m->ShowRewardAd(AD_
 void Infinite_manager::Bonus_Get() {
   // The grant arrives a frame after the press: a second press in that frame must not pay twice.
   if (BonusBtn_obj && !BonusBtn_obj->activeSelf()) return;
+  BigNumber gold = gamemanager->Gold;
+  int dia = gamemanager->Dia;
   gamemanager->Get_RealGold(AccumGold * BigNumber(3));
   gamemanager->Get_Dia(Accum_Dia * 3);
   if (BonusBtn_obj) BonusBtn_obj->SetActive(false);
+  if (Bonus_view) Bonus_view->Paid(gamemanager->Gold - gold, gamemanager->Dia - dia);
 }
 
 void Infinite_manager::Game_Exit() {

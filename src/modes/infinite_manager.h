@@ -13,6 +13,7 @@
 
 class Ticket;
 class Gamemanager;
+class Triple_Bonus;
 class Infinite_Grid;
 
 class Infinite_manager : public Component {
@@ -22,7 +23,7 @@ class Infinite_manager : public Component {
 
   int MaxScore = 0;
   float TimeLimit_now = 0.f;
-  float TimeLimit_max = 60.f;
+  float TimeLimit_max = 0.f;  // scene data, as Camera_heading
   FillBar* Limit_Slider = nullptr;
   TextLabel* TimeLimit_txt = nullptr;
   Gamemanager* gamemanager = nullptr;
@@ -44,6 +45,7 @@ class Infinite_manager : public Component {
   TextLabel* E_BonusGold_txt = nullptr;
   TextLabel* E_BonusDia_txt = nullptr;
   GameObject* BonusBtn_obj = nullptr;
+  Triple_Bonus* Bonus_view = nullptr;  // what the bonus paid, once it has
   int Accum_Dia = 0;
 
   // The HUD's run gold and best record, the time bar's colours (it turns to Hurry_color for the
@@ -56,7 +58,7 @@ class Infinite_manager : public Component {
   Color Hurry_color{1.f, 0.36f, 0.3f, 1.f};
   GameObject* NewBest_obj = nullptr;
   Transform* Camera_trans = nullptr;
-  float Camera_heading = 90.f;
+  float Camera_heading = 0.f;
 
   void Awake();
   void Start();

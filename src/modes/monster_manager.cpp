@@ -10,6 +10,7 @@
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "rewards/reward_manager.h"
+#include "rewards/reward_views.h"
 #include "ui/motion.h"
 #include "ui/popups.h"
 #include "ui/ui_manager.h"
@@ -189,6 +190,7 @@ void Monster_manager::Game_Win() {
     Bonus_Gold_txt->SetText(Gamemanager::BigNumber_change(Accum_Gold * BigNumber(3)));
   if (Bonus_Dia_txt) Bonus_Dia_txt->SetText(std::to_string(RewardDia * 3));
   if (Bonus_obj) Bonus_obj->SetActive(true);
+  if (Bonus_view) Bonus_view->Offer();
   if (Max_Clear_Lv < Stage_num) Max_Clear_Lv = Stage_num;
   gamemanager->is_gaming = false;
   Registry(*this).ui_m->ShowPopup(GameMode::Boss, popup::Victory);
@@ -222,8 +224,11 @@ void Monster_manager::Bonus_Get() {
   // The offer stands while its button does: two presses before the grant's frame pay once.
   if (Bonus_obj && !Bonus_obj->activeSelf()) return;
   if (Bonus_obj) Bonus_obj->SetActive(false);
+  BigNumber gold = gamemanager->Gold;
+  int dia = gamemanager->Dia;
   gamemanager->Get_RealGold(Accum_Gold * BigNumber(3));
   gamemanager->Get_Dia(RewardDia * 3);
+  if (Bonus_view) Bonus_view->Paid(gamemanager->Gold - gold, gamemanager->Dia - dia);
 }
 
 void Monster_manager::AD_Ticket_Get() {

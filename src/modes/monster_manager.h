@@ -20,6 +20,7 @@
 class Bounce;
 class Collider;
 class Gamemanager;
+class Triple_Bonus;
 class Level_Select;
 class Monster;
 class Ticket;
@@ -37,9 +38,9 @@ class Monster_manager : public Component {
   Transform* Player_Spawn_trans = nullptr;
   int Stage_num = 0;
   float Spawn_Cool_now = 0.f;
-  float Spawn_Cool_max = 4.f;
+  float Spawn_Cool_max = 0.f;  // scene data, as TimeLimit_max
   float TimeLimit_now = 0.f;
-  float TimeLimit_max = 60.f;
+  float TimeLimit_max = 0.f;
   FillBar* Limit_Slider = nullptr;
   FillBar* Health_Slider = nullptr;
   TextLabel* Stage_txt = nullptr;
@@ -80,6 +81,7 @@ class Monster_manager : public Component {
   TextLabel* Fail_Stage_txt = nullptr;
   TextLabel* Fail_Gold_txt = nullptr;
   GameObject* Bonus_obj = nullptr;
+  Triple_Bonus* Bonus_view = nullptr;  // what the bonus paid, once it has
   GameObject* AD_Ticket_obj = nullptr;
   int RewardDia = 0;
 

@@ -208,39 +208,62 @@ bool ReadItem(const Json& j, Item_inform& out) {
   if (!ReadMember(j, "type", type, ReadInt) || !ReadMember(j, "Degree", degree, ReadInt) ||
       !ReadMember(j, "Star", star, ReadInt))
     return false;
-  if (type < 0 || type > 3 || degree < 0 || degree > 4 || star < 0 || star > 3) return false;
+  // Null (the last type) is an empty slot.
+  if (type < 0 || type > int(Drone_type::Null) || degree < 0 ||
+      degree >= drone_kinds::kGradeCount || star < 0 || star >= drone_kinds::kStarCount)
+    return false;
   out = {Drone_type(type), degree, star};
   return true;
 }
 
+// Each member of a cell on its own: a bad value keeps the cell's value in `b` (the table's own),
+// so one damaged number costs neither the count beside it nor the rest of the table. False when
+// any member was refused.
 bool ReadDroneCell(const Json& j, balance_inform& b) {
+  bool whole = ReadMember(j, "Star", b.Star, ReadString);
+  whole &= ReadMember(j, "Dmg_value", b.Dmg_value, ReadInt);
+  float cool = 0.f;
   // The power rating divides by the attack interval.
-  return ReadMember(j, "Star", b.Star, ReadString) &&
-         ReadMember(j, "Dmg_value", b.Dmg_value, ReadInt) &&
-         ReadMember(j, "Attack_Cool", b.Attack_Cool, ReadFloat) && b.Attack_Cool > 0.f &&
-         ReadMember(j, "Boom_range", b.Boom_range, ReadInt) &&
-         ReadMember(j, "Item_Gasu", b.Item_Gasu, ReadInt);
+  if (ReadMember(j, "Attack_Cool", cool, ReadFloat) && cool > 0.f) {
+    b.Attack_Cool = cool;
+  } else {
+    whole = false;
+  }
+  whole &= ReadMember(j, "Boom_range", b.Boom_range, ReadInt);
+  whole &= ReadMember(j, "Item_Gasu", b.Item_Gasu, ReadInt);
+  return whole;
 }
 
-bool ReadDroneTable(const Json& j, std::vector<Drone_Inform>& out) {
-  // The table's 3 x 5 x 4 shape is fixed: anything else is not a drone table.
-  if (!j.is_array() || j.size() != 3) return false;
-  std::vector<Drone_Inform> table(3);
-  for (size_t t = 0; t < 3; t++) {
-    const Json* grades = FixedArray(j[t], "degree_inform", 5);
-    if (!grades || !ReadMember(j[t], "Type", table[t].Type, ReadString)) return false;
-    for (size_t g = 0; g < 5; g++) {
-      const Json& grade = (*grades)[g];
-      Degree_List& dl = table[t].degree_inform[g];
-      const Json* cells = FixedArray(grade, "Drone_inform", 4);
-      if (!cells || !ReadMember(grade, "Degree", dl.Degree, ReadString)) return false;
-      for (size_t c = 0; c < 4; c++) {
-        if (!ReadDroneCell((*cells)[c], dl.Drone_inform[c])) return false;
-      }
+// The table's shape (types x grades x stars) is fixed: anything else is not a drone table.
+bool DroneTableShape(const Json& j) {
+  if (!j.is_array() || j.size() != size_t(drone_kinds::kTypeCount)) return false;
+  for (const Json& type : j) {
+    const Json* grades = FixedArray(type, "degree_inform", drone_kinds::kGradeCount);
+    if (!grades) return false;
+    for (const Json& grade : *grades) {
+      if (!FixedArray(grade, "Drone_inform", drone_kinds::kStarCount)) return false;
     }
   }
-  out = std::move(table);
   return true;
+}
+
+// Reads the table over `out`, cell by cell. Another shape leaves `out` as it was; a damaged value
+// keeps the value `out` had. False when anything was refused.
+bool ReadDroneTable(const Json& j, std::vector<Drone_Inform>& out) {
+  if (!DroneTableShape(j)) return false;
+  out.resize(size_t(drone_kinds::kTypeCount));
+  bool whole = true;
+  for (size_t t = 0; t < out.size(); t++) {
+    whole &= ReadMember(j[t], "Type", out[t].Type, ReadString);
+    for (size_t g = 0; g < out[t].degree_inform.size(); g++) {
+      const Json& grade = j[t]["degree_inform"][g];
+      Degree_List& dl = out[t].degree_inform[g];
+      whole &= ReadMember(grade, "Degree", dl.Degree, ReadString);
+      for (size_t c = 0; c < dl.Drone_inform.size(); c++)
+        whole &= ReadDroneCell(grade["Drone_inform"][c], dl.Drone_inform[c]);
+    }
+  }
+  return whole;
 }
 
 }  // namespace
@@ -510,13 +533,16 @@ void LoadData::Load(Script_manager& game, const std::optional<SaveData>& record)
   upgrades.First_reload();
 
   Drone_manager& drones = *game.drone_m;
-  // The table's 3 x 5 x 4 shape is fixed; a record without a whole table (one built in code
+  // The table's shape is fixed; a record without a whole table (one built in code
   // rather than read from a file) must not leave the drones indexing an empty one.
-  if (d.Drone_s.size() == 3) drones.Drone_s = d.Drone_s;
+  if (d.Drone_s.size() == size_t(drone_kinds::kTypeCount)) drones.Drone_s = d.Drone_s;
   drones.Selected_Item = d.DroneSelected_Item;
   drones.Selected_Item.resize(Drone_manager::kSlots, Item_inform{});
   drones.Slot_Unlock = d.DroneSlot_Unlock;
   drones.Slot_Unlock.resize(Drone_manager::kSlots, false);
+  // The first slot is open from the start and is never bought: a record that locks it would
+  // show it locked and selected at once, for a price of 0.
+  drones.Slot_Unlock[0] = true;
 
   // Only the counts are saved, so regeneration starts over (a cloud load can come mid-game).
   auto tickets = [](Ticket* t, int count) {

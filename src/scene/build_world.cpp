@@ -24,6 +24,15 @@ MeshRenderer& Mesh3D(Scene& s, GameObject& parent, const char* name, Mesh mesh, 
   return r;
 }
 
+void Wall(Builder& b, GameObject& parent, const char* name, Vec3 pos, Vec3 scale,
+          const WallLook& look) {
+  MeshRenderer& r = Mesh3D(b.s, parent, name, Mesh::Cube, pos, scale, look.body);
+  r.gameObject()->layer = b.c.layers.ground;
+  r.gameObject()->tag = "Wall";
+  r.gameObject()->AddComponent<Collider>();
+  Mesh3D(b.s, *r.gameObject(), "Cap", Mesh::Cube, Vec3(0.f, 0.5f, 0.f), look.cap_scale, look.cap);
+}
+
 namespace {
 
 constexpr float kCell = 0.5f;  // ore block edge in world units
@@ -200,11 +209,11 @@ void BuildWorld(Builder& b) {
   }
   GameObject& spawn = s.CreateObject("Spawn", b.world_roots[0]);
   spawn.transform().SetLocalPosition(Vec3(5.f, 0.f, 5.f));  // the middle of chunk (0, 0)
-  b.g.mine->Spawn_trans = &spawn.transform();
-  BuildChunks(b, *b.g.mine);
+  b.g.mine_m->Spawn_trans = &spawn.transform();
+  BuildChunks(b, *b.g.mine_m);
   BuildPlayer(b);
   BuildDrones(b, *b.g.player);
-  b.g.mine->player_trans = &b.g.player->transform();
+  b.g.mine_m->player_trans = &b.g.player->transform();
   BuildCamera(b);
 
   GameObject& fx = s.CreateObject("FloatingNumbers");
@@ -212,33 +221,26 @@ void BuildWorld(Builder& b) {
   damage.defaultSize = 0.9f;
   auto& gold = s.CreateObject("Gold", &fx).AddComponent<FloatingText>();
   gold.lifetime = 1.1f;
+  for (FloatingText* numbers : {&damage, &gold}) {
+    numbers->SetCapacity(b.c.interface.floating_numbers);
+    numbers->takeover = b.c.interface.floating_takeover;
+  }
   b.g.gamemanager->text_system = &damage;
   b.g.gamemanager->gold_system = &gold;
 }
 
 void BuildPools(Builder& b) {
   Scene& s = b.s;
-  Polling_manager& pm = *b.g.polling;
+  Polling_manager& pm = *b.g.polling_m;
   pm.Polling_List.resize(kObjectsTypeCount);
-  static constexpr const char* kNames[] = {"Bullet",   "Bullet_FX", "Dust_FX", "Drone_Bullet",
-                                           "Drone_FX", "Alert",     "SFX"};
-  for (int k = 0; k < kObjectsTypeCount; k++) pm.Polling_List[size_t(k)].Object_str = kNames[k];
+  for (const PoolKind& kind : kPoolKinds) pm.Polling_List[size_t(kind.type)].Object_str = kind.name;
   GameObject& root = s.CreateObject("Pools");
-  auto pool = [&](Objects_Type type) -> Object_struct& { return pm.Polling_List[size_t(type)]; };
   int weapons = int(b.c.weapons.size());
 
   GameObject& bullets = s.CreateObject("Bullets", &root);
-  for (int n = 0; n < b.c.pools[0]; n++) {
+  FillPool(b, Objects_Type::Bullet, [&](int n) -> GameObject& {
     GameObject& o = s.CreateObject("Bullet" + std::to_string(n), &bullets);
-    o.layer = b.c.layers.bullet;
-    auto& col = o.AddComponent<Collider>();
-    col.shape = ColliderShape::Sphere;
-    col.radius = 0.08f;
-    col.isTrigger = true;
-    auto& bullet = o.AddComponent<Bullet>();
-    bullet.rb = &o.AddComponent<Rigidbody>();
-    bullet.Speed = b.c.bullet_speed;
-    bullet.Boom_layer = LayerBit(b.c.layers.ore);
+    auto& bullet = AddShot<Bullet>(b, o, b.c.bullet_speed, b.c.layers.ore);
     for (int w = 0; w < weapons; w++) {
       Color c = WeaponColor(w);
       MeshRenderer& skin =
@@ -249,12 +251,11 @@ void BuildPools(Builder& b) {
       skin.gameObject()->SetActive(w == 0);
       bullet.Skin_objs.push_back(skin.gameObject());
     }
-    o.SetActive(false);
-    pool(Objects_Type::Bullet).Objects.push_back(&o);
-  }
+    return o;
+  });
 
   GameObject& impacts = s.CreateObject("Impacts", &root);
-  for (int n = 0; n < b.c.pools[1]; n++) {
+  FillPool(b, Objects_Type::Bullet_FX, [&](int n) -> GameObject& {
     GameObject& o = s.CreateObject("Impact" + std::to_string(n), &impacts);
     auto& fx = o.AddComponent<Bullet_FX>();
     o.AddComponent<Destroy>().Destroy_Time = 0.5f;
@@ -272,12 +273,11 @@ void BuildPools(Builder& b) {
       skin.SetActive(w == 0);
       fx.Skin_objs.push_back(&skin);
     }
-    o.SetActive(false);
-    pool(Objects_Type::Bullet_FX).Objects.push_back(&o);
-  }
+    return o;
+  });
 
   GameObject& dusts = s.CreateObject("Dust", &root);
-  for (int n = 0; n < b.c.pools[2]; n++) {
+  FillPool(b, Objects_Type::Dust_FX, [&](int n) -> GameObject& {
     GameObject& o = s.CreateObject("Dust" + std::to_string(n), &dusts);
     auto& burst = o.AddComponent<ParticleBurst>();
     burst.color = Color(0.72f, 0.62f, 0.5f, 0.9f);
@@ -288,19 +288,17 @@ void BuildPools(Builder& b) {
     burst.size = 0.16f;
     burst.gravity = 2.5f;
     o.AddComponent<Destroy>().Destroy_Time = 0.6f;
-    o.SetActive(false);
-    pool(Objects_Type::Dust_FX).Objects.push_back(&o);
-  }
+    return o;
+  });
 
-  BuildDronePools(b, root, pool(Objects_Type::Drone_Bullet), pool(Objects_Type::Drone_FX));
+  BuildDronePools(b, root);
 
   GameObject& sounds = s.CreateObject("Sounds", &root);
-  for (int n = 0; n < b.c.pools[6]; n++) {
+  FillPool(b, Objects_Type::SFX, [&](int n) -> GameObject& {
     GameObject& o = s.CreateObject("Sound" + std::to_string(n), &sounds);
     o.AddComponent<AudioSource>();
-    o.SetActive(false);
-    pool(Objects_Type::SFX).Objects.push_back(&o);
-  }
+    return o;
+  });
 }
 
 }  // namespace scene_build

@@ -137,9 +137,8 @@ void ReadLayers(const Field& f, Layers& out) {
 
 void ReadWorld(const Field& f, Content& c) {
   ReadLayers(f["layers"], c.layers);
-  static constexpr const char* kPoolNames[] = {"Bullet",   "Bullet_FX", "Dust_FX", "Drone_Bullet",
-                                               "Drone_FX", "Alert",     "SFX"};
-  for (size_t i = 0; i < c.pools.size(); i++) c.pools[i] = f["pools"][kPoolNames[i]].Whole(1, 1000);
+  for (const PoolKind& kind : kPoolKinds)
+    c.pools[size_t(kind.type)] = f["pools"][kind.name].Whole(1, 1000);
   // The field streams a 5 x 5 window of chunks around the player.
   c.chunk_pool = f["chunk_pool"].Whole(25, 100);
   c.bullet_speed = f["bullet_speed"].Number(1, 1000);
@@ -285,6 +284,15 @@ void ReadTimers(const Field& f, Content& c) {
   c.sfx_volume = f["sfx_volume"].Number(0, 1);
 }
 
+void ReadInterface(const Field& f, InterfaceContent& out) {
+  out.alert_show_time = f["alert_show_time"].Number(0.5, 30);
+  const Field hold = f["alert_hold_time"];
+  out.alert_hold_time = hold.Number(0, 30);
+  if (out.alert_hold_time > out.alert_show_time) hold.Fail("must not exceed alert_show_time");
+  out.floating_numbers = f["floating_numbers"].Whole(1, FloatingText::kCapacity);
+  out.floating_takeover = f["floating_takeover"].Number(0, 10);
+}
+
 void ReadInfinite(const Field& f, InfiniteRun& out) {
   out.time_limit = f["time_limit"].Number(5, 3600);
   // The window holds nine columns.
@@ -368,6 +376,7 @@ Content Parse(const Json& j, Faults& faults) {
   ReadProgression(root, c);
   ReadDroneShop(root["drone_shop"], c.drone_shop);
   ReadTimers(root, c);
+  ReadInterface(root["interface"], c.interface);
   ReadInfinite(root["infinite"], c.infinite);
   ReadGoldBox(root["goldbox"], c.goldbox);
   ReadBoss(root["boss"], c.boss);

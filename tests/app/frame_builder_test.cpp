@@ -188,6 +188,39 @@ TEST_F(FrameBuilderTest, ANewNumberLeavesTheShownOnesWhereTheyAre) {
   for (Vec2 p : before) EXPECT_NE(std::find(after.begin(), after.end(), p), after.end());
 }
 
+// A number that would show under a panel of the interface is left out; the others go into the
+// stream before the interface, so that any panel drawn later covers them.
+TEST_F(FrameBuilderTest, NumbersUnderAPanelAreLeftOutAndTheRestDrawUnderTheInterface) {
+  if (!frame.LoadFonts(VS_FONT_DIR, error)) GTEST_SKIP() << error;
+  const Vec2 screen(540.f, 960.f);
+  numbers->Emit("111", Vec3(-2.f, 0.f, 2.f), Color(1.f));
+  numbers->Emit("22", Vec3(2.f, 0.f, -2.f), Color(1.f));
+  Build(screen);
+  const auto& labels = frame.world().floatingLabels();
+  ASSERT_EQ(labels.size(), 2u);
+  const FloatingLabel& hidden = std::string(labels[0].text.data()) == "111" ? labels[0] : labels[1];
+  // A panel over the first number only, in canvas units (half a pixel each at this size).
+  GameObject& panel = scene.CreateObject("Panel", canvas->gameObject());
+  panel.AddComponent<RectTransform>().Place(Vec2(0.f), hidden.screen * 2.f,
+                                            hidden.half * 4.f + Vec2(10.f));
+  panel.AddComponent<Image>().color = Color(0.1f, 0.1f, 0.1f, 0.97f);
+  scene.FinishBuild();
+  Build(screen);
+  const auto& v = frame.ui().vertices();
+  int glyphs = 0;
+  size_t last_glyph = 0, first_solid = v.size();
+  for (size_t i = 0; i < v.size(); i += 4) {
+    if (v[i].shape.w == float(UiMode::Glyph)) {
+      glyphs++;
+      last_glyph = i;
+    } else if (v[i].shape.w == float(UiMode::Solid)) {
+      first_solid = std::min(first_solid, i);
+    }
+  }
+  EXPECT_EQ(glyphs, 2) << "only the number clear of the panel is drawn";
+  EXPECT_LT(last_glyph, first_solid) << "numbers come before the interface";
+}
+
 TEST_F(FrameBuilderTest, TheOverlaySitsInTheTopLeftCornerOverTheInterface) {
   if (!frame.LoadFonts(VS_FONT_DIR, error)) GTEST_SKIP() << error;
   const Vec2 screen(540.f, 960.f);
@@ -364,7 +397,7 @@ TEST(FrameBuilderGame, ReinforcementValuesShowAnArrowBetweenNowAndNext) {
   // The reference screen: canvas units are pixels.
   UiInput ui(s->scene());
   std::vector<DrawnPicture> drawn = Pictures(frame, Vec2(1080.f, 1920.f));
-  for (const Inforce_Card* card : s->game().inforce->Cards) {
+  for (const Inforce_Card* card : s->game().registry.inforce_m->Cards) {
     ASSERT_NE(card->Value_txt->text.find(" <sprite=0> "), std::string::npos);
     Rect r = ui.RectOf(*card->Value_txt->gameObject());
     std::vector<Vec4> in_row;
@@ -418,20 +451,20 @@ TEST(FrameBuilderGame, ABossRunKeepsThePlayerAndTheBossInView) {
     return p.z > 0.f && p.x > 0.f && p.x < screen.x && p.y > 0.f && p.y < screen.y;
   };
   frame.Build(s->scene(), screen);
-  const Vec3 mine_eye = frame.world().camera().position - g.player->transform().position();
+  const Vec3 mine_eye = frame.world().camera().position - g.registry.player->transform().position();
 
   Monster_manager& m = *g.registry.monster_m;
   m.Game_Enter();
   g.Step(1.f / 60.f);
   frame.Build(s->scene(), screen);
-  EXPECT_TRUE(on_screen(g.player->transform().position()));
+  EXPECT_TRUE(on_screen(g.registry.player->transform().position()));
   EXPECT_TRUE(on_screen(m.Boss_monster->transform().position()));
 
   m.Game_Fail();
   m.Game_Exit();
   g.Step(1.f / 60.f);
   frame.Build(s->scene(), screen);
-  const Vec3 eye = frame.world().camera().position - g.player->transform().position();
+  const Vec3 eye = frame.world().camera().position - g.registry.player->transform().position();
   EXPECT_NEAR(glm::length(eye - mine_eye), 0.f, 1e-3f);
 }
 

@@ -110,6 +110,8 @@ TEST_F(ConsoleTest, EveryCommandReportsItsErrorsAndTheRunGoesOn) {
       {"ore_balance 0", "usage: ore_balance KINDS"},
       {"inspect", "usage: inspect PATH"},
       {"inspect Nowhere", "no object at 'Nowhere' (usage: inspect PATH)"},
+      {"locate", "usage: locate PATH"},
+      {"locate UI/Nowhere", "no object at 'UI/Nowhere' (usage: locate PATH)"},
       {"display", "usage: display AMOUNT"},
       {"display 1e",
        "bad amount '1e': not a decimal amount with a 32-bit exponent (such as 1.5e30) (usage: "
@@ -128,7 +130,7 @@ TEST_F(ConsoleTest, EveryCommandReportsItsErrorsAndTheRunGoesOn) {
 
   const int n = int(std::size(cases));
   EXPECT_EQ(r.failures, n);
-  EXPECT_EQ(session->game().gamemanager->Dia, n);
+  EXPECT_EQ(session->game().registry.gamemanager->Dia, n);
   EXPECT_FALSE(session->quit());
   std::vector<std::string> errors = Lines(r.err);
   ASSERT_EQ(errors.size(), size_t(n));
@@ -209,12 +211,12 @@ TEST_F(ConsoleTest, GetShowsWhatThePlayerSees) {
     EXPECT_EQ(r.failures, 0) << r.err;
     return r.out;
   };
-  Ore* ore = g.mine->Spawned_Grid[1]->Ores[0];
+  Ore* ore = g.registry.mine_m->Spawned_Grid[1]->Ores[0];
   Vec3 at = ore->transform().position();
   std::string where = std::to_string(at.x) + " " + std::to_string(at.z);
   EXPECT_NE(get("get ore " + where).find("kind " + std::to_string(ore->Ore_num) + " ("),
             std::string::npos);
-  Vec3 p = g.player->transform().position();
+  Vec3 p = g.registry.player->transform().position();
   EXPECT_EQ(get("get ore " + std::to_string(p.x) + " " + std::to_string(p.z)),
             "ore " + std::to_string(p.x) + " " + std::to_string(p.z) + " = none\n");
 
@@ -257,7 +259,7 @@ TEST_F(ConsoleTest, InspectShowsAnObjectsComponentsAndState) {
   EXPECT_NE(r.out.find("  TextLabel: text \"1.23k\" color rgba(1.000, 1.000, 1.000, 1.000)"),
             std::string::npos)
       << r.out;
-  Ore* ore = session->game().mine->Spawned_Grid[1]->Ores[0];
+  Ore* ore = session->game().registry.mine_m->Spawned_Grid[1]->Ores[0];
   r = test_support::Run(*session, "inspect " + ore->gameObject()->Path() + "\n");
   ASSERT_EQ(r.failures, 0) << r.err;
   EXPECT_NE(r.out.find(" tag Ore layer "), std::string::npos) << r.out;
@@ -269,6 +271,15 @@ TEST_F(ConsoleTest, InspectShowsAnObjectsComponentsAndState) {
 
 // Typed amounts pass the same bounds as saved ones, so that whatever the console credits the save
 // can hold and read back; the error names the bound and echoes only the start of a long text.
+// Fractions of the canvas from its top-left corner, as a tool clicking the window needs them:
+// the start button (880 x 620 panel at 0.34 of the height, the button 560 x 200 just below its
+// centre) on the 1080 x 1920 canvas.
+TEST_F(ConsoleTest, LocateGivesAWidgetsPlaceOnTheScreen) {
+  test_support::RunResult r = test_support::Run(*session, "locate UI/Login/Enter/Start\n");
+  EXPECT_EQ(r.failures, 0) << r.err;
+  EXPECT_EQ(r.out, "0.2407 0.6131 0.5185 0.1042\n");
+}
+
 TEST_F(ConsoleTest, GiveRefusesAmountsBeyondTheBounds) {
   const std::string usage = " (usage: give gold|ruby|dia AMOUNT)";
   const std::string long_zero = "0." + std::string(1999, '0') + "1";  // 2001 digits

@@ -9,6 +9,8 @@ constexpr float kLabelOutlineEm = 0.1f;
 constexpr float kFloatingOutlineEm = 0.13f;
 // Smaller opaque rects than this (pixels a side) are not worth a pass of their own.
 constexpr float kMinOccluder = 24.f;
+// Panels at least this opaque hide the floating numbers under them altogether.
+constexpr float kCoverAlpha = 0.5f;
 
 Color Shaded(Color c, float shade) { return Color(Vec3(c) * shade, c.a); }
 
@@ -20,6 +22,8 @@ UiBatcher::UiBatcher(GlyphCache& glyphs, PictureAtlas& pictures)
     : glyphs_(glyphs), pictures_(pictures) {
   vertices_.reserve(4 * 8192);
   occluders_.reserve(256);
+  numbers_.reserve(4 * 1024);
+  covers_.reserve(1024);
   laid_.reserve(256);
 }
 
@@ -27,6 +31,7 @@ void UiBatcher::Begin(Vec2 screen) {
   screen_ = glm::max(screen, Vec2(1.f));
   vertices_.clear();
   occluders_.clear();
+  covers_.clear();
 }
 
 void UiBatcher::AddOccluder(Vec2 a, Vec2 b, float radius) {
@@ -76,34 +81,36 @@ void UiBatcher::AddTiled(Vec2 min, Vec2 max, const PictureAtlas::Entry& entry, c
 
 void UiBatcher::AddText(std::string_view text, const TextStyle& style, const Rect& rect,
                         const UiTransform& xf, Color color, Color outline, float outline_em,
-                        std::span<const std::string> sprites) {
+                        bool settled, std::span<const std::string> sprites) {
   if (text.empty() || color.a <= 0.f || !glyphs_.loaded()) return;
+  float pixels = style.size * std::abs(xf.scale.y);
+  if (pixels < 1.f) return;
   layout_.Layout(text, style, rect, glyphs_, laid_);
+  // Each glyph is drawn texel for pixel on whole pixels from a raster of its own size; text on
+  // its way between sizes takes the nearest of the fixed size steps. Only text larger than the
+  // largest raster is scaled.
+  int units = settled ? GlyphCache::SizeUnits(pixels) : GlyphCache::StepSizeUnits(pixels);
+  float raster = float(units) / float(GlyphCache::kSizeUnit);
+  float k = pixels > float(GlyphCache::kMaxPixels) ? pixels / raster : 1.f;
+  Vec2 scale(k * std::abs(xf.scale.x / xf.scale.y), k);
   uint32_t fill = PackColor(color), line = PackColor(outline);
-  Vec2 params(outline.a > 0.f ? outline_em * GlyphCache::kFieldPerEm : 0.f, 0.f);
+  Vec2 params(outline.a > 0.f ? outline_em * raster : 0.f, 0.f);
   for (const LaidItem& item : laid_) {
-    Vec2 lo = xf.Apply(item.min), hi = xf.Apply(item.max);
     if (item.icon >= 0) {
       std::string_view name = SpriteTagPicture(item.icon, sprites);
-      if (!name.empty())
-        AddPicture(lo, hi, pictures_.Get(name), Color(1.f, 1.f, 1.f, color.a), 0.f);
+      if (!name.empty()) {
+        AddPicture(xf.Apply(item.min), xf.Apply(item.max), pictures_.Get(name),
+                   Color(1.f, 1.f, 1.f, color.a), 0.f);
+      }
       continue;
     }
-    Push(lo, hi, item.uv, fill, line, 0.f, UiMode::Glyph, params);
-  }
-}
-
-void UiBatcher::AddFloatingLabels(const std::vector<FloatingLabel>& labels) {
-  TextStyle style;
-  style.bold = true;
-  style.wrap = false;
-  for (const FloatingLabel& l : labels) {
-    if (l.color.a <= 0.01f || l.pixelSize < 2.f) continue;
-    style.size = l.pixelSize;
-    Rect rect{l.screen.x - 1.f, l.screen.y - 1.f, 2.f, 2.f};  // centred on the point, never wrapped
-    Color outline(0.f, 0.f, 0.f, 0.85f * l.color.a);
-    AddText(std::string_view(l.text.data()), style, rect, UiTransform(), l.color, outline,
-            kFloatingOutlineEm);
+    const GlyphCache::Glyph& g = glyphs_.Get(item.codepoint, style.bold, units);
+    if (g.size.x <= 0.f) continue;
+    Vec2 pen = glm::round(xf.Apply(item.pen));
+    Vec2 top_left = pen + Vec2(g.offset.x, -g.offset.y) * scale;
+    Vec2 bottom_right = top_left + Vec2(g.size.x, -g.size.y) * scale;
+    Push(Vec2(top_left.x, bottom_right.y), Vec2(bottom_right.x, top_left.y), g.uv, fill, line, 0.f,
+         UiMode::Glyph, params);
   }
 }
 
@@ -121,12 +128,38 @@ void UiBatcher::AddCanvases(const Scene& scene, const SceneIndex& index) {
     }
     if (!root->activeInHierarchy()) continue;
     UiTransform xf{Vec2(factor), Vec2(0.f)};
-    Walk(index, root, Rect{0.f, 0.f, size.x, size.y}, xf, 1.f);
+    Walk(index, root, Rect{0.f, 0.f, size.x, size.y}, xf, 1.f, true);
   }
 }
 
+void UiBatcher::AddFloatingLabels(const std::vector<FloatingLabel>& labels) {
+  TextStyle style;
+  style.bold = true;
+  style.wrap = false;
+  auto covered = [&](const FloatingLabel& l) {
+    Vec2 lo = l.screen - l.half, hi = l.screen + l.half;
+    for (const auto& [c_lo, c_hi] : covers_) {
+      if (lo.x < c_hi.x && c_lo.x < hi.x && lo.y < c_hi.y && c_lo.y < hi.y) return true;
+    }
+    return false;
+  };
+  // The numbers are laid at the stream's end, then moved in front of the canvases.
+  size_t canvases = vertices_.size();
+  for (const FloatingLabel& l : labels) {
+    if (l.color.a <= 0.01f || l.pixelSize < 2.f || covered(l)) continue;
+    style.size = l.pixelSize;
+    Rect rect{l.screen.x - 1.f, l.screen.y - 1.f, 2.f, 2.f};  // centred on the point, never wrapped
+    Color outline(0.f, 0.f, 0.f, 0.85f * l.color.a);
+    AddText(std::string_view(l.text.data()), style, rect, UiTransform(), l.color, outline,
+            kFloatingOutlineEm, false);
+  }
+  numbers_.assign(vertices_.begin() + ptrdiff_t(canvases), vertices_.end());
+  vertices_.resize(canvases);
+  vertices_.insert(vertices_.begin(), numbers_.begin(), numbers_.end());
+}
+
 void UiBatcher::Walk(const SceneIndex& index, const GameObject* o, const Rect& parent,
-                     UiTransform xf, float shade) {
+                     UiTransform xf, float shade, bool settled) {
   if (!o->activeInHierarchy()) return;
   const UiParts* parts = index.Ui(o);
   bool canvas = parts && parts->canvas;
@@ -134,22 +167,27 @@ void UiBatcher::Walk(const SceneIndex& index, const GameObject* o, const Rect& p
   if (!canvas) {
     Vec2 pivot = Vec2(r.x, r.y) + Vec2(r.w, r.h) * Pivot(parts);
     Vec3 s = o->transform().localScale();
-    if (s.x != 1.f || s.y != 1.f) xf = xf.ScaledAbout(pivot, Vec2(s));
+    if (s.x != 1.f || s.y != 1.f) {
+      xf = xf.ScaledAbout(pivot, Vec2(s));
+      settled = false;
+    }
     // The squash of a pressed button is its scale; the press darkens it too.
     if (parts && parts->button && parts->button->pressed()) shade *= kPressedShade;
     // A widget scaled to nothing (popping in from zero) hides its whole subtree.
     if (std::abs(xf.scale.x) < 1e-4f || std::abs(xf.scale.y) < 1e-4f) return;
   }
-  if (parts) DrawParts(*parts, r, xf, shade);
+  if (parts) DrawParts(*parts, r, xf, shade, settled);
   for (const Transform* child : o->transform().children())
-    Walk(index, child->gameObject(), r, xf, shade);
+    Walk(index, child->gameObject(), r, xf, shade, settled);
 }
 
-void UiBatcher::DrawParts(const UiParts& p, const Rect& r, const UiTransform& xf, float shade) {
+void UiBatcher::DrawParts(const UiParts& p, const Rect& r, const UiTransform& xf, float shade,
+                          bool settled) {
   Vec2 lo = xf.Apply(Vec2(r.x, r.y)), hi = xf.Apply(Vec2(r.x + r.w, r.y + r.h));
   float k = std::min(std::abs(xf.scale.x), std::abs(xf.scale.y));
   if (p.image) {
     const Image& img = *p.image;
+    if (img.color.a >= kCoverAlpha) covers_.push_back({glm::min(lo, hi), glm::max(lo, hi)});
     if (img.sprite.empty()) {
       AddRect(lo, hi, Shaded(img.color, shade), img.cornerRadius * k);
     } else {
@@ -175,8 +213,8 @@ void UiBatcher::DrawParts(const UiParts& p, const Rect& r, const UiTransform& xf
   }
   if (p.label) {
     const TextLabel& t = *p.label;
-    TextStyle style{t.fontSize, t.bold, t.align, t.valign, true};
-    AddText(t.text, style, r, xf, Shaded(t.color, shade), t.outline, kLabelOutlineEm,
+    TextStyle style{t.fontSize, t.bold, t.align, t.valign, t.lines > 1};
+    AddText(t.text, style, r, xf, Shaded(t.color, shade), t.outline, kLabelOutlineEm, settled,
             t.spriteSheet);
   }
   if (p.stick) DrawStick(*p.stick, r, xf);
