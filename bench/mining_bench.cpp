@@ -194,7 +194,8 @@ void Play(benchmark::State& state, GameScene& g) {
   state.counters["frame_pct"] = timer.FramePercent(state);
   state.counters["speedup"] = game_seconds / timer.seconds();
   state.counters["ores_per_s"] = double(OresDestroyed(g) - ores_before) / game_seconds;
-  state.counters["shots_per_s"] = double(g.registry.player->shotsFired() - shots_before) / game_seconds;
+  state.counters["shots_per_s"] =
+      double(g.registry.player->shotsFired() - shots_before) / game_seconds;
   state.counters["allocs"] = double(allocs) / double(frames);
 }
 
