@@ -1,5 +1,5 @@
-// veinstrike-art: makes, when the game is built, the art it can show (app/draw/prebuilt_art.h),
-// so that no start of the game paints it.
+// veinstrike-art: makes, when the game is built, the art of its first frames
+// (app/draw/prebuilt_art.h), so that no start of the game paints or rasterises it.
 //
 //   veinstrike-art OUTPUT FONT_DIR
 #include <cstdio>
@@ -14,18 +14,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: veinstrike-art OUTPUT FONT_DIR\n");
     return 2;
   }
+  const std::string fonts = argv[2];
   storage::TempDirectory data;
   std::string error;
-  std::unique_ptr<Session> session =
-      Session::Create(SessionOptions{.data_dir = data.path(), .seed = 1}, error);
-  if (!session) {
-    std::fprintf(stderr, "veinstrike-art: %s\n", error.c_str());
-    return 1;
-  }
+  // Offline, on the start screen, as a window's first start is.
+  std::unique_ptr<Session> session = Session::Create(
+      SessionOptions{.data_dir = data.path(), .seed = 1, .start_screen = true}, error);
   FrameBuilder frame;
-  MakePrebuiltArt(session->game(), frame);
-  if (!frame.artCache().Save(argv[1], PrebuiltArtKey(argv[2]), &error)) {
-    std::fprintf(stderr, "veinstrike-art: cannot write %s: %s\n", argv[1], error.c_str());
+  if (!session || !frame.LoadFonts(fonts, error) || !MakePrebuiltArt(*session, frame, error) ||
+      !frame.artCache().Save(argv[1], PrebuiltArtKey(fonts), &error)) {
+    std::fprintf(stderr, "veinstrike-art: %s\n", error.c_str());
     return 1;
   }
   return 0;

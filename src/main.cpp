@@ -193,6 +193,7 @@ int main(int argc, char** argv) {
   options.frames = args->frames;
   options.screenshot = args->screenshot;
   options.msaa = args->msaa;
+  options.prebuilt_art = VS_PREBUILT_ART;
   options.auto_quality = args->frames <= 0 || args->auto_quality;
   int rc = RunClient(g, options);
   saved = SaveOnExit(*session);

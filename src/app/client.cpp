@@ -258,7 +258,8 @@ std::unique_ptr<Client> Client::Open(GameScene& game, const ClientOptions& optio
   auto s = std::make_unique<State>(game, options, window);
   s->art = ArtCacheOf(game, options);
   std::string fonts = options.font_dir.empty() ? VS_FONT_DIR : options.font_dir;
-  s->prebuilt_loaded = s->frame.prebuiltArt().Load(VS_PREBUILT_ART, PrebuiltArtKey(fonts));
+  s->prebuilt_loaded = !options.prebuilt_art.empty() &&
+                       s->frame.prebuiltArt().Load(options.prebuilt_art, PrebuiltArtKey(fonts));
   s->art_loaded = !s->art.path.empty() && s->frame.artCache().Load(s->art.path, s->art.key);
   std::string error;
   if (!s->renderer.Init(error) || !s->frame.LoadFonts(fonts, error)) {

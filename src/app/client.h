@@ -29,6 +29,8 @@ struct ClientOptions {
   bool open_audio = true;
   // Keep the generated art beside the save between runs (the desktop does).
   bool art_cache = true;
+  // The art made when the game was built (app/draw/prebuilt_art.h); empty: none.
+  std::string prebuilt_art;
 };
 
 // One open window playing one game, a frame per Step. The desktop calls Step in its own loop;

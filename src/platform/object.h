@@ -127,6 +127,10 @@ class Component {
   Transform& transform() const;
   Scene& scene() const { return *scene_; }
   bool isActiveAndEnabled() const;
+  // Whether this is a T itself (not a class derived from it): a cheap dynamic_cast for scans
+  // over every component of a scene.
+  template <class T>
+  bool Is() const;
 
   // Timed routines run after the frame's updates. They belong to this component and end when
   // its object goes inactive, so a pooled object taken over never runs its previous life's work.

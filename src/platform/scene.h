@@ -183,6 +183,12 @@ constexpr ComponentHooks HooksOf() {
 template <class T>
 inline constexpr ComponentHooks kHooksOf = HooksOf<T>();
 
+// Each type has its own hook table, so the table's address names the type.
+template <class T>
+bool Component::Is() const {
+  return hooks_ == &kHooksOf<T>;
+}
+
 template <class T>
 void Scene::RegisterHooks(T* c) {
   auto add = [c](std::vector<Hook>& list, void (*fn)(Component*)) { list.push_back({c, fn}); };

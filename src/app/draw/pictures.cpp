@@ -748,20 +748,15 @@ PictureAtlas::Entry PictureAtlas::CellEntry(int cell) const {
   return {Vec4(u, v, u + s, v + s), Vec4(1.f)};
 }
 
-bool PaintPictureCell(std::string_view name, Bitmap& out) {
-  Painter painter(PictureAtlas::kCell);
-  if (!PaintPicture(name, painter)) return false;
-  out = Bitmap(PictureAtlas::kCell, PictureAtlas::kCell);
-  painter.Write(out, 0, 0);
-  return true;
-}
-
 bool PictureAtlas::PaintKnown(std::string_view name, Bitmap& out) {
   if (const Bitmap* cached = cache_ ? cache_->Picture(name) : nullptr) {
     out = *cached;
     return true;
   }
-  if (!PaintPictureCell(name, out)) return false;
+  Painter painter(kCell);
+  if (!PaintPicture(name, painter)) return false;
+  out = Bitmap(kCell, kCell);
+  painter.Write(out, 0, 0);
   if (cache_) cache_->PutPicture(name, out);
   return true;
 }

@@ -16,8 +16,6 @@
 
 // Paints `name` into the painter; false if the name is not one of ours.
 bool PaintPicture(std::string_view name, Painter& painter);
-// The picture `name` as one atlas cell (PictureAtlas::kCell square); false if it is not ours.
-bool PaintPictureCell(std::string_view name, Bitmap& out);
 // The tint for names without a picture: stable per name, muted.
 Vec4 UnknownPictureTint(std::string_view name);
 // The picture of an inline "<sprite=N>" tag: entry N of `sheet`, or of the shared sheet (0 gold,

@@ -1,53 +1,40 @@
 #include "app/draw/prebuilt_art.h"
 
-#include <set>
+#include <filesystem>
+#include <sstream>
 
-#include "drones/drone_manager.h"
-#include "modes/monster_manager.h"
-#include "scene/game_scene.h"
-#include "world/mine_manager.h"
+#include "headless/session.h"
 
 namespace {
 
-// Every picture the scene names now, and those the managers put on its images later.
-std::set<std::string> PictureNames(const GameScene& game) {
-  std::set<std::string> names;
-  for (const auto& o : game.scene.objects()) {
-    if (const Image* img = o->GetComponent<Image>(); img && !img->sprite.empty())
-      names.insert(img->sprite);
-    if (const RawImage* raw = o->GetComponent<RawImage>(); raw && !raw->texture.empty())
-      names.insert(raw->texture);
-    if (const TextLabel* label = o->GetComponent<TextLabel>())
-      names.insert(label->spriteSheet.begin(), label->spriteSheet.end());
+// A second of frames as the client draws them, so that what pops in is made at every size it
+// passes through: the interface, and the world textures of the batches.
+void BuildFrames(Session& session, FrameBuilder& frame) {
+  Scene& scene = session.scene();
+  for (int n = 0; n < kPrebuiltFrames; n++) {
+    frame.Build(scene, kPrebuiltScreen);
+    for (int i = 0; i < frame.world().batchCount(); i++) {
+      TextureId id = frame.world().batches()[size_t(i)].texture;
+      if (id != kNoTexture) frame.WorldBitmap(scene.textures().Name(id));
+    }
+    session.game().Step(1.f / 60.f);
   }
-  for (int tag = 0;; tag++) {
-    std::string_view shared = SpriteTagPicture(tag);
-    if (shared.empty()) break;
-    names.emplace(shared);
-  }
-  const Script_manager& r = game.registry;
-  for (const auto* list : {&r.mine_m->Ore_sprites, &r.drone_m->Drone_sprites,
-                           &r.drone_m->Degree_sprites, &r.monster_m->Monster_sprites})
-    names.insert(list->begin(), list->end());
-  names.erase("");
-  return names;
 }
 
 }  // namespace
 
-void MakePrebuiltArt(GameScene& game, FrameBuilder& frame) {
-  const TextureRegistry& textures = game.scene.textures();
-  for (int id = 1; id < textures.size(); id++) frame.WorldBitmap(textures.Name(TextureId(id)));
-  ArtCache& cache = frame.artCache();
-  for (const std::string& name : PictureNames(game)) {
-    Bitmap cell;
-    if (!cache.Picture(name) && PaintPictureCell(name, cell)) cache.PutPicture(name, cell);
-  }
+bool MakePrebuiltArt(Session& session, FrameBuilder& frame, std::string& error) {
+  BuildFrames(session, frame);
+  std::ostringstream out;
+  error = session.console().Execute("enter", out);
+  if (!error.empty()) return false;
+  BuildFrames(session, frame);
+  return true;
 }
 
 uint64_t PrebuiltArtKey(const std::string& font_dir) {
   std::error_code ec;
-  uint64_t key = 0x56535052'45415254ULL;  // "VSPREART"
+  uint64_t key = 0x5653505245415254ULL;  // "VSPREART"
   for (const char* face : {"/NanumGothic.ttf", "/NanumGothicBold.ttf"})
     key = key * 1099511628211ULL ^ uint64_t(std::filesystem::file_size(font_dir + face, ec));
   return key;
