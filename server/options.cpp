@@ -107,7 +107,7 @@ The Veinstrike game backend: guest accounts, the Gold leaderboard and cloud save
   --metrics-host HOST   the metrics endpoint's address (default 127.0.0.1)
   --max-connections N   open connections at most; at the cap the longest-idle one is closed
                         for a newcomer (default: the open-file limit, raised to its hard
-                        limit, less 128)
+                        limit, less 128; with TLS at most 1536, each holding about 80 KiB)
   --header-timeout S    seconds a request may take to send its headers (default 10)
   --request-timeout S   seconds a request may take to arrive whole, and an answer to be
                         written (default 30)

@@ -103,6 +103,8 @@ void AnswerOutcome(HttpResponse& res, Outcome outcome) {
       return SetError(res, 404, "unknown_code", "no such transfer code, or it was used");
     case Outcome::CodeExpired:
       return SetError(res, 410, "code_expired", "the transfer code has expired");
+    case Outcome::Banned:
+      return SetError(res, 403, "banned", "this account is banned");
     case Outcome::Unavailable:
       return SetError(res, 503, "unavailable", "the server cannot do its work now");
     case Outcome::Ok:

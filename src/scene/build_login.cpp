@@ -206,6 +206,7 @@ Rank_Bar& RankRow(Builder& b, GameObject& parent, const std::string& name, const
   bar.Score_txt = &Caption(b, o, "Score",
                            Box{Vec2(1.f, 0.5f), Vec2(-30.f, 0.f), Vec2(330.f, h), Vec2(1.f, 0.5f)},
                            "", 40.f, palette::kGold, TextAlign::Right);
+  bar.score_colors = {palette::kGold, palette::kTextDim};
   return bar;
 }
 

@@ -503,9 +503,11 @@ TEST_F(RankingTest, BeforeAnyPostOnlyThePlayersOwnRowShows) {
   for (Rank_Bar* bar : login->GlobarRank_bars) EXPECT_FALSE(bar->gameObject()->activeSelf());
   const Rank_Bar& mine = *login->My_Rank_bar;
   EXPECT_TRUE(mine.gameObject()->activeSelf());
-  EXPECT_EQ(Medals(mine), (std::vector<bool>{false, false, false, false}));
+  // Signed in, the place not asked yet: the badge asks, and the row says the place is coming.
+  EXPECT_EQ(Medals(mine), (std::vector<bool>{false, false, false, true}));
+  EXPECT_EQ(mine.EtcRank_txt->text, "?");
   EXPECT_EQ(mine.Name_txt->text, "User_4821937");
-  EXPECT_EQ(mine.Score_txt->text, "<sprite=0>0");
+  EXPECT_EQ(mine.Score_txt->text, "순위 확인 중");
   EXPECT_EQ(mine.Panel_img->color, mine.colors[1]);
   login->Rank_Panel_Close();
   EXPECT_FALSE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Ranking));
