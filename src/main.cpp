@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -193,7 +194,9 @@ int main(int argc, char** argv) {
   options.frames = args->frames;
   options.screenshot = args->screenshot;
   options.msaa = args->msaa;
-  options.prebuilt_art = VS_PREBUILT_ART;
+  // VS_PREBUILT_ART names another file of it, or none when empty (the tests draw without it).
+  const char* prebuilt = std::getenv("VS_PREBUILT_ART");
+  options.prebuilt_art = prebuilt ? prebuilt : VS_PREBUILT_ART;
   options.auto_quality = args->frames <= 0 || args->auto_quality;
   int rc = RunClient(g, options);
   saved = SaveOnExit(*session);
