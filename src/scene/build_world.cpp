@@ -201,11 +201,12 @@ void BuildWorld(Builder& b) {
   // drone shots share the bullet layer and meet only ores.
 
   b.world = &s.CreateObject("World");
-  static constexpr const char* kRoots[] = {"Mine", "Infinite", "GoldBox", "Boss"};
-  for (int i = 0; i < 4; i++) {
-    b.world_roots[size_t(i)] = &s.CreateObject(kRoots[i], b.world);
-    b.world_roots[size_t(i)]->SetActive(false);
-    b.g.gamemanager->Map_objs.push_back(b.world_roots[size_t(i)]);
+  for (const ModeKind& row : kModes) {
+    if (!row.world) continue;
+    GameObject& root = s.CreateObject(row.name, b.world);
+    root.SetActive(false);
+    b.world_roots[size_t(row.mode)] = &root;
+    b.g.gamemanager->Map_objs.push_back(&root);
   }
   GameObject& spawn = s.CreateObject("Spawn", b.world_roots[0]);
   spawn.transform().SetLocalPosition(Vec3(5.f, 0.f, 5.f));  // the middle of chunk (0, 0)
