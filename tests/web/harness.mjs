@@ -89,6 +89,8 @@ export async function startGameServer(binary, origin) {
   });
   return {
     url,
+    // The lines of its request log so far.
+    requests: () => fs.readFileSync(path.join(data, 'log'), 'utf8').split('\n').filter(Boolean),
     async stop() {
       if (child.exitCode === null && child.signalCode === null) {
         process.kill(child.pid, 'SIGTERM');
@@ -146,15 +148,20 @@ export async function launch({ width = 390, height = 844, dpr = 1, phone = false
   });
   const page = context.pages()[0] ?? (await context.newPage());
   const log = [];
-  const watch = (p) => {
-    p.on('console', (m) => log.push(`${m.type()}: ${m.text()}`));
-    p.on('pageerror', (e) => log.push(`page error: ${e.message}`));
+  const watch = (p, tag = '') => {
+    p.on('console', (m) => log.push(`${tag}${m.type()}: ${m.text()}`));
+    p.on('pageerror', (e) => log.push(`${tag}page error: ${e.message}`));
+    return p;
   };
   watch(page);
+  let tabs = 1;
   return {
     context,
     page,
     log,
+    profile,
+    // Another tab of the same browser (same storage), its console in the log too.
+    newPage: async () => watch(await context.newPage(), `[tab ${++tabs}] `),
     async close() {
       await context.close();
       fs.rmSync(profile, { recursive: true, force: true });
@@ -170,10 +177,26 @@ export async function openGame(page, origin, params = {}) {
 }
 
 export async function waitReady(page) {
-  await page.waitForFunction(() => window.veinstrike && window.veinstrike.ready, null, {
-    timeout: kLoadTimeout,
+  await waitFor(
+    'the first frame',
+    async () => {
+      try {
+        return await page.evaluate(() => !!window.veinstrike && window.veinstrike.frames >= 1);
+      } catch {
+        return false; // the page reloads itself to take up a new build
+      }
+    },
+    kLoadTimeout,
+  );
+}
+
+// What the page's script says of itself (window.veinstrike): state, build, frames...
+export function pageState(page) {
+  return page.evaluate(() => {
+    const v = window.veinstrike;
+    return v ? { state: v.state, build: v.build, frames: v.frames, problem: v.problem,
+                 updateReady: v.updateReady, fallbackFont: v.fallbackFont } : null;
   });
-  await page.evaluate(() => window.veinstrike.ready.then(() => true));
 }
 
 // One console line; its output as the headless runner prints it.
