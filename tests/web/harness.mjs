@@ -17,10 +17,11 @@ const kServeWeb = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..
 
 // The page's directory served by scripts/serve-web (what ./play --web and a deployment use: the
 // compressed copies, the cache headers) on a loopback port: a free one, or `port` to come back
-// on the same origin (its storage and service worker) after stop().
-export async function servePage(root, { port = 0 } = {}) {
+// on the same origin (its storage and service worker) after close(). script: another serve-web
+// (an older build's, for figures side by side).
+export async function servePage(root, { port = 0, script = kServeWeb } = {}) {
   const dir = path.resolve(root);
-  const child = spawn('python3', [kServeWeb, dir, '--port', String(port)], {
+  const child = spawn('python3', [script ?? kServeWeb, dir, '--port', String(port)], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let stderr = '';
