@@ -10,6 +10,7 @@
 #include "persistence/save_system.h"
 #include "platform/json.h"
 #include "ui/popups.h"
+#include "ui/ranking_view.h"
 #include "ui/ui_manager.h"
 #include "world/mine_manager.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr const char* kPlayingOffline = "오프라인으로 플레이합니다";
 constexpr const char* kRankingOffline = "오프라인: 서버에 연결할 수 없습니다";
+constexpr const char* kHudOffline = "오프라인";
 constexpr const char* kCloudOffline = "오프라인: 클라우드를 사용할 수 없습니다";
 constexpr const char* kCloudSaved = "클라우드에 저장했습니다";
 constexpr const char* kCloudConflict = "다른 기기에서 더 최근에 저장했습니다. 먼저 불러오세요.";
@@ -194,8 +196,10 @@ void Login::Sign_In(std::function<void(bool ok)> after) {
       const std::string* id = Text(j, "player_id");
       GetPlayerProfile(id ? *id : My_Email);
       Offer_Enter();
+      Show_Name();
     } else {
       token_.clear();
+      Show_Name();
       if (Code(r) == "bad_credentials") {
         // The server does not know this account: a fresh one replaces it in the next save.
         Backend_Register_Guest();
@@ -268,6 +272,7 @@ void Login::GetTop50PlayersForStage() {
       fresh.Score.push_back(*value);
     }
     Rank_inform_Global = std::move(fresh);
+    Ranking_Arrived();
   });
 }
 
@@ -282,6 +287,7 @@ void Login::GetMyRank() {
         std::optional<int> value = Count(s, "value");
         if (name && *name == "Gold" && value) myInform.Score = *value;
       }
+      Ranking_Arrived();
     }
     Player_Request(Request("GET", "/v1/leaderboards/Gold/around-me?count=1"), "around-me",
                    [this](const HttpResponse& a) {
@@ -293,6 +299,7 @@ void Login::GetMyRank() {
                      }
                      std::optional<int> position = Count(k["entries"][0], "position");
                      if (position && *position < INT_MAX) myInform.Rank = *position + 1;
+                     Ranking_Arrived();
                    });
   });
 }
@@ -300,6 +307,26 @@ void Login::GetMyRank() {
 void Login::Rank_Panel_Open() {
   Rank_Panel_reload();
   Registry(*this).ui_m->ShowPopup(GameMode::Mine, popup::Ranking);
+  // Fresh copies now and while it stays open, not only after the minute's post: opened soon
+  // after signing in it would show nothing but the player's own row.
+  Refresh_Ranking();
+  if (!rank_refreshing_) {
+    rank_refreshing_ = true;
+    InvokeRepeating(kRankRefresh, kRankRefresh, [this] {
+      if (Ranking_Open()) Refresh_Ranking();
+    });
+  }
+}
+
+bool Login::Ranking_Open() const {
+  return Registry(*this).ui_m->IsPopupOpen(GameMode::Mine, popup::Ranking);
+}
+
+// An answer changed the copies: an open popup shows them at once, its pages counted again.
+void Login::Ranking_Arrived() {
+  if (!Ranking_Open()) return;
+  Rank_Panel_reload();
+  if (Rank_pages) Rank_pages->Page_reload(Rank_pages->page);
 }
 
 void Login::Rank_Panel_Close() { Registry(*this).ui_m->ClosePopup(GameMode::Mine, popup::Ranking); }
@@ -440,6 +467,7 @@ void Login::Play_Offline() {
   token_.clear();
   if (Offline_txt) Offline_txt->SetText(kPlayingOffline);
   Offer_Enter();
+  Show_Name();
 }
 
 void Login::Schedule_Retry(bool register_again, const HttpResponse& r) {
@@ -464,8 +492,9 @@ void Login::Show_Loading() {
   if (mode_ != LoginMode::Enter) LoginPaenl_reload(LoginMode::Loading);
 }
 
+// The name stands for the account the game is signed in with; without one it says offline.
 void Login::Show_Name() {
-  if (entered_ && NickName_txt) NickName_txt->SetText(My_nickname);
+  if (entered_ && NickName_txt) NickName_txt->SetText(online() ? My_nickname : kHudOffline);
 }
 
 void Login::Alert(std::string_view text) { Registry(*this).ui_m->Alert(text); }

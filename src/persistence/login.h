@@ -46,6 +46,8 @@ class Rank_Bar : public Component {
   void Reload(int Rank, const std::string& Name, int Score);
 };
 
+class Rank_Page;
+
 class Login : public Component {
  public:
   Rank_inform Rank_inform_Global;
@@ -61,6 +63,7 @@ class Login : public Component {
   std::vector<Rank_Bar*> GlobarRank_bars;
   Rank_Bar* My_Rank_bar = nullptr;
   TextLabel* Rank_Status_txt = nullptr;  // the ranking popup's one-line status (offline)
+  Rank_Page* Rank_pages = nullptr;       // the ranking popup's pager
   TextLabel* Offline_txt = nullptr;      // the start screen's note when playing without a server
 
   void Awake();
@@ -97,6 +100,8 @@ class Login : public Component {
   // Retry delays in game seconds after a failure for want of a network or server.
   static constexpr float kFirstRetry = 5.f;
   static constexpr float kLongestRetry = 300.f;
+  // While the ranking popup is open its copies are fetched again this often.
+  static constexpr float kRankRefresh = 10.f;
 
  private:
   using Answer = std::function<void(const HttpResponse&)>;
@@ -117,6 +122,8 @@ class Login : public Component {
   void Apply_Cloud(const HttpResponse& r);
   void Follow_Up(float seconds, void (Login::*fn)());
   void Refresh_Ranking();
+  bool Ranking_Open() const;
+  void Ranking_Arrived();
 
   LoginMode mode_ = LoginMode::Loading;
   std::string token_;  // kept in memory only: never saved, never shown
@@ -125,6 +132,7 @@ class Login : public Component {
   bool registering_ = false;
   std::vector<std::function<void(bool ok)>> sign_in_waiters_;
   bool entered_ = false;
+  bool rank_refreshing_ = false;
   int follow_ups_ = 0;
   float retry_delay_ = 0.f;  // 0: no failure since the last success
   RoutineHandle retry_;
