@@ -56,7 +56,8 @@ struct Page {
   double css_width = 1.0, css_height = 1.0;
   SerialCopy copies;  // to IndexedDB
   bool stopped = false;
-  bool stopping = false;  // stopped for another tab: it is told once the last copy is in
+  bool stopping = false;  // stopped: the page is told once the last copy is in
+  bool quit = false;      // the player quit (else another tab took the game)
   bool restored = false;  // the localStorage copy was newer than IndexedDB's at the start
   // What the player had at the last frame: spending any of it is a purchase, saved soon.
   BigNumber gold, ruby;
@@ -272,17 +273,23 @@ void SuspendAudio() {
   // clang-format on
 }
 
+void TellStopped() {
+  EM_ASM({ Module.veinstrikeStopped($0 ? 'quit' : 'moved'); }, ThePage().quit);
+}
+
 // Ends the game in this tab. save: write it first and tell the page once the copy into
-// IndexedDB is in (another tab takes the game over); otherwise nothing more is written.
-void Stop(bool save) {
+// IndexedDB is in (the player quit, or another tab takes the game over); otherwise nothing more
+// is written (another tab has taken it).
+void Stop(bool save, bool quit) {
   Page& p = ThePage();
   if (p.stopped) return;
   if (save) SaveAndCopy();
   p.stopped = true;
+  p.quit = quit;
   emscripten_cancel_main_loop();
   SuspendAudio();
   p.stopping = p.copies.running();
-  if (!p.stopping) EM_ASM({ Module.veinstrikeStopped(); });
+  if (!p.stopping) TellStopped();
 }
 
 void Frame(void*) {
@@ -302,7 +309,7 @@ void Frame(void*) {
     p.client->OpenAudio();
   }
   SaveAfterPurchase();
-  if (!going || p.session->quit()) Stop(true);
+  if (!going || p.session->quit()) Stop(true, true);
 }
 
 void StartGame() {
@@ -404,14 +411,14 @@ EMSCRIPTEN_KEEPALIVE void vs_store_copied(int) {
     CopyToStore();
   } else if (p.stopping) {
     p.stopping = false;
-    EM_ASM({ Module.veinstrikeStopped(); });
+    TellStopped();
   }
 }
 
 EMSCRIPTEN_KEEPALIVE void vs_page_hidden() { SaveAndCopy(); }
 
 // Another tab takes the game (save: 1, it asked) or has taken it (0: nothing more is written).
-EMSCRIPTEN_KEEPALIVE void vs_stop(int save) { Stop(save != 0); }
+EMSCRIPTEN_KEEPALIVE void vs_stop(int save) { Stop(save != 0, false); }
 
 // The fallback face's bytes (the page fetched them); 1 when the glyphs use it.
 EMSCRIPTEN_KEEPALIVE int vs_fallback_font(const uint8_t* data, int size) {

@@ -234,7 +234,7 @@ export function defineAppTests(config) {
     }
   });
 
-  test('a purchase survives the tab closed 0.1 s after it; a phone on its side is asked to turn', { timeout: kTestTimeout }, async () => {
+  test('a purchase survives the tab closed 0.1 s after it; a phone on its side is asked to turn; quitting says so', { timeout: kTestTimeout }, async () => {
     const site = await servePage(config.page);
     try {
       await withBrowser({ phone: true }, async (b) => {
@@ -263,6 +263,12 @@ export function defineAppTests(config) {
         await enterGame(page, (p) => t2.tap(p));
         assert.equal(await getNumber(page, 'upgrade.0'), level + 1, 'the purchase is lost');
         assert.ok((await getNumber(page, 'gold')) < gold, 'the gold spent came back');
+
+        // Quitting (the exit panel's 종료) ends the game in the page, which says so.
+        await run(page, 'quit');
+        await waitFor('the game to stop', async () => (await pageState(page)).state === 'quit');
+        assert.match((await pageState(page)).problem, /종료했습니다/);
+        assert.equal(await page.textContent('#action'), '다시 시작');
       });
     } finally {
       await site.close();
