@@ -85,10 +85,11 @@ int main(int argc, char** argv) {
       return Fail("--score-ceiling: " + error);
     Stats stats(*store, *shared->board, options.score_ceiling.empty() ? nullptr : &ceiling);
     Saves saves(*store);
+    Transfers transfers(*store, keys, options.transfer_code_ttl);
     Health health(*store);
     if (!stats.Load()) return Fail("cannot load the leaderboard from the store");
     CorsPolicy cors{options.allow_origins};
-    Backend backend{accounts, stats, saves, health, shared->limit, cors};
+    Backend backend{accounts, stats, saves, transfers, health, shared->limit, cors};
     Router router(backend);
 
     HttpServerConfig config;

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 
 #include "score_code.h"
@@ -50,11 +51,23 @@ std::string HashGuestSecret(const Key& secret_key, const unsigned char* secret, 
   return std::string(reinterpret_cast<const char*>(hash), sizeof hash);
 }
 
-Outcome Accounts::Register(Guest& out) {
+namespace {
+
+// A fresh guest secret: its hex for the player, its keyed hash for the store.
+void NewSecret(const Key& secret_key, std::string& hex, std::string& hash) {
   unsigned char secret[32];
   randombytes_buf(secret, sizeof secret);
+  hash = HashGuestSecret(secret_key, secret, sizeof secret);
+  hex = ToHex(secret, sizeof secret);
+  sodium_memzero(secret, sizeof secret);
+}
+
+}  // namespace
+
+Outcome Accounts::Register(Guest& out) {
+  std::string secret;
   AccountRow row;
-  row.secret_hash = HashGuestSecret(secret_key_, secret, sizeof secret);
+  NewSecret(secret_key_, secret, row.secret_hash);
   // The first ids are 5 to 7 digits, as the game's ids always were.
   uint64_t low = 10000, high = 10000000;
   for (int attempt = 0;; ++attempt) {
@@ -69,8 +82,7 @@ Outcome Accounts::Register(Guest& out) {
     if (status == StoreStatus::Ok) break;
     if (status != StoreStatus::Duplicate) return Outcome::Failed;
   }
-  out = Guest{row.player_id, ToHex(secret, sizeof secret), row.display_name};
-  sodium_memzero(secret, sizeof secret);
+  out = Guest{row.player_id, secret, row.display_name};
   return Outcome::Ok;
 }
 
@@ -88,13 +100,19 @@ Outcome Accounts::SignIn(const std::string& player_id, const std::string& secret
   if (account.secret_hash.size() != hash.size() ||
       sodium_memcmp(account.secret_hash.data(), hash.data(), hash.size()) != 0)
     return Outcome::BadCredentials;
-  token = signer_.Sign(player_id, UnixSeconds() + ttl_);
+  token = signer_.Sign(player_id, UnixSeconds() + ttl_, account.token_generation);
   return Outcome::Ok;
 }
 
-Outcome Accounts::Authenticate(const std::string& token, std::string& player_id) const {
+Outcome Accounts::Authenticate(const std::string& token, std::string& player_id) {
   if (token.empty()) return Outcome::TokenMissing;
-  switch (signer_.Verify(token, UnixSeconds(), player_id)) {
+  std::string claimed;
+  if (!TokenSigner::Claimed(token, claimed)) return Outcome::TokenInvalid;
+  AccountRow account;
+  StoreStatus status = store_.FindAccount(claimed, account);
+  if (status == StoreStatus::NotFound) return Outcome::TokenInvalid;
+  if (status != StoreStatus::Ok) return Outcome::Failed;
+  switch (signer_.Verify(token, UnixSeconds(), account.token_generation, player_id)) {
     case TokenCheck::Ok:
       return Outcome::Ok;
     case TokenCheck::Expired:
@@ -112,6 +130,57 @@ Outcome Accounts::Profile(const std::string& player_id, std::string& display_nam
   if (status != StoreStatus::Ok) return Outcome::Failed;
   display_name = account.display_name;
   return Outcome::Ok;
+}
+
+std::optional<std::string> Transfers::Clean(std::string_view text) {
+  std::string code;
+  for (char c : text) {
+    if (c == ' ' || c == '-') continue;
+    char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (kAlphabet.find(upper) == std::string_view::npos || code.size() == kLength)
+      return std::nullopt;
+    code += upper;
+  }
+  if (code.size() != kLength) return std::nullopt;
+  return code;
+}
+
+std::string Transfers::Hash(const std::string& code) const {
+  unsigned char hash[crypto_generichash_BYTES];
+  crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(code.data()),
+                     code.size(), code_key_.data(), code_key_.size());
+  return std::string(reinterpret_cast<const char*>(hash), sizeof hash);
+}
+
+Outcome Transfers::NewCode(const std::string& player_id, std::string& shown) {
+  // Two accounts holding one code is as likely as guessing one; drawing again settles it.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string code;
+    for (size_t i = 0; i < kLength; ++i) code += kAlphabet[RandomBelow(kAlphabet.size())];
+    StoreStatus status = store_.PutTransferCode(player_id, Hash(code), UnixSeconds() + ttl_);
+    if (status == StoreStatus::Duplicate) continue;
+    if (status != StoreStatus::Ok) return Outcome::Failed;
+    shown = code.substr(0, 4) + "-" + code.substr(4, 4) + "-" + code.substr(8);
+    return Outcome::Ok;
+  }
+  return Outcome::Failed;
+}
+
+Outcome Transfers::Redeem(const std::string& code, Guest& out) {
+  std::string secret, hash;
+  NewSecret(secret_key_, secret, hash);
+  AccountRow account;
+  switch (store_.RedeemTransferCode(Hash(code), UnixSeconds(), hash, account)) {
+    case StoreStatus::Ok:
+      out = Guest{account.player_id, secret, account.display_name};
+      return Outcome::Ok;
+    case StoreStatus::NotFound:
+      return Outcome::UnknownCode;
+    case StoreStatus::Expired:
+      return Outcome::CodeExpired;
+    default:
+      return Outcome::Failed;
+  }
 }
 
 bool Stats::Load() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keys.h"
@@ -37,6 +38,8 @@ enum class Outcome {
   ImplausibleScore,
   NoSave,
   Conflict,
+  UnknownCode,
+  CodeExpired,
   Failed
 };
 
@@ -53,8 +56,8 @@ class Accounts {
 
   Outcome Register(Guest& out);
   Outcome SignIn(const std::string& player_id, const std::string& secret, std::string& token);
-  // Checks a bearer token; on Ok fills the player id.
-  Outcome Authenticate(const std::string& token, std::string& player_id) const;
+  // Checks a bearer token against its account; on Ok fills the player id.
+  Outcome Authenticate(const std::string& token, std::string& player_id);
   Outcome Profile(const std::string& player_id, std::string& display_name);
   int64_t TokenTtl() const { return ttl_; }
 
@@ -62,6 +65,37 @@ class Accounts {
   Store& store_;
   Key secret_key_;
   TokenSigner signer_;
+  int64_t ttl_;
+};
+
+// Moving an account to another device: a one-time code, shown grouped in fours, that hands over
+// the account with a new secret.
+class Transfers {
+ public:
+  // The code's characters: digits and capitals that cannot be read as one another.
+  static constexpr std::string_view kAlphabet = "23456789ABCDEFGHJKMNPQRSTUVWXYZ";
+  static constexpr size_t kLength = 12;
+
+  Transfers(Store& store, const ServerKeys& keys, int64_t code_ttl)
+      : store_(store), code_key_(keys.code_key), secret_key_(keys.secret_key), ttl_(code_ttl) {}
+
+  // A new code for the account ("ABCD-EFGH-JKLM"), replacing its earlier one.
+  Outcome NewCode(const std::string& player_id, std::string& shown);
+  // Uses up a code (as Clean gives it): the account with a new secret, which retires the old
+  // secret and every token signed before.
+  Outcome Redeem(const std::string& code, Guest& out);
+  int64_t CodeTtl() const { return ttl_; }
+
+  // The code in `text` with case, spaces and dashes ignored; nullopt unless that leaves exactly
+  // kLength characters of kAlphabet.
+  static std::optional<std::string> Clean(std::string_view text);
+
+ private:
+  std::string Hash(const std::string& code) const;
+
+  Store& store_;
+  Key code_key_;
+  Key secret_key_;
   int64_t ttl_;
 };
 

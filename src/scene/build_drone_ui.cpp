@@ -170,7 +170,7 @@ GameObject& SlotFace(Builder& b, GameObject& row, Drone_SlotView& view, Vec2 siz
 }
 
 void BuildSlot(Builder& b, GameObject& parent, int k) {
-  Drone_manager& m = *b.g.drone;
+  Drone_manager& m = *b.g.drone_m;
   const Vec2 size(940.f, 220.f);
   GameObject& row =
       Panel(b.s, parent, "Slot" + std::to_string(k),
@@ -216,7 +216,7 @@ void BuildSlot(Builder& b, GameObject& parent, int k) {
 }
 
 void BuildItemCard(Builder& b, GameObject& page, int index) {
-  Drone_manager& m = *b.g.drone;
+  Drone_manager& m = *b.g.drone_m;
   const Item_inform item = Drone_manager::Item_at(index);
   const Vec2 size(210.f, 268.f);
   GameObject& o =
@@ -245,7 +245,7 @@ void BuildItemCard(Builder& b, GameObject& page, int index) {
 // The inventory: one page of 12 cards per grade (rows by type, columns by star) behind a tab
 // bar, over the slots.
 void BuildItemList(Builder& b, GameObject& frame) {
-  Drone_manager& m = *b.g.drone;
+  Drone_manager& m = *b.g.drone_m;
   GameObject& panel = OverPanel(b, frame, "Items", "보유 드론", 1000.f);
   Drone_manager* mp = &m;
   Button& close =
@@ -307,7 +307,7 @@ TextLabel& DetailLine(Builder& b, GameObject& box, const char* name, const char*
 }
 
 void BuildInformPanel(Builder& b, GameObject& frame) {
-  Drone_manager& m = *b.g.drone;
+  Drone_manager& m = *b.g.drone_m;
   GameObject& cover = Fill(b.s, frame, "Inform");
   cover.AddComponent<Image>().color = palette::kBackdrop;
   GameObject& p = Panel(b.s, cover, "Panel", Box{Vec2(0.5f), Vec2(0.f, -30.f), Vec2(920.f, 1220.f)},
@@ -389,7 +389,7 @@ void BuildInformPanel(Builder& b, GameObject& frame) {
 }
 
 void BuildPicker(Builder& b, GameObject& frame) {
-  Drone_manager& m = *b.g.drone;
+  Drone_manager& m = *b.g.drone_m;
   GameObject& cover = Fill(b.s, frame, "Picker");
   cover.AddComponent<Image>().color = palette::kBackdrop;
   GameObject& p = Panel(b.s, cover, "Panel", Box{Vec2(0.5f), Vec2(0.f, -30.f), Vec2(960.f, 1360.f)},
@@ -427,7 +427,7 @@ void BuildDronePopup(Builder& b) {
   GameObject& frame = *b.popup_frames[0][popup::Drones];
   GameObject& slots = Fill(b.s, frame, "Slots");
   for (int k = 0; k < Drone_manager::kSlots; k++) BuildSlot(b, slots, k);
-  Drone_manager* mp = b.g.drone;
+  Drone_manager* mp = b.g.drone_m;
   MakeButton(b.s, frame, "Inventory", Box{Vec2(0.5f, 0.f), Vec2(0.f, 90.f), Vec2(560.f, 120.f)},
              palette::kButtonBlue, "보유 드론 보기", 44.f, [mp] { mp->Item_Panel_Open(); });
   // Later siblings draw over earlier ones: the list, then its information panel, then the picker.
@@ -450,7 +450,7 @@ std::string OddsText(const std::vector<float>& percent) {
 }
 
 void BuildDrawSection(Builder& b, GameObject& page, int level) {
-  Shop_manager& shop = *b.g.shop;
+  Shop_manager& shop = *b.g.shop_m;
   static constexpr const char* kNames[] = {"Normal", "Epic"};
   static constexpr const char* kPictures[] = {"drone:1", "drone:13"};
   const Color backs[] = {palette::kCard, Color(0.26f, 0.18f, 0.34f, 1.f)};
@@ -493,7 +493,7 @@ void BuildDrawSection(Builder& b, GameObject& page, int level) {
 }
 
 void BuildResultPanel(Builder& b, GameObject& frame) {
-  Shop_manager& shop = *b.g.shop;
+  Shop_manager& shop = *b.g.shop_m;
   GameObject& panel = OverPanel(b, frame, "Result", "뽑기 결과", 980.f);
   for (int n = 0; n < 25; n++) {
     int col = n % 5, row = n / 5;
@@ -531,7 +531,7 @@ void BuildResultPanel(Builder& b, GameObject& frame) {
 }
 
 void BuildShopPopup(Builder& b) {
-  Shop_manager& shop = *b.g.shop;
+  Shop_manager& shop = *b.g.shop_m;
   GameObject& frame = *b.popup_frames[0][popup::Shop];
   auto& menu = frame.AddComponent<Menu>();
   GameObject& tabs =

@@ -182,7 +182,7 @@ void BuildDrone(Builder& b, Player& p, int k, GameObject& hits) {
     for (int g = 0; g < 5; g++) drone.Turret_obj.push_back(&BuildTurret(b, pivot, t, g, hits));
   }
   o.SetActive(false);
-  b.g.drone->drone_list[size_t(k)] = &drone;
+  b.g.drone_m->drone_list[size_t(k)] = &drone;
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ VirtualJoystick& Stick(Builder& b, const char* name, Vec2 anchor_min, Vec2 ancho
 
 void BuildAlerts(Builder& b) {
   GameObject& alerts = Fill(b.s, *b.canvas, "Alerts");
-  Object_struct& pool = b.g.polling->Polling_List[size_t(Objects_Type::Alert)];
+  Object_struct& pool = b.g.polling_m->Polling_List[size_t(Objects_Type::Alert)];
   for (int n = 0; n < b.c.pools[5]; n++) {
     GameObject& o =
         Panel(b.s, alerts, "Alert" + std::to_string(n),
@@ -80,7 +80,7 @@ void BuildExitPanel(Builder& b) {
   ScrollingPattern(b.s, frame, Vec2(820.f, 520.f), 36.f);
   Label(b.s, frame, "Question", Box{Vec2(0.5f, 1.f), Vec2(0.f, -150.f), Vec2(760.f, 120.f)},
         "게임을 종료할까요?", 58.f);
-  UI_manager* ui = b.g.ui;
+  UI_manager* ui = b.g.ui_m;
   MakeButton(b.s, frame, "Quit", Box{Vec2(0.5f, 0.f), Vec2(-190.f, 120.f), Vec2(320.f, 130.f)},
              palette::kButtonRed, "종료", 52.f, [ui] { ui->GameExit(); });
   GameObject* panel = &o;
@@ -96,7 +96,7 @@ void BuildScreens(Builder& b) {
   static constexpr const char* kScreenNames[] = {"Mine", "Infinite", "GoldBox", "Boss", "Login"};
   const std::vector<PopupDef>* defs[] = {&kMinePopups, &kInfinitePopups, &kGoldBoxPopups,
                                          &kBossPopups, nullptr};
-  UI_manager& ui = *b.g.ui;
+  UI_manager& ui = *b.g.ui_m;
   for (int m = 0; m < kGameModeCount; m++) {
     GameObject& screen = Fill(b.s, *b.canvas, kScreenNames[m]);
     screen.SetActive(false);
@@ -128,10 +128,10 @@ void BuildInterface(Builder& b) {
   b.canvas->AddComponent<ScreenSizeWatcher>().canvasScaler = &canvas;
   b.controls = &Fill(b.s, *b.canvas, "Controls");
   // Each stick takes a lower quarter of the screen; a press there places the stick.
-  b.g.left_stick = &Stick(b, "LeftStick", Vec2(0.f, 0.f), Vec2(0.5f, 0.45f), Vec2(0.f, -120.f));
-  b.g.right_stick = &Stick(b, "RightStick", Vec2(0.5f, 0.f), Vec2(1.f, 0.45f), Vec2(0.f, -120.f));
-  b.g.player->Left_Joystick = b.g.left_stick;
-  b.g.player->Right_Joystick = b.g.right_stick;
+  b.g.player->Left_Joystick =
+      &Stick(b, "LeftStick", Vec2(0.f, 0.f), Vec2(0.5f, 0.45f), Vec2(0.f, -120.f));
+  b.g.player->Right_Joystick =
+      &Stick(b, "RightStick", Vec2(0.5f, 0.f), Vec2(1.f, 0.45f), Vec2(0.f, -120.f));
   BuildScreens(b);
   BuildMineHud(b);
   BuildMinePopups(b);

@@ -200,11 +200,11 @@ void BuildWorld(Builder& b) {
   }
   GameObject& spawn = s.CreateObject("Spawn", b.world_roots[0]);
   spawn.transform().SetLocalPosition(Vec3(5.f, 0.f, 5.f));  // the middle of chunk (0, 0)
-  b.g.mine->Spawn_trans = &spawn.transform();
-  BuildChunks(b, *b.g.mine);
+  b.g.mine_m->Spawn_trans = &spawn.transform();
+  BuildChunks(b, *b.g.mine_m);
   BuildPlayer(b);
   BuildDrones(b, *b.g.player);
-  b.g.mine->player_trans = &b.g.player->transform();
+  b.g.mine_m->player_trans = &b.g.player->transform();
   BuildCamera(b);
 
   GameObject& fx = s.CreateObject("FloatingNumbers");
@@ -218,7 +218,7 @@ void BuildWorld(Builder& b) {
 
 void BuildPools(Builder& b) {
   Scene& s = b.s;
-  Polling_manager& pm = *b.g.polling;
+  Polling_manager& pm = *b.g.polling_m;
   pm.Polling_List.resize(kObjectsTypeCount);
   static constexpr const char* kNames[] = {"Bullet",   "Bullet_FX", "Dust_FX", "Drone_Bullet",
                                            "Drone_FX", "Alert",     "SFX"};

@@ -37,9 +37,9 @@ bool Shown(const GameObject* o) { return o && o->activeInHierarchy(); }
 // Everything a shot can break in the mode being played.
 template <class F>
 void ForEachTarget(GameScene& g, F&& f) {
-  switch (g.gamemanager->gameMode) {
+  switch (g.registry.gamemanager->gameMode) {
     case GameMode::Mine:
-      for (Ore_Grid* chunk : g.mine->Spawned_Grid)
+      for (Ore_Grid* chunk : g.registry.mine_m->Spawned_Grid)
         for (Ore* ore : chunk->Ores) f(ore->gameObject());
       break;
     case GameMode::Infinite:
@@ -47,7 +47,7 @@ void ForEachTarget(GameScene& g, F&& f) {
         for (Infinite_Ore* ore : column->Ores) f(ore->gameObject());
       break;
     case GameMode::GoldBox:
-      for (GoldBox_Grid* cell : g.goldbox->Spawned_Grid)
+      for (GoldBox_Grid* cell : g.registry.goldbox_m->Spawned_Grid)
         for (GoldBox_Grid::Box_inform& pool : cell->Box_list)
           for (GoldBox* box : pool.Spawned_list) f(box->gameObject());
       break;
@@ -97,13 +97,13 @@ std::string SampleRow(const Sample& s) {
 
 Bot::Bot(std::unique_ptr<Session> session, const Strategy& strategy)
     : session_(std::move(session)), strategy_(strategy) {
-  for (int n : game().mine->Ore_Accum) ores_seen_ += n;
+  for (int n : game().registry.mine_m->Ore_Accum) ores_seen_ += n;
 }
 
 void Bot::Play(int minutes) {
   const double end = clock_ + minutes * kMinute;
   while (clock_ + 1e-9 < end) {
-    if (!in_challenge_ && !game().rebirth->animating() && clock_ >= next_decision_) {
+    if (!in_challenge_ && !game().registry.rebirth->animating() && clock_ >= next_decision_) {
       next_decision_ = clock_ + strategy_.decide_every;
       strategy_.policy(*this, strategy_);
     }
@@ -122,7 +122,7 @@ void Bot::Frame() {
 }
 
 Vec2 Bot::StickToward(Vec3 dir) const {
-  Player& p = *session_->game().player;
+  Player& p = *session_->game().registry.player;
   Vec3 local = glm::inverse(p.Camera_trans->rotation()) * Vec3(dir.x, 0.f, dir.z);
   Vec2 v(local.x, local.z);
   float length = glm::length(v);
@@ -131,10 +131,10 @@ Vec2 Bot::StickToward(Vec3 dir) const {
 
 void Bot::Aim() {
   GameScene& g = game();
-  Player& p = *g.player;
-  if (!g.gamemanager->is_gaming) {
-    g.left_stick->SetValue(Vec2(0.f));
-    g.right_stick->SetValue(Vec2(0.f));
+  Player& p = *g.registry.player;
+  if (!g.registry.gamemanager->is_gaming) {
+    g.registry.player->Left_Joystick->SetValue(Vec2(0.f));
+    g.registry.player->Right_Joystick->SetValue(Vec2(0.f));
     target_ = nullptr;
     return;
   }
@@ -151,17 +151,17 @@ void Bot::Aim() {
   }
   if (!target_) {
     // Nothing in sight: walk on to find more.
-    g.left_stick->SetValue(Vec2(0.f, 1.f));
-    g.right_stick->SetValue(Vec2(0.f));
+    g.registry.player->Left_Joystick->SetValue(Vec2(0.f, 1.f));
+    g.registry.player->Right_Joystick->SetValue(Vec2(0.f));
     return;
   }
   Vec3 d = target_->transform().position() - at;
   d.y = 0.f;
   Vec2 aim = StickToward(d);
-  g.right_stick->SetValue(aim);
+  g.registry.player->Right_Joystick->SetValue(aim);
   // Close in until the target is well within reach, then stand and shoot.
   float reach = p.Attack_Length * 0.7f;
-  g.left_stick->SetValue(glm::length(d) > reach ? aim : Vec2(0.f));
+  g.registry.player->Left_Joystick->SetValue(glm::length(d) > reach ? aim : Vec2(0.f));
 }
 
 bool Bot::Click(const std::string& path) {
@@ -170,16 +170,17 @@ bool Bot::Click(const std::string& path) {
 }
 
 bool Bot::BuyUpgrade(int num) {
-  Upgrade_manager& u = *game().upgrade;
+  Upgrade_manager& u = *game().registry.upgrade_m;
   const Upgrade_inform& info = u.Upgrade_list[size_t(num)];
-  if (info.Lv >= info.Max_lv || game().gamemanager->Gold < u.Price_return(num)) return false;
+  if (info.Lv >= info.Max_lv || game().registry.gamemanager->Gold < u.Price_return(num))
+    return false;
   int before = info.Lv;
   Click(kHud + "Upgrades/Upgrade" + std::to_string(num));
   return info.Lv > before;
 }
 
 int Bot::BuyCheapestUpgrades(int limit) {
-  Upgrade_manager& u = *game().upgrade;
+  Upgrade_manager& u = *game().registry.upgrade_m;
   int bought = 0;
   for (; bought < limit; bought++) {
     int best = -1;
@@ -194,7 +195,7 @@ int Bot::BuyCheapestUpgrades(int limit) {
 }
 
 void Bot::EnterBestMine() {
-  Mine_manager& m = *game().mine;
+  Mine_manager& m = *game().registry.mine_m;
   int best = m.Stage_num;
   for (int i = int(m.Mine_Balance.size()) - 1; i > m.Stage_num; i--) {
     if (m.Is_EnterAble(i)) {
@@ -210,16 +211,18 @@ void Bot::EnterBestMine() {
   target_ = nullptr;
 }
 
-BigNumber Bot::RebirthPayout() const { return session_->game().rebirth->Get_RebirthValue(); }
+BigNumber Bot::RebirthPayout() const {
+  return session_->game().registry.rebirth->Get_RebirthValue();
+}
 
 bool Bot::Rebirth() {
   Click(kHud + "Menu/Rebirth");
   bool started =
       Click("UI/Mine/RebirthPopup/Frame/Triple") || Click("UI/Mine/RebirthPopup/Frame/Start");
   // The reward is granted a frame later; the animation then runs its two seconds.
-  for (int i = 0; i < 2 && !game().rebirth->animating(); i++) Frame();
-  started = started && game().rebirth->animating();
-  while (game().rebirth->animating()) Frame();
+  for (int i = 0; i < 2 && !game().registry.rebirth->animating(); i++) Frame();
+  started = started && game().registry.rebirth->animating();
+  while (game().registry.rebirth->animating()) Frame();
   Click("UI/Mine/RebirthPopup/Frame/Close");
   if (started) rebirths_++;
   target_ = nullptr;
@@ -227,8 +230,8 @@ bool Bot::Rebirth() {
 }
 
 int Bot::BuyWeapons(int limit) {
-  Weapon_manager& w = *game().weapon;
-  Gamemanager& gm = *game().gamemanager;
+  Weapon_manager& w = *game().registry.weapon_m;
+  Gamemanager& gm = *game().registry.gamemanager;
   const std::string frame = "UI/Mine/WeaponPopup/Frame/Weapon";
   bool open = false;
   int bought = 0;
@@ -253,8 +256,8 @@ int Bot::BuyWeapons(int limit) {
 }
 
 int Bot::BuyInforce(int keep, int limit) {
-  Inforce_manager& f = *game().inforce;
-  Gamemanager& gm = *game().gamemanager;
+  Inforce_manager& f = *game().registry.inforce_m;
+  Gamemanager& gm = *game().registry.gamemanager;
   bool open = false;
   int bought = 0;
   for (; bought < limit; bought++) {
@@ -276,7 +279,7 @@ int Bot::BuyInforce(int keep, int limit) {
 
 int Bot::DrawDrones(int keep) {
   Shop_manager& shop = *game().registry.shop_m;
-  Gamemanager& gm = *game().gamemanager;
+  Gamemanager& gm = *game().registry.gamemanager;
   bool open = false;
   int drawn = 0;
   for (int batch = 2; batch >= 0; batch--) {
@@ -297,8 +300,8 @@ int Bot::DrawDrones(int keep) {
 }
 
 void Bot::ManageDrones(int keep) {
-  Drone_manager& d = *game().drone;
-  Gamemanager& gm = *game().gamemanager;
+  Drone_manager& d = *game().registry.drone_m;
+  Gamemanager& gm = *game().registry.gamemanager;
   Click(kHud + "Menu/Drones");
   for (int k = 0; k < Drone_manager::kSlots; k++) {
     if (!d.Slot_Unlock[size_t(k)] && gm.Dia - d.Slot_Price[size_t(k)] >= keep)
@@ -347,7 +350,7 @@ void Bot::ManageDrones(int keep) {
 
 void Bot::ClaimBonuses() {
   Click(kHud + "Challenges/Bonus/Claim");
-  Mine_manager& m = *game().mine;
+  Mine_manager& m = *game().registry.mine_m;
   bool open = false;
   for (size_t n = 0; n < m.Ore_Accum.size(); n++) {
     if (m.Ore_Accum[n] < Mine_manager::kCollectionGoal || m.OreAccumBonus_Get[n]) continue;
@@ -368,7 +371,7 @@ bool Bot::StartChallenge(GameMode mode) {
   Click(kHud + "Challenges/" + name);
   // Boss stages open on a picker; the stage shown first is the next one to clear.
   if (mode == GameMode::Boss) Click("UI/Mine/BossPopup/Frame/Enter");
-  if (game().gamemanager->gameMode != mode) {
+  if (game().registry.gamemanager->gameMode != mode) {
     Click("UI/Mine/BossPopup/Frame/Close");
     return false;
   }
@@ -380,13 +383,13 @@ bool Bot::StartChallenge(GameMode mode) {
 
 void Bot::FinishChallenge() {
   GameScene& g = game();
-  if (g.gamemanager->gameMode == GameMode::Mine) {
+  if (g.registry.gamemanager->gameMode == GameMode::Mine) {
     in_challenge_ = false;
     return;
   }
-  if (g.gamemanager->is_gaming) return;
+  if (g.registry.gamemanager->is_gaming) return;
   // The run is over: the bonus (a free triple), then home.
-  const std::string ui = "UI/" + std::string(GameModeName(g.gamemanager->gameMode)) + "/";
+  const std::string ui = "UI/" + std::string(GameModeName(g.registry.gamemanager->gameMode)) + "/";
   bool bonus = Click(ui + "ResultPopup/Frame/Bonus") ||
                Click(ui + "ResultPopup/Frame/Bonus/BonusButton") ||
                Click(ui + "VictoryPopup/Frame/Bonus");
@@ -394,12 +397,12 @@ void Bot::FinishChallenge() {
   Click(ui + "ResultPopup/Frame/Leave") || Click(ui + "VictoryPopup/Frame/Leave") ||
       Click(ui + "DefeatPopup/Frame/Leave");
   Click("UI/Mine/BossPopup/Frame/Close");
-  if (g.gamemanager->gameMode == GameMode::Mine) in_challenge_ = false;
+  if (g.registry.gamemanager->gameMode == GameMode::Mine) in_challenge_ = false;
 }
 
 void Bot::Record() {
   GameScene& g = game();
-  Gamemanager& gm = *g.gamemanager;
+  Gamemanager& gm = *g.registry.gamemanager;
   Sample s;
   s.minute = int(std::lround(clock_ / kMinute));
   s.gold = gm.Gold.ToDouble();
@@ -407,15 +410,15 @@ void Bot::Record() {
   s.all_gold = gm.ALL_Accum_Gold.ToDouble();
   s.power = gm.Power.ToDouble();
   s.dia = gm.Dia;
-  for (int i = 0; i < 3; i++) s.upgrade[i] = g.upgrade->Upgrade_list[size_t(i)].Lv;
-  for (int i = 0; i < int(g.weapon->weapons.size()); i++) {
-    if (g.weapon->weapons[size_t(i)].Lv > 0)
-      s.weapon = i, s.weapon_lv = g.weapon->weapons[size_t(i)].Lv;
+  for (int i = 0; i < 3; i++) s.upgrade[i] = g.registry.upgrade_m->Upgrade_list[size_t(i)].Lv;
+  for (int i = 0; i < int(g.registry.weapon_m->weapons.size()); i++) {
+    if (g.registry.weapon_m->weapons[size_t(i)].Lv > 0)
+      s.weapon = i, s.weapon_lv = g.registry.weapon_m->weapons[size_t(i)].Lv;
   }
-  deepest_mine_ = std::max(deepest_mine_, g.mine->Stage_num);
+  deepest_mine_ = std::max(deepest_mine_, g.registry.mine_m->Stage_num);
   s.mine = deepest_mine_;
   s.rebirths = rebirths_;
-  Drone_manager& d = *g.drone;
+  Drone_manager& d = *g.registry.drone_m;
   for (int i = 0; i < Drone_manager::kKinds; i++) {
     Item_inform k = Drone_manager::Item_at(i);
     int n = d.Drone_Gasu_return(k);
@@ -427,7 +430,7 @@ void Bot::Record() {
   }
   s.boss_cleared = g.registry.monster_m->Max_Clear_Lv;
   int ores = 0;
-  for (int n : g.mine->Ore_Accum) ores += n;
+  for (int n : g.registry.mine_m->Ore_Accum) ores += n;
   s.ores = ores - ores_seen_;
   ores_seen_ = ores;
   s.infinite_runs = runs_[0];

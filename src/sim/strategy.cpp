@@ -18,7 +18,7 @@ void BuyUpgrades(Bot& bot, const Strategy& s) {
     bot.BuyCheapestUpgrades(kMaxBuysPerLook);
     return;
   }
-  Upgrade_manager& u = *bot.game().upgrade;
+  Upgrade_manager& u = *bot.game().registry.upgrade_m;
   for (int n = 0; n < kMaxBuysPerLook; n++) {
     if (bot.BuyUpgrade(0)) continue;
     const BigNumber cap = u.Price_return(0) * BigNumber(s.others_share);
@@ -31,7 +31,7 @@ void BuyUpgrades(Bot& bot, const Strategy& s) {
 // Rebirth once the payout is worth it: against the ruby earned so far, and at least min_payout.
 void MaybeRebirth(Bot& bot, const Strategy& s) {
   if (s.rebirth_ratio <= 0.0) return;
-  const Gamemanager& gm = *bot.game().gamemanager;
+  const Gamemanager& gm = *bot.game().registry.gamemanager;
   const BigNumber payout = bot.RebirthPayout();
   BigNumber threshold = gm.ALL_Accum_Ruby * BigNumber(s.rebirth_ratio);
   if (threshold < BigNumber(s.min_payout)) threshold = BigNumber(s.min_payout);
