@@ -82,9 +82,11 @@ The Veinstrike game backend: guest accounts, the Gold leaderboard and cloud save
                         Redis so several server processes agree on them (default: in process)
   --reuse-port          bind with SO_REUSEPORT, so several processes listen on one port; give
                         them the same --key-file (or data dir) so their tokens agree
-  --score-ceiling FILE  refuse a Gold post that rises faster than this table allows (the
-                        balance lab's score_ceiling.txt, twice its rates; server/API.md);
-                        default: no check
+  --score-ceiling FILE|off
+                        refuse a Gold post above twice the most lifetime gold the balance
+                        lab's bots had at the account's age, from this table instead of the
+                        one built in (docs/balance/score_ceiling.txt; server/API.md); "off"
+                        judges no score (default: the built-in table)
   --allow-origin ORIGIN let a page from ORIGIN (exactly as the browser names it: scheme, host
                         and port, no path, e.g. http://127.0.0.1:8080) call the API from
                         the browser; repeat it for each origin. Pages from any other origin

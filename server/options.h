@@ -27,7 +27,7 @@ struct Options {
   int64_t transfer_code_ttl = 86400;
   std::string log = "-";      // "-": stderr
   std::string redis;          // redis://HOST:PORT: ranks and rate limits there; empty: in process
-  std::string score_ceiling;  // the balance lab's table; empty: no check of a score's rise
+  std::string score_ceiling;  // a table file; empty: the built-in one; "off": no check
   bool reuse_port = false;    // SO_REUSEPORT: several processes accept on one port
   std::vector<std::string> allow_origins;  // pages that may call us from a browser; empty: none
   std::string tls_cert;                    // both or neither: TLS on every connection

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,9 +102,11 @@ class Transfers {
 
 class Stats {
  public:
-  // With a ceiling, a Gold post that rises faster than it allows is refused.
-  Stats(Store& store, Ranks& ranks, const ScoreCeiling* ceiling = nullptr)
-      : store_(store), ranks_(ranks), ceiling_(ceiling) {}
+  // With a ceiling, a Gold post above what an account of that age can have is refused.
+  // `now_micros` is the clock for account ages and reach times.
+  Stats(Store& store, Ranks& ranks, const ScoreCeiling* ceiling = nullptr,
+        std::function<int64_t()> now_micros = UnixMicros)
+      : store_(store), ranks_(ranks), ceiling_(ceiling), now_micros_(std::move(now_micros)) {}
 
   // Hands every stored row to the ranks (which rebuild if they need to) and continues the
   // sequence after the highest stored one.
@@ -117,13 +120,13 @@ class Stats {
                  int64_t& total);
 
  private:
-  // Whether `value` is a plausible rise over the player's stored best (or, before the first
-  // post, over nothing since the account was made); false on a failed read too.
+  // Whether the account may hold `value` at its age (or already holds as much).
   Outcome CheckRise(const std::string& player_id, int64_t value);
 
   Store& store_;
   Ranks& ranks_;
   const ScoreCeiling* ceiling_;
+  std::function<int64_t()> now_micros_;
   std::atomic<int64_t> next_seq_{1};
 };
 

@@ -65,14 +65,6 @@ void ForEachShown(Scene& scene, F&& f) {
   }
 }
 
-const char* ClipName(int clip) {
-  static constexpr const char* kNames[] = {
-      "Gun",    "Drone_Normal", "Drone_Cannon", "Gun_Fx",  "Drone_Normal_Fx", "Drone_Cannon_Fx",
-      "Button", "Upgrade",      "Draw",         "Select",  "UnSelect",        "S_Upgrade",
-      "Tik",    "Rebirth",      "Bonus",        "MainBGM", "ContentsBGM",     "LoginBGM"};
-  return clip >= 0 && clip < int(std::size(kNames)) ? kNames[clip] : "?";
-}
-
 }  // namespace
 
 std::string OreAt(GameScene& g, float x, float z) {
@@ -273,7 +265,6 @@ void GameValues::AddPlayerValues() {
 }
 
 void GameValues::AddDroneCollectionValues() {
-  static constexpr const char* kTypes[] = {"Normal", "Cannon", "Laser"};
   Drone_manager& d = *g_.registry.drone_m;
   // drone_count.TYPE.GRADE.STAR: owned and not in a slot.
   for (int i = 0; i < Drone_manager::kKinds; i++) {
@@ -287,8 +278,8 @@ void GameValues::AddDroneCollectionValues() {
     getters_["slot." + std::to_string(k)] = [&d, k] {
       const Item_inform& item = d.Selected_Item[size_t(k)];
       if (item.type == Drone_type::Null) return std::string("empty");
-      return std::string(kTypes[int(item.type)]) + " grade " + std::to_string(item.Degree) +
-             " star " + std::to_string(item.Star);
+      return std::string(drone_kinds::TypeLabel(item.type)) + " grade " +
+             std::to_string(item.Degree) + " star " + std::to_string(item.Star);
     };
     getters_["slot_unlocked." + std::to_string(k)] = [&d, k] {
       return std::string(d.Slot_Unlock[size_t(k)] ? "true" : "false");
@@ -353,8 +344,7 @@ void GameValues::AddCombatDroneValues() {
     }
   };
   each("type", [](const Drone& d) {
-    static constexpr const char* kTypes[] = {"Normal", "Cannon", "Laser", "Null"};
-    return std::string(kTypes[int(d.type) & 3]) + " grade " + std::to_string(d.Drone_Degree);
+    return std::string(drone_kinds::TypeLabel(d.type)) + " grade " + std::to_string(d.Drone_Degree);
   });
   each("damage", [](const Drone& d) { return Show(d.Damage); });
   each("cri_damage", [](const Drone& d) { return Show(d.Cri_Dmg); });
@@ -439,8 +429,8 @@ std::string GameValues::SoundsSinceLastCall() {
   sounds_seen_ = recording->totalPlays();
   std::vector<std::string> lines;
   for (size_t i = recent.size() - size_t(fresh); i < recent.size(); i++) {
-    lines.push_back(std::string(ClipName(recent[i].clip)) + " volume " + Show(recent[i].volume) +
-                    " frame " + std::to_string(recent[i].frame));
+    lines.push_back(std::string(sound_bank::ClipName(recent[i].clip)) + " volume " +
+                    Show(recent[i].volume) + " frame " + std::to_string(recent[i].frame));
   }
   return List(lines);
 }

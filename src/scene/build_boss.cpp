@@ -236,7 +236,7 @@ void BuildHud(Builder& b, Monster_manager& m) {
             palette::kBarBack, 25.f);
   time.GetComponent<Image>()->raycastTarget = false;
   m.Limit_Slider = &Bar(b.s, time, "Fill", Box{Vec2(0.5f), Vec2(0.f), Vec2(892.f, 42.f)},
-                        Color(0.36f, 0.78f, 1.f, 1.f), 1.f);
+                        Color(0.18f, 0.5f, 0.85f, 1.f), 1.f);
   m.Limit_Slider->cornerRadius = 21.f;
   Icon(b.s, bar, "Clock", Box{Vec2(0.5f, 1.f), Vec2(-455.f, -280.f), Vec2(66.f)}, "clock");
   m.TimeLimit_txt = &Caption(b, time, "Text", Box{Vec2(0.5f), Vec2(0.f), Vec2(400.f, 46.f)}, "",
@@ -315,9 +315,10 @@ void BuildPicker(Builder& b, Monster_manager& m, GameObject& frame) {
   GameObject& strip = Node(b.s, track, "Labels", Box{Vec2(0.5f), Vec2(0.f), Vec2(100.f, 140.f)});
   ls.text_trans = strip.GetComponent<RectTransform>();
   for (int i = 0; i < Monster_manager::kLastStage + 1; i++) {
-    TextLabel& t = Caption(b, strip, ("N" + std::to_string(i)).c_str(),
-                           Box{Vec2(0.5f), Vec2(ls.txt_space * float(i), 0.f), Vec2(96.f, 120.f)},
-                           std::to_string(i + 1), ls.See_Size[0], ls.See_Color[0]);
+    TextLabel& t =
+        Caption(b, strip, ("N" + std::to_string(i)).c_str(),
+                Box{Vec2(0.5f), Vec2(ls.txt_space * float(i), 0.f), Vec2(ls.txt_space, 120.f)},
+                std::to_string(i + 1), ls.See_Size[0], ls.See_Color[0]);
     // The label's own rect takes the tap; its button glides the strip there.
     t.gameObject()->AddComponent<Image>().color = Color(0.f, 0.f, 0.f, 0.f);
     AddButton(*t.gameObject());
@@ -411,8 +412,8 @@ void BuildEntry(Builder& b, Monster_manager& m) {
   GameObject& o = *btn.gameObject();
   Icon(b.s, o, "Icon", Box{Vec2(0.5f, 0.f), Vec2(0.f, 100.f), Vec2(64.f)}, "boss:1");
   Caption(b, o, "Label", Box{Vec2(0.5f, 0.f), Vec2(0.f, 54.f), Vec2(136.f, 34.f)}, "보스", 27.f,
-          Color(1.f, 0.55f, 0.5f, 1.f));
-  BuildTicketCounter(b, o, *m.ticket, Box{Vec2(0.5f, 0.f), Vec2(12.f, 10.f), Vec2(180.f, 52.f)});
+          Color(1.f, 0.8f, 0.78f, 1.f));
+  BuildTicketCounter(b, o, *m.ticket, BesideChallenge());
 }
 
 }  // namespace

@@ -154,6 +154,9 @@ void BuildHud(Builder& b) {
       Panel(b.s, bar, "Time", Box{Vec2(0.5f, 1.f), Vec2(20.f, -255.f), Vec2(900.f, 54.f)},
             palette::kBarBack, 27.f);
   time.GetComponent<Image>()->raycastTarget = false;
+  // Deep enough that the white time over the fill reads at 4:1.
+  inf.Limit_color = Color(0.18f, 0.5f, 0.85f, 1.f);
+  inf.Hurry_color = Color(0.85f, 0.2f, 0.18f, 1.f);
   inf.Limit_Slider =
       &Bar(b.s, time, "Fill", Box{Vec2(0.5f), Vec2(0.f), Vec2(892.f, 46.f)}, inf.Limit_color, 1.f);
   inf.Limit_Slider->cornerRadius = 23.f;
@@ -231,12 +234,11 @@ void BuildEntry(Builder& b) {
                            Color(0.16f, 0.2f, 0.42f, 0.97f), "", 0.f, [inf] { inf->Game_Enter(); });
   btn.gameObject()->AddComponent<SFX_BtnScript>();
   GameObject& o = *btn.gameObject();
-  // Icon, name and the ticket counter stacked inside the button's square, so that the counter
-  // never reaches the next row.
+  // Icon and name inside the button's square, the ticket counter beside it.
   Icon(b.s, o, "Icon", Box{Vec2(0.5f, 0.f), Vec2(0.f, 100.f), Vec2(58.f)}, "infinity");
   Caption(b, o, "Label", Box{Vec2(0.5f, 0.f), Vec2(0.f, 54.f), Vec2(136.f, 34.f)}, "무한 모드",
           27.f, palette::kText, TextAlign::Center);
-  BuildTicketCounter(b, o, *inf->ticket, Box{Vec2(0.5f, 0.f), Vec2(12.f, 10.f), Vec2(180.f, 52.f)});
+  BuildTicketCounter(b, o, *inf->ticket, BesideChallenge());
 }
 
 }  // namespace

@@ -86,9 +86,11 @@ T& OreBlock(Builder& b, GameObject& parent, const char* tag, Vec3 pos, float siz
 }
 
 // The Mine HUD's left column, mirrored from the menu: the challenge entries (rows 0 to 2), the
-// buff button (3) and the bonus offer (4). ChallengeRow(n) is the box of row n in it.
+// buff button (3) and the bonus offer (4). ChallengeRow(n) is the box of row n in it;
+// BesideChallenge() the box of a counter beside a row's button (a child of the button).
 GameObject& ChallengeColumn(Builder& b);
 ui_kit::Box ChallengeRow(int row);
+ui_kit::Box BesideChallenge();
 GameObject& BuildTicketCounter(Builder& b, GameObject& parent, Ticket& ticket,
                                const ui_kit::Box& box);
 void BuildDroneInterface(Builder& b);

@@ -94,8 +94,10 @@ void SetupProgression(Builder& b) {
   d.Selected_Item.assign(Drone_manager::kSlots, Item_inform{});
   d.Slot_Unlock.assign(Drone_manager::kSlots, false);
   d.Slot_Unlock[0] = true;  // the first slot is open from the start
-  for (int i = 0; i < 15; i++) d.Drone_sprites.push_back("drone:" + std::to_string(i));
-  for (int i = 0; i < 5; i++) d.Degree_sprites.push_back("degree:" + std::to_string(i));
+  for (int i = 0; i < drone_kinds::kPictureCount; i++)
+    d.Drone_sprites.push_back("drone:" + std::to_string(i));
+  for (int i = 0; i < drone_kinds::kGradeCount; i++)
+    d.Degree_sprites.push_back("degree:" + std::to_string(i));
   d.Slot_Price = c.drone_shop.slot_prices;
 
   Shop_manager& shop = *b.g.shop_m;

@@ -316,8 +316,8 @@ void Bot::ManageDrones(int keep) {
   // Fusions, lowest kinds first, so that what they make can fuse again.
   for (int i = 0; i < Drone_manager::kKinds; i++) {
     Item_inform kind = Drone_manager::Item_at(i);
-    for (int guard = 0;
-         kind.Star < 3 && d.Drone_Gasu_return(kind) >= Drone_manager::kFusionCount && guard < 100;
+    for (int guard = 0; kind.Star < drone_kinds::kStarCount - 1 &&
+                        d.Drone_Gasu_return(kind) >= Drone_manager::kFusionCount && guard < 100;
          guard++) {
       int before = d.Drone_Gasu_return(kind);
       show(kind);
@@ -327,7 +327,7 @@ void Bot::ManageDrones(int keep) {
   }
   // The strongest kinds owned into the slots: grade first, then star.
   auto rank = [](const Item_inform& k) {
-    return k.type == Drone_type::Null ? -1 : k.Degree * 4 + k.Star;
+    return k.type == Drone_type::Null ? -1 : k.Degree * drone_kinds::kStarCount + k.Star;
   };
   for (int k = 0; k < Drone_manager::kSlots; k++) {
     if (!d.Slot_Unlock[size_t(k)]) continue;

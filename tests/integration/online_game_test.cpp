@@ -26,8 +26,9 @@ using test_support::ServerProcess;
 using test_support::ShownAlerts;
 using test_support::TempDir;
 
+// The score ceiling off too: the other players post scores no account that young could have.
 const std::vector<std::string> kNoLimits = {"--rate-ip",      "0", "--rate-register", "0",
-                                            "--rate-account", "0"};
+                                            "--rate-account", "0", "--score-ceiling", "off"};
 
 class OnlineGame : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "../support/server_process.h"
+#include "score_ceiling.h"
 
 namespace {
 
@@ -20,6 +21,13 @@ using json = nlohmann::json;
 struct Guest {
   std::string id, secret, token;
 };
+
+// The game's score code for a whole amount of gold: five digits and a power of ten.
+int64_t CodeOf(int64_t amount) {
+  int64_t exponent = 0;
+  for (; amount >= 100000; amount /= 10) ++exponent;
+  return exponent == 0 ? amount : amount + 100000 * exponent;
+}
 
 class Http : public testing::Test {
  protected:
@@ -34,8 +42,10 @@ class Http : public testing::Test {
     server.reset();
     std::filesystem::remove_all(dir);
   }
+  // The limits off, and the score ceiling too: the tests post any score they like.
   void Restart(const std::vector<std::string>& extra = {"--rate-ip", "0", "--rate-register", "0",
-                                                        "--rate-account", "0"}) {
+                                                        "--rate-account", "0", "--score-ceiling",
+                                                        "off"}) {
     if (server) {
       ASSERT_EQ(server->Stop(), 0);
     }
@@ -329,30 +339,51 @@ TEST_F(Http, AcknowledgedWritesSurviveSigterm) {
   EXPECT_EQ(json::parse(client->Get("/v1/health")->body), (json{{"ok", true}}));
 }
 
-// With the balance lab's table, a Gold post may rise only as fast as play allows since the
-// account was made or its best was posted; a refusal stores nothing.
-TEST_F(Http, ScoreCeilingRefusesAnImplausibleRise) {
+// The built-in ceiling judges every Gold post by the account's age alone: a cheater posting every
+// fifth of a second from registration gets no further than twice the fastest bot's first minute.
+TEST_F(Http, ScoreCeilingIsOnAndPostingOftenGainsNothing) {
+  Restart({"--rate-ip", "0", "--rate-register", "0", "--rate-account", "0"});
+  Guest g = NewGuest();
+  PostGold(g, 2147483647, 422);
+  vs_server::ScoreCeiling shipped;
+  std::string error;
+  ASSERT_TRUE(shipped.Parse(vs_server::ShippedScoreCeiling(), error)) << error;
+  const double first_minute = std::log10(shipped.rows().at(1).gold * 2);
+  // Climbing threefold a post until refused, then asking again and again: under a rule that
+  // allowed so much more per post, the refused amount would soon pass.
+  int64_t best = 0, amount = 1000;
+  for (int post = 0; post < 20; ++post) {
+    int64_t code = CodeOf(amount);
+    auto res = client->Post("/v1/stats", Auth(g.token),
+                            json{{"name", "Gold"}, {"value", code}}.dump(), "application/json");
+    ASSERT_TRUE(res);
+    if (res->status == 200) {
+      best = code;
+      amount *= 3;
+    } else {
+      EXPECT_EQ(Code(res), "implausible_score") << post;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_GE(best, 1000);
+  EXPECT_LE(vs_server::ScoreLog10(best), first_minute);
+  EXPECT_EQ(json::parse(client->Get("/v1/stats", Auth(g.token))->body)["stats"][0]["value"], best);
+
+  // Another table by file, or none.
   std::filesystem::create_directories(dir);
   const std::filesystem::path table = dir / "ceiling.txt";
-  std::ofstream(table) << "# lifetime_gold_from peak sustained\n0 1000 1000\n1e5 1e6 1e6\n";
+  std::ofstream(table) << "# minutes gold\n0 0\n1 500\n61 1e6\n";
   Restart({"--rate-ip", "0", "--rate-register", "0", "--rate-account", "0", "--score-ceiling",
            table.string()});
-  Guest g = NewGuest();
-  // A minute's grace at twice 1000: 2000 is plausible at once, a million is not.
-  auto refused = client->Post("/v1/stats", Auth(g.token), R"({"name": "Gold", "value": 610000})",
-                              "application/json");
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->status, 422);
-  EXPECT_EQ(Code(refused), "implausible_score");
-  EXPECT_EQ(json::parse(client->Get("/v1/stats", Auth(g.token))->body)["stats"].size(), 0u);
-  EXPECT_EQ(PostGold(g, 1500), 1500);
-  // From the stored best the same allowance holds; posting no more than the best is fine.
-  PostGold(g, 3600, 422);
-  EXPECT_EQ(PostGold(g, 3400), 3400);
-  EXPECT_EQ(PostGold(g, 1000), 3400);
+  Guest h = NewGuest();
+  PostGold(h, 1001, 422);
+  EXPECT_EQ(PostGold(h, 1000), 1000);
+  Restart(
+      {"--rate-ip", "0", "--rate-register", "0", "--rate-account", "0", "--score-ceiling", "off"});
+  EXPECT_EQ(PostGold(h, 2147483647), 2147483647);
 
   // A table that cannot be read stops the server at start.
-  std::ofstream(table) << "0 1000 1000\n0 5 5\n";
+  std::ofstream(table) << "0 1000\n0 5\n";
   server.reset();
   test_support::ServerProcess bad(VS_SERVER_BINARY, dir, 0, {"--score-ceiling", table.string()});
   EXPECT_FALSE(bad.running());
@@ -421,7 +452,7 @@ class Transfer : public Http {
  protected:
   const std::vector<std::string> kNoLimits = {"--rate-ip",      "0", "--rate-register", "0",
                                               "--rate-account", "0", "--rate-transfer", "0",
-                                              "--rate-sign-in", "0"};
+                                              "--rate-sign-in", "0", "--score-ceiling", "off"};
   httplib::Result NewCode(const Guest& g) {
     return client->Post("/v1/transfer-codes", Auth(g.token), "", "application/json");
   }

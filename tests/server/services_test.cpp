@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include "metrics.h"
+
 namespace vs_server {
 namespace {
 
@@ -113,8 +115,12 @@ TEST_F(GuestAccounts, StoreFailureIsNotABadCredential) {
   Guest guest;
   ASSERT_EQ(accounts.Register(guest), Outcome::Ok);
   store.broken = true;
+  metrics::Counter& errors = metrics::DefaultRegistry().GetCounter("veinstrike_store_errors_total",
+                                                                   "", {{"store", "database"}});
+  uint64_t before = errors.Value();
   std::string token;
   EXPECT_EQ(accounts.SignIn(guest.player_id, guest.secret, token), Outcome::Failed);
+  EXPECT_EQ(errors.Value(), before + 1);  // counted for the metrics endpoint
   EXPECT_EQ(accounts.Register(guest), Outcome::Failed);
   EXPECT_EQ(accounts.Authenticate("", token), Outcome::TokenMissing);
 }

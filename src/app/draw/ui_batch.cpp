@@ -181,7 +181,7 @@ void UiBatcher::DrawParts(const UiParts& p, const Rect& r, const UiTransform& xf
   }
   if (p.label) {
     const TextLabel& t = *p.label;
-    TextStyle style{t.fontSize, t.bold, t.align, t.valign, true};
+    TextStyle style{t.fontSize, t.bold, t.align, t.valign, t.lines > 1};
     AddText(t.text, style, r, xf, Shaded(t.color, shade), t.outline, kLabelOutlineEm, settled,
             t.spriteSheet);
   }
