@@ -189,7 +189,7 @@ export function defineAppTests(config) {
     }
   });
 
-  test('two tabs: one holds the game, the other takes it over and goes on from its save', { timeout: 2 * kTestTimeout }, async () => {
+  test('two tabs: one holds the game, the other takes it over and goes on from its save; a hung one is taken from', { timeout: 2 * kTestTimeout }, async () => {
     const site = await servePage(config.page);
     const server = await startGameServer(config.serverBinary, site.origin);
     try {
@@ -227,6 +227,20 @@ export function defineAppTests(config) {
         assert.equal(await getNumber(second, 'upgrade.0'), level, 'the purchase made in the first tab is lost');
         const registrations = server.requests().filter((l) => /POST \/v1\/guests/.test(l));
         assert.equal(registrations.length, 1, `guest accounts made: ${registrations.length}`);
+
+        // A third tab whose word never reaches the holder (as if that tab hung) takes the game
+        // after a wait; the tab it was taken from stops without writing.
+        const third = await b.newPage();
+        await third.addInitScript(() => {
+          BroadcastChannel.prototype.postMessage = () => {};
+        });
+        await third.goto(url, { timeout: kLoadTimeout });
+        await waitFor('the third tab to wait', async () => (await pageState(third))?.state === 'waiting');
+        await third.click('#action');
+        await waitReady(third);
+        await waitFor('the second tab to stop', async () => (await pageState(second)).state === 'moved');
+        await enterGame(third, async (p) => third.mouse.click(p.x, p.y));
+        assert.equal(await getNumber(third, 'upgrade.0'), level);
       });
     } finally {
       await server.stop();
