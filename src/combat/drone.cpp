@@ -34,39 +34,13 @@ bool Playing(const ParticleBurst& burst) {
 
 void Drone_Bullet::Init(int Num, Vec3 Pos, Vec3 forward, const BigNumber& Dmg, float Boom,
                         const std::string& Dmg_str, bool Cri) {
-  if (Weapon_num >= 0 && Weapon_num < int(Skin_objs.size()))
-    Skin_objs[size_t(Weapon_num)]->SetActive(false);
-  Weapon_num = Num;
-  if (Num >= 0 && Num < int(Skin_objs.size())) Skin_objs[size_t(Num)]->SetActive(true);
-  Boom_Range = Boom;
-  Damage = Dmg;
-  Damage_str = Dmg_str;
-  is_Cri = Cri;
-  is_Destroy = false;
-  transform().SetPosition(Pos);
-  transform().SetRotation(math::LookRotation(forward));
-  rb->velocity = forward * Speed;
-  gameObject()->SetActive(true);
-  // Relaunched while still in flight, the bullet keeps its new flight whole.
-  CancelRoutine(expiry_);
-  expiry_ = Invoke(kRange / Speed, [this] { gameObject()->SetActive(false); });
+  Launch(Num, Pos, forward, forward * Speed, Dmg, Boom, Dmg_str, Cri);
 }
 
 void Drone_Bullet::OnTriggerEnter(Collider&) {
-  if (is_Destroy) return;
-  Script_manager& game = Registry(*this);
-  Vec3 pos = transform().position();
-  int count =
-      scene().physics().OverlapSphere(pos, Bullet::Radius(Boom_Range), hitColliders, Boom_layer);
-  game.gamemanager->Damage_Collider_list(hitColliders, count, Damage, Damage_str, is_Cri);
-  if (GameObject* fx = game.polling_m->Object_Polling(Objects_Type::Drone_FX)) {
-    if (auto* effect = fx->GetComponent<Bullet_FX>()) effect->Init(pos, Weapon_num);
-  }
-  is_Destroy = true;
   // The skins follow the pictures: the Normal drones' first.
-  game.sfx->Play(Weapon_num < drone_kinds::kGradeCount ? SFX_type::Drone_Normal
-                                                       : SFX_type::Drone_Cannon);
-  gameObject()->SetActive(false);
+  Explode(Objects_Type::Drone_FX,
+          Weapon_num < drone_kinds::kGradeCount ? SFX_type::Drone_Normal : SFX_type::Drone_Cannon);
 }
 
 // --- Drone_Laser --------------------------------------------------------------------------------
@@ -127,8 +101,8 @@ void Drone_Laser::Attack(const BigNumber& Dmg, const std::string& Dmg_str, float
       if (!Playing(*b)) Play(*b);
     }
   }
-  int count = scene().physics().OverlapSphere(hit.point, Bullet::Radius(BoomRange), hitColliders,
-                                              Boom_layer);
+  int count =
+      scene().physics().OverlapSphere(hit.point, Shot::Radius(BoomRange), hitColliders, Boom_layer);
   Registry(*this).gamemanager->Damage_Collider_list(hitColliders, count, Dmg, Dmg_str, is_Cri);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/bullet.h"
 #include "drones/drone_manager.h"
 #include "platform/big_number.h"
 #include "platform/physics.h"
@@ -20,29 +21,13 @@ class Player;
 class SFX_manager;
 class Drone_Laser;
 
-// A drone's shot: flies along the muzzle's direction and explodes on its first contact.
-class Drone_Bullet : public Component {
+// A drone's shot: flies along the muzzle's direction and explodes on its first contact. Its skin
+// (Weapon_num) is its drone's picture: grade + 5 x type.
+class Drone_Bullet : public Shot {
  public:
-  static constexpr float kRange = 10.f;  // world units of flight before it expires
-
-  int Weapon_num = 0;  // skin: grade + 5 x type
-  float Boom_Range = 1.f;
-  BigNumber Damage;
-  std::string Damage_str;
-  float Speed = 14.f;
-  Rigidbody* rb = nullptr;
-  std::vector<GameObject*> Skin_objs;
-  bool is_Destroy = false;
-  bool is_Cri = false;
-  LayerMask Boom_layer = 0;
-  std::array<Collider*, 100> hitColliders{};
-
   void Init(int Num, Vec3 Pos, Vec3 forward, const BigNumber& Dmg, float Boom,
             const std::string& Dmg_str, bool Cri);
   void OnTriggerEnter(Collider& other);
-
- private:
-  RoutineHandle expiry_;
 };
 
 // The beam of a Laser drone. Its object is the beam: shown after an attack that found a target.
@@ -54,8 +39,8 @@ class Drone_Laser : public Component {
   Color laserColor{1.f, 1.f, 1.f, 1.f};
   GameObject* HitEffect = nullptr;
   GameObject* FlashEffect = nullptr;
-  float HitOffset = 0.1f;
-  float MaxLength = 8.f;
+  float HitOffset = 0.f;  // scene data, as MaxLength
+  float MaxLength = 0.f;
   std::vector<ParticleBurst*> Flash, Hit;  // found under FlashEffect and HitEffect
   int particleCount = 0;
   std::array<Beam::Particle, Beam::kMaxParticles> particles{};
@@ -87,7 +72,7 @@ class Drone : public Component {
   std::string Damage_str, Cri_str;
   float Max_Attack_cool = 1.f;
   float Now_Attack_cool = 0.f;
-  float Attack_Length = 7.f;
+  float Attack_Length = 0.f;  // scene data
   float Boom_range = 1.f;
   float Cri_Per = 0.f;
   Transform* Turret_trans = nullptr;

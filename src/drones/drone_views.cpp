@@ -1,6 +1,7 @@
 #include "drones/drone_views.h"
 
 #include "core/script_manager.h"
+#include "ui/sfx_manager.h"
 
 namespace drone_view {
 
@@ -96,6 +97,7 @@ void Drone_SelectSlot::Touch() { Registry(*this).drone_m->Drone_Select(SlotNum);
 
 void Drone_Sample::Reload(const Item_inform& item) {
   const Drone_manager& m = *Registry(*this).drone_m;
+  grade_ = item.Degree;
   if (Drone_img) Drone_img->sprite = m.Drone_Sprite(item);
   if (Degree_img) Degree_img->sprite = m.Degree_sprites[size_t(item.Degree)];
   drone_view::ShowOne(Type_objs, int(item.type));
@@ -103,8 +105,30 @@ void Drone_Sample::Reload(const Item_inform& item) {
 
 void Drone_Sample::Item_Hide() {
   if (item_obj) item_obj->SetActive(false);
+  if (Lucky_obj) Lucky_obj->SetActive(false);
 }
 
 void Drone_Sample::Item_View() {
   if (item_obj) item_obj->SetActive(true);
+  if (grade_ < kLuckyGrade) return;
+  if (Lucky_obj) Lucky_obj->SetActive(true);
+  if (SFX_manager* sfx = Registry(*this).sfx) sfx->Play(SFX_type::S_Upgrade);
+}
+
+void Draw_Result::Lay_Out(int count) {
+  if (!First_card) return;
+  if (!grid_known_) {
+    grid_anchor_ = First_card->anchorMin;
+    grid_position_ = First_card->anchoredPosition;
+    grid_pivot_ = First_card->pivot;
+    grid_known_ = true;
+  }
+  bool alone = count == 1;
+  Vec2 size = First_card->sizeDelta;
+  if (alone) {
+    First_card->Place(Vec2(0.5f), Single_position, size);
+  } else {
+    First_card->Place(grid_anchor_, grid_position_, size, grid_pivot_);
+  }
+  First_card->gameObject()->transform().SetLocalScale(Vec3(alone ? Single_scale : 1.f));
 }

@@ -108,12 +108,34 @@ class Drone_SelectSlot : public Drone_SlotView {
 // A draw result card: its face stays hidden until the reveal reaches it.
 class Drone_Sample : public Component {
  public:
+  // Grades from this one up are a lucky draw: their card lights up and sounds as it turns.
+  static constexpr int kLuckyGrade = 3;
   GameObject* item_obj = nullptr;
   Image* Drone_img = nullptr;
   Image* Degree_img = nullptr;
   std::vector<GameObject*> Type_objs;
+  GameObject* Lucky_obj = nullptr;  // the highlight of a lucky draw
 
   void Reload(const Item_inform& item);
   void Item_Hide();
   void Item_View();
+
+ private:
+  int grade_ = 0;
+};
+
+// The draw result panel's layout: a batch of one shows its one card alone, centred and large;
+// a larger batch fills the grid.
+class Draw_Result : public Component {
+ public:
+  RectTransform* First_card = nullptr;  // the card a batch of one shows
+  Vec2 Single_position{0.f};            // from the panel's centre
+  float Single_scale = 2.4f;
+
+  void Lay_Out(int count);
+
+ private:
+  // The first card's place in the grid, as the scene built it (taken at the first layout).
+  bool grid_known_ = false;
+  Vec2 grid_anchor_{0.5f}, grid_position_{0.f}, grid_pivot_{0.5f};
 };

@@ -21,6 +21,7 @@
 #include "progression/upgrade_manager.h"
 #include "progression/weapon_manager.h"
 #include "rewards/reward_manager.h"
+#include "ui/modes.h"
 #include "ui/sfx_manager.h"
 #include "world/mine_manager.h"
 #include "world/ore.h"

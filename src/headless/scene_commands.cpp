@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "headless/describe.h"
@@ -113,6 +114,27 @@ void RegisterSceneCommands(Console& console, Scene& scene) {
     const TextLabel* label = o->GetComponent<TextLabel>();
     if (!label) return "'" + args[0] + "' has no text";
     out << label->text << "\n";
+    return std::string();
+  });
+  // Where a widget is on the screen, as fractions of the canvas from its top-left corner (the
+  // page's vs_locate says the same): what a tool that clicks a real window needs.
+  console.Register("locate", "locate PATH", [&scene](Console::Args args, std::ostream& out) {
+    if (auto e = NeedArgs(args, 1, "locate PATH"); !e.empty()) return e;
+    std::string error;
+    GameObject* o = Lookup(scene, args[0], error);
+    if (!o) return error;
+    GameObject* root = o;
+    while (root->parent()) root = root->parent();
+    const Canvas* canvas = root->GetComponent<Canvas>();
+    if (!canvas || !o->GetComponent<RectTransform>()) return "'" + args[0] + "' is not a widget";
+    Vec2 size = canvas->CanvasSize(scene.input().screenSize);
+    UiInput input(scene);
+    input.SetCanvasSize(size);
+    Rect r = input.RectOf(*o);
+    char text[128];
+    std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f\n", double(r.x / size.x),
+                  double(1.f - (r.y + r.h) / size.y), double(r.w / size.x), double(r.h / size.y));
+    out << text;
     return std::string();
   });
   console.Register("active", "active PATH", [&scene](Console::Args args, std::ostream& out) {

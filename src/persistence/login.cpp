@@ -20,6 +20,8 @@ namespace {
 constexpr const char* kPlayingOffline = "오프라인으로 플레이합니다";
 constexpr const char* kRankingOffline = "오프라인: 서버에 연결할 수 없습니다";
 constexpr const char* kHudOffline = "오프라인";
+constexpr const char* kPlaceUnknown = "순위 알 수 없음";
+constexpr const char* kPlaceAsked = "순위 확인 중";
 constexpr const char* kCloudOffline = "오프라인: 클라우드를 사용할 수 없습니다";
 constexpr const char* kCloudSaved = "클라우드에 저장했습니다";
 constexpr const char* kCloudConflict = "다른 기기에서 더 최근에 저장했습니다. 먼저 불러오세요.";
@@ -461,7 +463,10 @@ void Login::Ranking_Arrived() {
 void Login::Rank_Panel_Close() { Registry(*this).ui_m->ClosePopup(GameMode::Mine, popup::Ranking); }
 
 void Login::Rank_Panel_reload() {
-  if (My_Rank_bar) My_Rank_bar->Reload(myInform.Rank, My_nickname, myInform.Score);
+  if (My_Rank_bar) {
+    My_Rank_bar->Reload(myInform.Rank, My_nickname, myInform.Score);
+    if (myInform.Rank <= 0) My_Rank_bar->Place_Unknown(online() ? kPlaceAsked : kPlaceUnknown);
+  }
   const Rank_inform& top = Rank_inform_Global;
   for (size_t i = 0; i < GlobarRank_bars.size(); i++) {
     Rank_Bar* bar = GlobarRank_bars[i];

@@ -57,8 +57,12 @@ class Rank_Bar : public Component {
   TextLabel* Name_txt = nullptr;
   TextLabel* Score_txt = nullptr;
   std::array<GameObject*, 4> Rank_Img_objs{};  // medals of places 1, 2, 3; the plain badge
+  std::array<Color, 2> score_colors{Color(1.f), Color(1.f)};  // 0: a score; 1: a word instead
 
   void Reload(int Rank, const std::string& Name, int Score);
+  // The player's own row while the server has not given its place (offline, or not asked yet):
+  // the badge with a question mark, and `why` where the score would be, never a place of 0.
+  void Place_Unknown(std::string_view why);
 };
 
 class Rank_Page;

@@ -500,10 +500,19 @@ void BuildResultPanel(Builder& b, GameObject& frame) {
                   Vec2(172.f, 202.f), Vec2(0.5f, 1.f)},
               Color(0.22f, 0.2f, 0.3f, 1.f), 20.f);
     card.GetComponent<Image>()->raycastTarget = false;
+    auto& sample = card.AddComponent<Drone_Sample>();
+    // A lucky draw lights up: a glow around the card and a gold edge.
+    GameObject& lucky = Node(b.s, card, "Lucky", Box{Vec2(0.5f), Vec2(0.f), Vec2(172.f, 202.f)});
+    Icon(b.s, lucky, "Glow", Box{Vec2(0.5f), Vec2(0.f), Vec2(300.f)}, "glow").color =
+        Color(1.f, 0.82f, 0.3f, 1.f);
+    Panel(b.s, lucky, "Edge", Box{Vec2(0.5f), Vec2(0.f), Vec2(184.f, 214.f)}, palette::kGold, 26.f)
+        .GetComponent<Image>()
+        ->raycastTarget = false;
+    lucky.SetActive(false);
+    sample.Lucky_obj = &lucky;
     Label(b.s, card, "Back", Box{Vec2(0.5f), Vec2(0.f), Vec2(160.f, 100.f)}, "?", 80.f,
           Color(1.f, 1.f, 1.f, 0.6f))
         .bold = true;
-    auto& sample = card.AddComponent<Drone_Sample>();
     GameObject& face = Panel(b.s, card, "Face", Box{Vec2(0.5f), Vec2(0.f), Vec2(172.f, 202.f)},
                              palette::kCard, 20.f);
     face.GetComponent<Image>()->raycastTarget = false;
@@ -522,6 +531,11 @@ void BuildResultPanel(Builder& b, GameObject& frame) {
       MakeButton(b.s, panel, "Confirm", Box{Vec2(0.5f, 0.f), Vec2(0.f, 80.f), Vec2(320.f, 110.f)},
                  palette::kButton, "확인", 46.f, [sp] { sp->DrawDrone_Panel_Close(); });
   ok.gameObject()->AddComponent<SFX_BtnScript>();
+  // A batch of one shows its card alone in the middle, large.
+  auto& layout = panel.AddComponent<Draw_Result>();
+  layout.First_card = shop.DrawDrone_items[0]->gameObject()->GetComponent<RectTransform>();
+  layout.Single_position = Vec2(0.f, 60.f);
+  shop.Result_view = &layout;
   panel.SetActive(false);
   shop.DrawDrone_Panel = &panel;
   shop.Close_obj = ok.gameObject();

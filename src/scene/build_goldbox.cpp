@@ -150,6 +150,7 @@ void BuildEndPanel(Builder& b, GoldBox_manager& m) {
   // press squash.
   Beat(bonus, 1.04f, 1.f);
   m.BonusBtn_obj = take.gameObject();
+  m.Bonus_view = &TripleBonusPaid(b, frame, bonus, false);
   RevealInTurn(frame, {frame.Find("Chest"), frame.Find("GoldLabel"), &gold_row});
   MakeButton(b.s, frame, "Leave", Box{Vec2(0.5f, 0.f), Vec2(0.f, 130.f), Vec2(420.f, 130.f)},
              palette::kButton, "나가기", 52.f, [mp] { mp->Game_Exit(); })

@@ -24,20 +24,8 @@ Infinite_manager* Manager(Builder& b) {
 
 constexpr float kWallHeight = 1.3f;
 constexpr float kWallThickness = 0.6f;
-const Color kWallColor{0.34f, 0.3f, 0.33f, 1.f};
+const WallLook kWall{{0.34f, 0.3f, 0.33f, 1.f}, {1.f, 0.06f, 1.04f}, {0.52f, 0.47f, 0.48f, 1.f}};
 const Color kLampColor{1.f, 0.78f, 0.4f, 1.f};
-
-// A wall the player cannot walk through. It lies on the ground layer, which shots and the
-// drones' target rays do not meet.
-void Wall(Builder& b, GameObject& parent, const char* name, Vec3 pos, Vec3 scale) {
-  MeshRenderer& r = Mesh3D(b.s, parent, name, Mesh::Cube, pos, scale, kWallColor);
-  r.gameObject()->layer = b.c.layers.ground;
-  r.gameObject()->tag = "Wall";
-  r.gameObject()->AddComponent<Collider>();
-  // A lighter cap along the top edge reads as the wall's thickness from the camera.
-  Mesh3D(b.s, *r.gameObject(), "Cap", Mesh::Cube, Vec3(0.f, 0.5f, 0.f), Vec3(1.f, 0.06f, 1.04f),
-         Color(0.52f, 0.47f, 0.48f, 1.f));
-}
 
 void Lamp(Builder& b, GameObject& parent, Vec3 pos) {
   MeshRenderer& lamp =
@@ -57,10 +45,11 @@ void BuildEntrance(Builder& b, GameObject& root) {
   floor.texture = b.s.textures().Id("ground");
   floor.baseMapST = Vec4(3.f, 2.f, 0.f, 0.f);
   Wall(b, e, "Back", Vec3(-8.f - kWallThickness * 0.5f, kWallHeight * 0.5f, 0.f),
-       Vec3(kWallThickness, kWallHeight, w + 2.f * kWallThickness));
-  Wall(b, e, "Left", Vec3(-4.f, kWallHeight * 0.5f, side), Vec3(8.f, kWallHeight, kWallThickness));
-  Wall(b, e, "Right", Vec3(-4.f, kWallHeight * 0.5f, -side),
-       Vec3(8.f, kWallHeight, kWallThickness));
+       Vec3(kWallThickness, kWallHeight, w + 2.f * kWallThickness), kWall);
+  Wall(b, e, "Left", Vec3(-4.f, kWallHeight * 0.5f, side), Vec3(8.f, kWallHeight, kWallThickness),
+       kWall);
+  Wall(b, e, "Right", Vec3(-4.f, kWallHeight * 0.5f, -side), Vec3(8.f, kWallHeight, kWallThickness),
+       kWall);
   // A gate at the corridor's mouth: two pillars and a beam.
   const Color gold(0.95f, 0.72f, 0.25f, 1.f);
   for (float z : {side, -side}) {
@@ -93,9 +82,10 @@ void BuildColumns(Builder& b, GameObject& root) {
                 Vec3(8.f, 1.f, w + 2.f * kWallThickness), Color(0.6f, 0.54f, 0.48f, 1.f));
     column.floor->texture = ground;
     column.floor->baseMapST = Vec4(3.f, 2.f, 0.f, 0.f);
-    Wall(b, o, "Left", Vec3(4.f, kWallHeight * 0.5f, side), Vec3(8.f, kWallHeight, kWallThickness));
+    Wall(b, o, "Left", Vec3(4.f, kWallHeight * 0.5f, side), Vec3(8.f, kWallHeight, kWallThickness),
+         kWall);
     Wall(b, o, "Right", Vec3(4.f, kWallHeight * 0.5f, -side),
-         Vec3(8.f, kWallHeight, kWallThickness));
+         Vec3(8.f, kWallHeight, kWallThickness), kWall);
     Lamp(b, o, Vec3(0.f, kWallHeight + 0.1f, side));
     Lamp(b, o, Vec3(0.f, kWallHeight + 0.1f, -side));
     for (int i = 0; i < c.along(); i++) {
@@ -216,6 +206,7 @@ void BuildEndPanel(Builder& b) {
   GameObject& bo = TripleBonusButton(
       b, frame, [m] { m->Bonus_View(); }, inf.E_BonusGold_txt, inf.E_BonusDia_txt);
   inf.BonusBtn_obj = &bo;
+  inf.Bonus_view = &TripleBonusPaid(b, frame, bo, true);
   // The button's own scale is its press squash: the reward's icons beat inside it.
   for (const char* icon : {"GoldIcon", "DiaIcon"}) Beat(*bo.Find(icon), 1.2f, 0.9f);
   // The figures come in one after another as the panel opens.

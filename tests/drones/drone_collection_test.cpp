@@ -133,7 +133,7 @@ TEST_F(DroneCollectionTest, FusionTakesFiveOfAStarAndMakesOneOfTheNext) {
     const Item_inform next{Drone_type::Normal, 2, std::min(c.star + 1, 3)};
     SetCount(next, 0);
     SetCount(kind, c.owned);
-    Frames(120);  // the previous case's messages are gone
+    Frames(200);  // the previous case's messages are gone
     const int sounds = Plays(SFX_type::S_Upgrade);
     d->ItemInform_Panel_Open(kind);
     for (int i = 0; i < c.fusions; i++) d->Item_Fusion();

@@ -503,9 +503,11 @@ TEST_F(RankingTest, BeforeAnyPostOnlyThePlayersOwnRowShows) {
   for (Rank_Bar* bar : login->GlobarRank_bars) EXPECT_FALSE(bar->gameObject()->activeSelf());
   const Rank_Bar& mine = *login->My_Rank_bar;
   EXPECT_TRUE(mine.gameObject()->activeSelf());
-  EXPECT_EQ(Medals(mine), (std::vector<bool>{false, false, false, false}));
+  // Signed in, the place not asked yet: the badge asks, and the row says the place is coming.
+  EXPECT_EQ(Medals(mine), (std::vector<bool>{false, false, false, true}));
+  EXPECT_EQ(mine.EtcRank_txt->text, "?");
   EXPECT_EQ(mine.Name_txt->text, "User_4821937");
-  EXPECT_EQ(mine.Score_txt->text, "<sprite=0>0");
+  EXPECT_EQ(mine.Score_txt->text, "순위 확인 중");
   EXPECT_EQ(mine.Panel_img->color, mine.colors[1]);
   login->Rank_Panel_Close();
   EXPECT_FALSE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Ranking));
@@ -784,8 +786,15 @@ TEST_F(CloudTest, TheLoadButtonAsksFirst) {
       r.out,
       "login.ask = 클라우드 저장을 불러오면 이 기기의 진행이 바뀝니다 [1 불러오기] [2 취소]\n");
   EXPECT_EQ(http->Sent("GET", kSave), 0);
-  r = test_support::Run(*session, "answer 2\nget login.ask\n");
-  EXPECT_EQ(r.out, "login.ask = none\n");
+  // The question's panel shows it, with one button per choice, and its buttons answer it.
+  const std::string q = "UI/Question/Panel";
+  r = test_support::Run(*session, "run 0.02\nactive " + q + "\ntext " + q +
+                                      "/Frame/Choice1/Label\nactive " + q + "/Frame/Choice2\n");
+  EXPECT_EQ(r.out, "true\n취소\nfalse\n");
+  r = test_support::Run(
+      *session, "click " + q + "/Frame/Choice1\nrun 0.02\nget login.ask\nactive " + q + "\n");
+  EXPECT_EQ(r.failures, 0) << r.err;
+  EXPECT_EQ(r.out, "login.ask = none\nfalse\n");
   EXPECT_EQ(http->Sent("GET", kSave), 0);
   r = test_support::Run(*session, button + "answer 1\n");
   EXPECT_EQ(r.failures, 0) << r.err;

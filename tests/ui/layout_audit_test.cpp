@@ -42,6 +42,8 @@ class LayoutAuditTest : public test_support::GameTest {
     gm->Ruby = test_support::N("98765432109876543210");
     gm->Dia = 1234567;
     Frames(2);
+    alerts = g->scene.Find("UI/Alerts");
+    ASSERT_TRUE(alerts);
   }
 
   // Audits the screen as it stands at every shape and density; a fault is reported once per
@@ -54,7 +56,7 @@ class LayoutAuditTest : public test_support::GameTest {
         Frames(1);
         Vec2 canvas = g->scene.Find("UI")->GetComponent<Canvas>()->CanvasSize(screen);
         std::string at = std::to_string(int(shape.x)) + "x" + std::to_string(int(shape.y));
-        for (const LayoutFault& f : AuditLayout(g->scene, canvas, glyphs)) {
+        for (const LayoutFault& f : AuditLayout(g->scene, canvas, glyphs, {alerts})) {
           Found& found = faults[std::string(LayoutFaultName(f.kind)) + " " + f.path];
           if (found.state.empty()) {
             found.state = state;
@@ -66,13 +68,14 @@ class LayoutAuditTest : public test_support::GameTest {
     }
     states++;
   }
-  // Settles the pop-ins and reveals of what was just opened.
-  void Settle(float seconds = 2.5f) { Frames(int(seconds * 60.f)); }
+  // Settles the pop-ins and reveals of what was just opened; alerts raised before are gone.
+  void Settle(float seconds = 3.f) { Frames(int(seconds * 60.f)); }
 
   struct Found {
     std::string state, detail, shapes;
   };
   GlyphCache glyphs;
+  const GameObject* alerts = nullptr;   // messages over everything for a moment, on purpose
   std::map<std::string, Found> faults;  // by kind and object
   int states = 0;
 };
@@ -150,6 +153,13 @@ TEST_F(LayoutAuditTest, EveryScreenAndPopupFitsAtEveryShapeAndDensity) {
   Audit("ticket refill");
   r.ticket_m->TicketAD_Panel->SetActive(false);
 
+  // The longest message there is, over the mine, while it reads whole.
+  ui.Alert("저장하지 못했습니다. 저장 공간을 확인해 주세요.");
+  ui.Alert("다른 기기에서 더 최근에 저장했습니다. 먼저 불러오세요.");
+  Settle(0.5f);
+  Audit("alerts");
+  Settle();
+
   ui.Exit_Panel->SetActive(true);
   Settle();
   Audit("exit panel");
@@ -161,6 +171,9 @@ TEST_F(LayoutAuditTest, EveryScreenAndPopupFitsAtEveryShapeAndDensity) {
   r.inf_m->Game_End();
   Settle();
   Audit("infinite end panel");
+  r.inf_m->Bonus_Get();
+  Settle();
+  Audit("infinite end panel, bonus paid");
   r.inf_m->Game_Exit();
 
   r.goldbox_m->Game_Enter();
@@ -169,6 +182,9 @@ TEST_F(LayoutAuditTest, EveryScreenAndPopupFitsAtEveryShapeAndDensity) {
   r.goldbox_m->Game_End();
   Settle();
   Audit("gold box end panel");
+  r.goldbox_m->Bonus_Get();
+  Settle();
+  Audit("gold box end panel, bonus paid");
   r.goldbox_m->Game_Exit();
 
   r.monster_m->Panel_reload(19);
@@ -178,6 +194,9 @@ TEST_F(LayoutAuditTest, EveryScreenAndPopupFitsAtEveryShapeAndDensity) {
   r.monster_m->Game_Win();
   Settle();
   Audit("boss victory panel");
+  r.monster_m->Bonus_Get();
+  Settle();
+  Audit("boss victory panel, bonus paid");
   r.monster_m->Game_Exit();
   r.monster_m->Game_Enter();
   r.monster_m->Game_Fail();

@@ -49,8 +49,8 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen) {
   for (int attempt = 0; attempt < 2; attempt++) {
     int generation = glyphs_.generation();
     ui_.Begin(screen);
-    ui_.AddFloatingLabels(world_.floatingLabels());
     ui_.AddCanvases(scene, index_);
+    ui_.AddFloatingLabels(world_.floatingLabels());
     if (glyphs_.generation() == generation) break;
   }
 }

@@ -22,5 +22,7 @@ const char* LayoutFaultName(LayoutFault::Kind kind);
 
 // The whole of every active canvas at `canvas` units (the size the client gives it for the
 // window). Text behind which the 3D world shows through is held against both a pale and a dark
-// ground, since the field has both.
-std::vector<LayoutFault> AuditLayout(const Scene& scene, Vec2 canvas, GlyphCache& glyphs);
+// ground, since the field has both. What lies under `overlays` (messages shown over everything
+// for a moment, on purpose) is checked for fit and contrast but may cover controls.
+std::vector<LayoutFault> AuditLayout(const Scene& scene, Vec2 canvas, GlyphCache& glyphs,
+                                     const std::vector<const GameObject*>& overlays = {});

@@ -1,7 +1,8 @@
 // The interface as one stream of quads in drawing order: panels and bars as rounded rects,
 // pictures from the picture atlas, text as glyphs rasterised at their size with optional outline.
 // One vertex format and one shader draw them all, so a frame's interface is a single draw call.
-// Floating numbers go first into the same stream as an overlay in window pixels.
+// Floating numbers go first into the same stream, in window pixels, so that everything of the
+// interface covers them; one that would show under a panel or a button is left out.
 #pragma once
 
 #include <cstdint>
@@ -44,9 +45,10 @@ class UiBatcher {
   UiBatcher(GlyphCache& glyphs, PictureAtlas& pictures);
 
   void Begin(Vec2 screen);  // window size in pixels
-  void AddFloatingLabels(const std::vector<FloatingLabel>& labels);
   // Every active canvas root and its widgets, in hierarchy order.
   void AddCanvases(const Scene& scene, const SceneIndex& index);
+  // After the canvases: the numbers clear of every panel and button drawn, put before them.
+  void AddFloatingLabels(const std::vector<FloatingLabel>& labels);
 
   const std::vector<UiVertex>& vertices() const { return vertices_; }
   int quadCount() const { return int(vertices_.size() / 4); }
@@ -80,6 +82,8 @@ class UiBatcher {
   TextLayout layout_;
   std::vector<LaidItem> laid_;
   std::vector<UiVertex> vertices_;
+  std::vector<UiVertex> numbers_;              // the floating numbers, until they go in front
+  std::vector<std::pair<Vec2, Vec2>> covers_;  // panels and buttons drawn, window pixels
   Vec2 screen_{1.f};
   Vec2 canvas_size_{1080.f, 1920.f};
   float canvas_scale_ = 1.f;
