@@ -111,6 +111,9 @@ class Drone : public Component {
   int beamsFired() const { return beams_fired_; }
 
  private:
+  // The kind's model shown (body, turret and grade texture), and the muzzle and beam it fires
+  // from.
+  void Model_reload();
   bool Cast(Vec3 origin, Vec3 dir);
   Vec3 TargetPoint() const { return enemyColl->bounds().center(); }
 

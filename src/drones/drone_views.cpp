@@ -1,6 +1,7 @@
 #include "drones/drone_views.h"
 
 #include "core/script_manager.h"
+#include "progression/price_look.h"
 #include "ui/sfx_manager.h"
 
 namespace drone_view {
@@ -131,4 +132,32 @@ void Draw_Result::Lay_Out(int count) {
     First_card->Place(grid_anchor_, grid_position_, size, grid_pivot_);
   }
   First_card->gameObject()->transform().SetLocalScale(Vec3(alone ? Single_scale : 1.f));
+}
+
+void Drone_InformPanel::Reload(const Drone_manager& m, const Item_inform& item) {
+  if (Drone_img) Drone_img->sprite = m.Drone_Sprite(item);
+  for (Image* badge : Degree_img) badge->sprite = m.Degree_sprites[size_t(item.Degree)];
+  drone_view::ShowOne(Star_obj, item.Star);
+  drone_view::ShowOne(Degree_obj, item.Degree);
+  drone_view::ShowOne(Explain_obj, int(item.type));
+  bars.Show(m, item, drone_view::BarForm::Scaled);
+  for (TextLabel* t : {Power_txt, PowerFill_txt}) {
+    if (t) t->SetText(drone_view::DamageText(m.DamageValue_return(item)));
+  }
+  for (TextLabel* t : {Speed_txt, SpeedFill_txt}) {
+    if (t) t->SetText(drone_view::SpeedText(m.AttackCool_return(item)));
+  }
+  for (TextLabel* t : {Boom_txt, BoomFill_txt}) {
+    if (t) t->SetText(drone_view::BoomText(m.BoomRange_return(item)));
+  }
+  const int count = m.Drone_Gasu_return(item);
+  if (Gasu_txt) Gasu_txt->SetText("보유수량 : " + std::to_string(count) + "개");
+  if (Fusion_txt) {
+    Fusion_txt->SetText(std::to_string(count) + " / " +
+                        std::to_string(Drone_manager::kFusionCount));
+    Fusion_txt->color = count < Drone_manager::kFusionCount ? kPriceShort : Color(1.f);
+  }
+  if (FusionBtn_obj) FusionBtn_obj->SetActive(item.Star < drone_kinds::kStarCount - 1);
+  if (Unlocked_obj) Unlocked_obj->SetActive(count > 0);
+  if (Locked_obj) Locked_obj->SetActive(count == 0);
 }

@@ -105,6 +105,30 @@ class Drone_SelectSlot : public Drone_SlotView {
   void Touch();
 };
 
+// The information panel of one kind: its picture, badges and markers, its figures as bars and
+// texts (each figure twice: beside its bar and in the detail list), the count owned against the
+// five a fusion takes, and the fusion button while a star is left to gain.
+class Drone_InformPanel : public Component {
+ public:
+  Image* Drone_img = nullptr;
+  std::vector<Image*> Degree_img;
+  std::vector<GameObject*> Star_obj, Degree_obj, Explain_obj;
+  drone_view::Bars bars;
+  TextLabel* Power_txt = nullptr;
+  TextLabel* Speed_txt = nullptr;
+  TextLabel* Boom_txt = nullptr;
+  TextLabel* PowerFill_txt = nullptr;
+  TextLabel* SpeedFill_txt = nullptr;
+  TextLabel* BoomFill_txt = nullptr;
+  TextLabel* Gasu_txt = nullptr;
+  TextLabel* Fusion_txt = nullptr;
+  GameObject* FusionBtn_obj = nullptr;
+  GameObject* Unlocked_obj = nullptr;
+  GameObject* Locked_obj = nullptr;
+
+  void Reload(const Drone_manager& m, const Item_inform& item);
+};
+
 // A draw result card: its face stays hidden until the reveal reaches it.
 class Drone_Sample : public Component {
  public:

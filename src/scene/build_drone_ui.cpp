@@ -305,6 +305,8 @@ void BuildInformPanel(Builder& b, GameObject& frame) {
   Drone_manager& m = *b.g.drone_m;
   GameObject& cover = Fill(b.s, frame, "Inform");
   cover.AddComponent<Image>().color = palette::kBackdrop;
+  auto& view = cover.AddComponent<Drone_InformPanel>();
+  m.Inform_view = &view;
   GameObject& p = Panel(b.s, cover, "Panel", Box{Vec2(0.5f), Vec2(0.f, -30.f), Vec2(920.f, 1220.f)},
                         palette::kPanelLight, 32.f);
   GameObject* coverp = &cover;
@@ -315,15 +317,17 @@ void BuildInformPanel(Builder& b, GameObject& frame) {
 
   Panel(b.s, p, "PictureBack", Box{Vec2(0.f, 1.f), Vec2(190.f, -200.f), Vec2(300.f)}, kSlotBack,
         28.f);
-  m.Drone_img = &Icon(b.s, p, "Drone", Box{Vec2(0.f, 1.f), Vec2(190.f, -200.f), Vec2(260.f)}, "");
-  m.Degree_img.push_back(
+  view.Drone_img =
+      &Icon(b.s, p, "Drone", Box{Vec2(0.f, 1.f), Vec2(190.f, -200.f), Vec2(260.f)}, "");
+  view.Degree_img.push_back(
       &Icon(b.s, p, "Badge", Box{Vec2(0.f, 1.f), Vec2(80.f, -90.f), Vec2(76.f)}, ""));
-  m.Degree_img.push_back(
+  view.Degree_img.push_back(
       &Icon(b.s, p, "GradeBadge", Box{Vec2(0.f, 1.f), Vec2(390.f, -96.f), Vec2(60.f)}, ""));
-  m.Degree_obj = GradeMarkers(
+  view.Degree_obj = GradeMarkers(
       b, p, Box{Vec2(0.f, 1.f), Vec2(430.f, -96.f), Vec2(200.f, 60.f), Vec2(0.f, 0.5f)}, 46.f,
       TextAlign::Left);
-  m.Star_obj = StarMarkers(b, p, Box{Vec2(0.f, 1.f), Vec2(520.f, -236.f), Vec2(260.f, 50.f)}, 46.f);
+  view.Star_obj =
+      StarMarkers(b, p, Box{Vec2(0.f, 1.f), Vec2(520.f, -236.f), Vec2(260.f, 50.f)}, 46.f);
   for (int t = 0; t < drone_kinds::kTypeCount; t++) {
     GameObject& about =
         Group(b, p, "About" + std::to_string(t), Box{Vec2(0.5f), Vec2(0.f), Vec2(920.f, 1220.f)});
@@ -332,18 +336,16 @@ void BuildInformPanel(Builder& b, GameObject& frame) {
         .bold = true;
     Label(b.s, about, "Text", Box{Vec2(0.5f, 1.f), Vec2(0.f, -420.f), Vec2(840.f, 110.f)},
           drone_kinds::kTypes[t].about, 32.f, palette::kTextDim);
-    m.Explain_obj.push_back(&about);
+    view.Explain_obj.push_back(&about);
   }
-  m.Gasu_txt =
+  view.Gasu_txt =
       &LeftText(b, p, "Count", Vec2(370.f, -310.f), Vec2(480.f, 56.f), "", 38.f, palette::kGold);
 
   FigureRows fig = Figures(b, p, 50.f, -520.f, 68.f, 420.f, 36.f);
-  m.Power_Fill = fig.bars.Power_Fill;
-  m.Speed_Fill = fig.bars.Speed_Fill;
-  m.Boom_Fill = fig.bars.Boom_Fill;
-  m.Power_txt = fig.texts[0];
-  m.Speed_txt = fig.texts[1];
-  m.Boom_txt = fig.texts[2];
+  view.bars = fig.bars;
+  view.Power_txt = fig.texts[0];
+  view.Speed_txt = fig.texts[1];
+  view.Boom_txt = fig.texts[2];
 
   GameObject& detail =
       Panel(b.s, p, "Detail",
@@ -353,9 +355,9 @@ void BuildInformPanel(Builder& b, GameObject& frame) {
   LeftText(b, detail, "Title", Vec2(30.f, -36.f), Vec2(400.f, 50.f), "상세 정보", 32.f,
            palette::kGold)
       .bold = true;
-  m.PowerFill_txt = &DetailLine(b, detail, "PowerValue", "공격력 (전투력 대비)", -92.f);
-  m.SpeedFill_txt = &DetailLine(b, detail, "SpeedValue", "공격 간격", -146.f);
-  m.BoomFill_txt = &DetailLine(b, detail, "BoomValue", "폭발 범위", -200.f);
+  view.PowerFill_txt = &DetailLine(b, detail, "PowerValue", "공격력 (전투력 대비)", -92.f);
+  view.SpeedFill_txt = &DetailLine(b, detail, "SpeedValue", "공격 간격", -146.f);
+  view.BoomFill_txt = &DetailLine(b, detail, "BoomValue", "폭발 범위", -200.f);
 
   Drone_manager* mp = &m;
   const Box left_action{Vec2(0.5f, 0.f), Vec2(-210.f, 120.f), Vec2(380.f, 150.f)};
@@ -374,13 +376,13 @@ void BuildInformPanel(Builder& b, GameObject& frame) {
   Label(b.s, *fusion.gameObject(), "Caption",
         Box{Vec2(0.5f, 1.f), Vec2(0.f, -48.f), Vec2(360.f, 60.f)}, "합성", 46.f, palette::kGold)
       .bold = true;
-  m.Fusion_txt = &Label(b.s, *fusion.gameObject(), "Need",
-                        Box{Vec2(0.5f, 0.f), Vec2(0.f, 40.f), Vec2(360.f, 56.f)}, "0 / 5", 38.f);
-  m.Fusion_txt->bold = true;
-  m.Fusion_txt->outline = Color(0.f, 0.f, 0.f, 0.8f);
-  m.FusionBtn_obj = fusion.gameObject();
-  m.Unlocked_obj = &owned;
-  m.Locked_obj = &missing;
+  view.Fusion_txt = &Label(b.s, *fusion.gameObject(), "Need",
+                           Box{Vec2(0.5f, 0.f), Vec2(0.f, 40.f), Vec2(360.f, 56.f)}, "0 / 5", 38.f);
+  view.Fusion_txt->bold = true;
+  view.Fusion_txt->outline = Color(0.f, 0.f, 0.f, 0.8f);
+  view.FusionBtn_obj = fusion.gameObject();
+  view.Unlocked_obj = &owned;
+  view.Locked_obj = &missing;
   cover.SetActive(false);
   m.Inform_Panel = &cover;
 }

@@ -37,15 +37,14 @@ class Admin : public testing::TestWithParam<std::string> {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     if (GetParam() == "postgres") {
-      if (const char* missing = test_support::PostgresProcess::Missing()) GTEST_SKIP() << missing;
-      if (const char* missing = test_support::RedisProcess::Missing()) GTEST_SKIP() << missing;
+      if (const char* missing = test_support::RedisProcess::Missing()) FAIL() << missing;
       redis = std::make_unique<test_support::RedisProcess>();
       ASSERT_TRUE(redis->running());
       test_support::PostgresProcess& pg = test_support::SharedPostgres();
       ASSERT_TRUE(pg.running()) << pg.error();
-      std::string database = "admin_" + std::to_string(++databases_);
       std::string error;
-      ASSERT_TRUE(pg.CreateDatabase(database, error)) << error;
+      std::string database = pg.NewDatabase("admin", error);
+      ASSERT_FALSE(database.empty()) << error;
       store_flags = {"--db", pg.url(database)};
     } else {
       store_flags = {"--data-dir", dir.string()};
@@ -126,7 +125,6 @@ class Admin : public testing::TestWithParam<std::string> {
   std::unique_ptr<test_support::RedisProcess> redis;
   std::unique_ptr<test_support::ServerProcess> server;
   std::unique_ptr<httplib::Client> client;
-  static inline int databases_ = 0;
 };
 
 std::string Entry(const Player& p, int64_t value) { return p.id + ":" + std::to_string(value); }

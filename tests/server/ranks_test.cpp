@@ -37,7 +37,7 @@ class RanksContract : public testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     if (std::string(GetParam()) == "redis") {
-      if (const char* missing = RedisProcess::Missing()) GTEST_SKIP() << missing;
+      if (const char* missing = RedisProcess::Missing()) FAIL() << missing;
       ASSERT_TRUE(SharedRedis().running());
       RedisAddress address;
       std::string error;
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Both, RanksContract, testing::Values("memory", "redis")
 class RedisRanksTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (const char* missing = RedisProcess::Missing()) GTEST_SKIP() << missing;
+    if (const char* missing = RedisProcess::Missing()) FAIL() << missing;
     redis = std::make_unique<RedisProcess>();
     ASSERT_TRUE(redis->running());
     RedisAddress address;

@@ -53,14 +53,14 @@ class SqliteEngine : public Engine {
 class PostgresEngine : public Engine {
  public:
   bool Fresh(std::string& error) override {
-    static int databases = 0;
     auto& server = test_support::SharedPostgres();
     if (!server.running()) {
       error = server.error();
       return false;
     }
-    url_ = server.url("store_" + std::to_string(++databases));
-    return server.CreateDatabase("store_" + std::to_string(databases), error);
+    std::string name = server.NewDatabase("store", error);
+    url_ = server.url(name);
+    return !name.empty();
   }
   std::unique_ptr<Store> Open(const std::vector<std::string>& migrations,
                               std::string& error) override {
@@ -78,7 +78,6 @@ class StoreContract : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     if (GetParam() == "postgres") {
-      if (const char* missing = test_support::PostgresProcess::Missing()) GTEST_SKIP() << missing;
       engine = std::make_unique<PostgresEngine>();
     } else {
       engine = std::make_unique<SqliteEngine>();
