@@ -16,6 +16,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -44,6 +45,9 @@ constexpr const char* kFonts = "/fonts";
 constexpr const char* kSaveFile = "/veinstrike/data/saves/NoSaveFile.json";
 // A purchase is saved at most this long after it (a held upgrade button buys every frame).
 constexpr double kPurchaseSave = 0.25;
+// Past twice the CSS pixels a phone's screen shows no finer detail at arm's length, and every
+// pixel more is fill a phone's GPU pays for each frame (three times the pixels at 3x).
+constexpr double kMaxDensity = 2.0;
 // Touch pointers take the ids after the mouse's 0, up to the interface's eight captures.
 constexpr int kFirstTouchPointer = 1, kPointers = 8;
 
@@ -233,14 +237,14 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   return EM_FALSE;
 }
 
-// The canvas's size on the page (CSS decides it) times the pixel density, checked every frame
-// so resizes and rotations follow at once. GLFW's window record is kept in step by hand: its
-// own resize turns a window of the screen's size into a fullscreen request.
+// The canvas's size on the page (CSS decides it) times the pixel density (at most kMaxDensity),
+// checked every frame so resizes and rotations follow at once. GLFW's window record is kept in step
+// by hand: its own resize turns a window of the screen's size into a fullscreen request.
 void FollowPageSize() {
   Page& p = ThePage();
   double w = 0.0, h = 0.0;
   emscripten_get_element_css_size("#game", &w, &h);
-  double density = emscripten_get_device_pixel_ratio();
+  double density = std::min(emscripten_get_device_pixel_ratio(), kMaxDensity);
   p.css_width = std::max(w, 1.0);
   p.css_height = std::max(h, 1.0);
   int pw = std::max(1, int(std::lround(p.css_width * density)));
@@ -472,6 +476,13 @@ EMSCRIPTEN_KEEPALIVE double vs_step_ms() {
 }
 EMSCRIPTEN_KEEPALIVE double vs_frame_ms() {
   return ThePage().client ? ThePage().client->frameMs() : 0.0;
+}
+// The world's drawing quality now: its samples per pixel and its render scale.
+EMSCRIPTEN_KEEPALIVE int vs_quality_msaa() {
+  return ThePage().client ? ThePage().client->quality().msaa : 0;
+}
+EMSCRIPTEN_KEEPALIVE double vs_quality_scale() {
+  return ThePage().client ? double(ThePage().client->quality().scale) : 1.0;
 }
 
 }  // extern "C"
