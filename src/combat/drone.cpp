@@ -101,8 +101,9 @@ void Drone_Laser::Attack(const BigNumber& Dmg, const std::string& Dmg_str, float
       if (!Playing(*b)) Play(*b);
     }
   }
-  int count =
-      scene().physics().OverlapSphere(hit.point, Shot::Radius(BoomRange), hitColliders, Boom_layer);
+  const float radius = Shot::Radius(BoomRange);
+  int count = scene().physics().OverlapSphere(hit.point, radius, hitColliders, Boom_layer);
+  blast_ = {scene().time().time, hit.point, radius, count};
   Registry(*this).gamemanager->Damage_Collider_list(hitColliders, count, Dmg, Dmg_str, is_Cri);
 }
 
@@ -181,20 +182,26 @@ bool Drone::Cast(Vec3 origin, Vec3 dir) {
 }
 
 Collider* Drone::TryRaycast() {
+  last_ray_ = {};
   rayDistance = Attack_Length;
   forward = Lay_trans->forward();
-  if (Cast(Lay_trans->position(), forward)) return hit.collider;
+  if (Cast(Lay_trans->position(), forward)) return Found(0.f);
   if (maxAngle < 0.f) return nullptr;
   const Vec3 from = transform().position();
   currentAngle = 0.f;
   do {
     currentAngle += angleIncrement;
     angledForwardPos = math::Heading(currentAngle) * forward;
-    if (Cast(from, angledForwardPos)) return hit.collider;
+    if (Cast(from, angledForwardPos)) return Found(currentAngle);
     angledForwardNeg = math::Heading(-currentAngle) * forward;
-    if (Cast(from, angledForwardNeg)) return hit.collider;
+    if (Cast(from, angledForwardNeg)) return Found(-currentAngle);
   } while (currentAngle <= maxAngle);
   return nullptr;
+}
+
+Collider* Drone::Found(float angle) {
+  last_ray_ = {true, angle, hit.point};
+  return hit.collider;
 }
 
 void Drone::Attack() {
