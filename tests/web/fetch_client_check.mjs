@@ -58,7 +58,7 @@ function startServer(name, allowOrigin, registrations) {
   const child = spawn(serverBinary, [
     '--data-dir', dataDir, '--port', '0', '--log', log, '--allow-origin', allowOrigin,
     '--rate-ip', '0', '--rate-register', registrations, '--rate-account', '0',
-    // The check posts a large score from a new guest: the client is checked, not the ceiling.
+    // The client's transport is checked here, not how fast a score may rise.
     '--score-ceiling', 'off'
   ], {stdio: ['ignore', 'pipe', 'inherit']});
   children.push(child);
