@@ -127,6 +127,10 @@ class Component {
   Transform& transform() const;
   Scene& scene() const { return *scene_; }
   bool isActiveAndEnabled() const;
+  // Whether this is a T itself (not a class derived from it): a cheap dynamic_cast for scans
+  // over every component of a scene.
+  template <class T>
+  bool Is() const;
 
   // Timed routines run after the frame's updates. They belong to this component and end when
   // its object goes inactive, so a pooled object taken over never runs its previous life's work.
@@ -202,6 +206,9 @@ class alignas(64) GameObject {
   // Activation visits the components only when one of them has something to do: an enable or
   // disable hook, or routines to end. Most pooled objects (ores, their columns) have neither.
   uint16_t enable_hooks_ = 0;
+  // Components with a Start still to run: the scene looks for them only after an object that
+  // has some became active.
+  uint16_t pending_starts_ = 0;
   int live_routines_ = 0;
   Collider* collider_ = nullptr;
   Scene* scene_;

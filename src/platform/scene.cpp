@@ -47,12 +47,15 @@ GameObject* Scene::Find(std::string_view path) const {
 void Scene::EnsureStarted(Component* c) {
   if (c->started_ || !c->hooks_->start) return;
   c->started_ = true;
+  c->object_->pending_starts_--;
   c->hooks_->start(c);
 }
 
 void Scene::RunStarts() {
   // Start runs once, before the first update in which the component is active. A Start may
   // activate other objects, so passes repeat until none starts anything new.
+  if (!starts_due_) return;
+  starts_due_ = false;
   for (bool progress = true; progress;) {
     progress = false;
     size_t keep = 0;

@@ -125,6 +125,7 @@ class Scene {
     RoutineFn fn;
   };
 
+  friend class GameObject;
   void RunStarts();
   static void EnsureStarted(Component* c);
   void FixedStep();
@@ -150,6 +151,9 @@ class Scene {
   Time time_;
   double accumulator_ = 0.0;
   bool built_ = false;
+  // Set when a component with a Start to run may have become active: otherwise RunStarts would
+  // find nothing to start (each of its runs leaves every waiting component inactive).
+  bool starts_due_ = true;
   bool quit_requested_ = false;
   SceneContext* context_ = nullptr;
   Physics physics_;
@@ -179,6 +183,12 @@ constexpr ComponentHooks HooksOf() {
 template <class T>
 inline constexpr ComponentHooks kHooksOf = HooksOf<T>();
 
+// Each type has its own hook table, so the table's address names the type.
+template <class T>
+bool Component::Is() const {
+  return hooks_ == &kHooksOf<T>;
+}
+
 template <class T>
 void Scene::RegisterHooks(T* c) {
   auto add = [c](std::vector<Hook>& list, void (*fn)(Component*)) { list.push_back({c, fn}); };
@@ -206,6 +216,10 @@ T& GameObject::AddComponent(Args&&... args) {
   if constexpr (requires { c->Attach(); }) c->Attach();
   scene_->RegisterHooks(c);
   if (base->hooks_->on_enable || base->hooks_->on_disable) enable_hooks_++;
+  if (base->hooks_->start) {
+    pending_starts_++;
+    scene_->starts_due_ = true;
+  }
   return *c;
 }
 

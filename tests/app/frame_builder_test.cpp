@@ -422,14 +422,16 @@ TEST(FrameBuilderGame, AFrameOfTheMineIsFewCallsAndNeedsNoHeap) {
   frame.Build(s->scene(), Vec2(1080.f, 1920.f));
   EXPECT_EQ(StopCountingAllocations(), 0);
 
-  // The 25 chunks' blocks share one instanced batch with the ore atlas.
+  // The blocks in view share one instanced batch with the ore atlas; the rest of the 25 chunks'
+  // blocks are left out.
   const WorldBatch* ores = nullptr;
   for (int i = 0; i < frame.world().batchCount(); i++) {
     const WorldBatch& b = frame.world().batches()[size_t(i)];
     if (s->scene().textures().Name(b.texture) == "ore_atlas") ores = &b;
   }
   ASSERT_NE(ores, nullptr);
-  EXPECT_GT(ores->instances.size(), 25u * 300u);
+  EXPECT_GT(ores->instances.size(), 300u);
+  EXPECT_LT(ores->instances.size(), 25u * 300u);
   EXPECT_LE(frame.PlannedDrawCalls(), 12);
   EXPECT_GT(frame.ui().quadCount(), 50);
 }

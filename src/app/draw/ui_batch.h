@@ -52,6 +52,9 @@ class UiBatcher {
 
   const std::vector<UiVertex>& vertices() const { return vertices_; }
   int quadCount() const { return int(vertices_.size() / 4); }
+  // Where the interface covers the world with opaque colour, as rectangles in clip space
+  // (min x, min y, max x, max y): the world need not be shaded there.
+  const std::vector<Vec4>& occluders() const { return occluders_; }
   // The canvas size in canvas units for this screen (the first canvas root's scaler).
   Vec2 canvasSize() const { return canvas_size_; }
   Vec2 screen() const { return screen_; }
@@ -76,12 +79,14 @@ class UiBatcher {
   void DrawStick(const VirtualJoystick& stick, const Rect& r, const UiTransform& xf);
   void Push(Vec2 min, Vec2 max, Vec4 uv, uint32_t color, uint32_t outline, float radius,
             UiMode mode, Vec2 params);
+  void AddOccluder(Vec2 a, Vec2 b, float radius);
 
   GlyphCache& glyphs_;
   PictureAtlas& pictures_;
   TextLayout layout_;
   std::vector<LaidItem> laid_;
   std::vector<UiVertex> vertices_;
+  std::vector<Vec4> occluders_;
   std::vector<UiVertex> numbers_;              // the floating numbers, until they go in front
   std::vector<std::pair<Vec2, Vec2>> covers_;  // panels and buttons drawn, window pixels
   Vec2 screen_{1.f};
