@@ -143,7 +143,7 @@ void BM_FirstStartArt(benchmark::State& state) {
     test_support::TempDir other;
     std::unique_ptr<Session> tool = Session::Create(
         SessionOptions{.data_dir = other.path(), .seed = 1, .start_screen = true}, error);
-    if (!tool || !MakePrebuiltArt(*tool, made, error) ||
+    if (!tool || !MakePrebuiltArt(tool->game(), made, error) ||
         !made.artCache().Save(prebuilt, key, &error) || !once.artCache().Save(cache, key, &error)) {
       state.SkipWithError(error.c_str());
       return;

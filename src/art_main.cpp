@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<Session> session = Session::Create(
       SessionOptions{.data_dir = data.path(), .seed = 1, .start_screen = true}, error);
   FrameBuilder frame;
-  if (!session || !frame.LoadFonts(fonts, error) || !MakePrebuiltArt(*session, frame, error) ||
+  if (!session || !frame.LoadFonts(fonts, error) ||
+      !MakePrebuiltArt(session->game(), frame, error) ||
       !frame.artCache().Save(argv[1], PrebuiltArtKey(fonts), &error)) {
     std::fprintf(stderr, "veinstrike-art: %s\n", error.c_str());
     return 1;

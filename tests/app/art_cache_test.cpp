@@ -188,7 +188,7 @@ TEST(PrebuiltArtTest, CoversTheFirstFramesOfAnyGame) {
   FrameBuilder made, frame;
   std::string error;
   ASSERT_TRUE(made.LoadFonts(VS_FONT_DIR, error) && frame.LoadFonts(VS_FONT_DIR, error)) << error;
-  ASSERT_TRUE(MakePrebuiltArt(*tool, made, error)) << error;
+  ASSERT_TRUE(MakePrebuiltArt(tool->game(), made, error)) << error;
   ASSERT_TRUE(frame.prebuiltArt().Deserialise(made.artCache().Serialise(kKey), kKey));
   auto first_frame = [&] {
     frame.Build(game->scene(), kPrebuiltScreen);

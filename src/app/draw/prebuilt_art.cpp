@@ -1,34 +1,37 @@
 #include "app/draw/prebuilt_art.h"
 
 #include <filesystem>
-#include <sstream>
 
-#include "headless/session.h"
+#include "persistence/login.h"
+#include "scene/game_scene.h"
 
 namespace {
 
 // A second of frames as the client draws them, so that what pops in is made at every size it
 // passes through: the interface, and the world textures of the batches.
-void BuildFrames(Session& session, FrameBuilder& frame) {
-  Scene& scene = session.scene();
+void BuildFrames(GameScene& game, FrameBuilder& frame) {
+  Scene& scene = game.scene;
   for (int n = 0; n < kPrebuiltFrames; n++) {
     frame.Build(scene, kPrebuiltScreen);
     for (int i = 0; i < frame.world().batchCount(); i++) {
       TextureId id = frame.world().batches()[size_t(i)].texture;
       if (id != kNoTexture) frame.WorldBitmap(scene.textures().Name(id));
     }
-    session.game().Step(1.f / 60.f);
+    game.Step(1.f / 60.f);
   }
 }
 
 }  // namespace
 
-bool MakePrebuiltArt(Session& session, FrameBuilder& frame, std::string& error) {
-  BuildFrames(session, frame);
-  std::ostringstream out;
-  error = session.console().Execute("enter", out);
-  if (!error.empty()) return false;
-  BuildFrames(session, frame);
+bool MakePrebuiltArt(GameScene& game, FrameBuilder& frame, std::string& error) {
+  BuildFrames(game, frame);
+  Login& login = *game.registry.login;
+  if (!login.offers_entry()) {
+    error = "the start screen does not offer Enter";
+    return false;
+  }
+  login.Game_Enter();
+  BuildFrames(game, frame);
   return true;
 }
 

@@ -10,17 +10,17 @@
 
 #include "app/draw/frame.h"
 
-class Session;
+struct GameScene;
 
 // The window's size the first frames are made at (the client's default), and how many frames
 // of each screen (its panels pop in over a fraction of a second).
 inline constexpr Vec2 kPrebuiltScreen{540.f, 960.f};
 inline constexpr int kPrebuiltFrames = 60;
 
-// Plays and builds the session's start screen, enters the game and plays and builds the mine,
+// Plays and builds the game's start screen, enters the game and plays and builds the mine,
 // kPrebuiltFrames frames of 1/60 s each at kPrebuiltScreen, with `frame` (its fonts loaded),
 // making their art in its cache. False with the reason when the game would not enter.
-bool MakePrebuiltArt(Session& session, FrameBuilder& frame, std::string& error);
+bool MakePrebuiltArt(GameScene& game, FrameBuilder& frame, std::string& error);
 
 // The prebuilt file's key: its format and the sizes of the fonts it was made from (a file
 // system may give them other times, as the page's does).
