@@ -466,8 +466,10 @@ void BuildDrawSection(Builder& b, GameObject& page, int level) {
   LeftText(b, o, "About", Vec2(260.f, -150.f), Vec2(620.f, 50.f),
            level ? "높은 등급의 드론이 더 자주 나옵니다." : "드론 한 대를 무작위로 얻습니다.", 32.f,
            palette::kTextDim);
-  LeftText(b, o, "Odds", Vec2(260.f, -210.f), Vec2(640.f, 50.f),
-           OddsText(shop.Percent_inform[size_t(level)].Percent), 25.f, palette::kGold);
+  // Large enough to read on the smallest window: the longest list takes two lines.
+  LeftText(b, o, "Odds", Vec2(260.f, -226.f), Vec2(640.f, 76.f),
+           OddsText(shop.Percent_inform[size_t(level)].Percent), 27.f, palette::kGold)
+      .lines = 2;
   Shop_manager* sp = &shop;
   for (int i = 0; i < 3; i++) {
     const int count = Shop_manager::kBatches[i];

@@ -216,6 +216,7 @@ void BuildRankingPopup(Builder& b, Login& login) {
                           Box{Vec2(0.5f, 1.f), Vec2(0.f, -150.f),
                               Vec2(920.f, kRowPitch * kRowsPerPage), Vec2(0.5f, 1.f)});
   auto& pages = list.AddComponent<Rank_Page>();
+  login.Rank_pages = &pages;
   for (int p = 0; p < kRankRows / kRowsPerPage; p++) {
     GameObject& page = Fill(b.s, list, "Page" + std::to_string(p));
     pages.Pages.push_back(&page);
