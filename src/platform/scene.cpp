@@ -53,6 +53,8 @@ void Scene::EnsureStarted(Component* c) {
 void Scene::RunStarts() {
   // Start runs once, before the first update in which the component is active. A Start may
   // activate other objects, so passes repeat until none starts anything new.
+  if (!starts_due_) return;
+  starts_due_ = false;
   for (bool progress = true; progress;) {
     progress = false;
     size_t keep = 0;
@@ -68,6 +70,8 @@ void Scene::RunStarts() {
     }
     start_pending_.resize(keep);
   }
+  // The passes above saw every activation their starts made.
+  starts_due_ = false;
 }
 
 void Scene::RunHooks(const std::vector<Hook>& hooks) {

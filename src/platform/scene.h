@@ -104,6 +104,8 @@ class Scene {
   void CancelAll(Component* owner);
   int liveRoutineCount() const { return live_routines_; }
   void AttachRoot(GameObject* o) { roots_.push_back(o); }
+  // An object became active: a component waiting for its start may now be due one.
+  void NoteActivation() { starts_due_ = true; }
   Arena& arena() { return arena_; }
   void DetachRoot(GameObject* o);
 
@@ -145,6 +147,9 @@ class Scene {
   Time time_;
   double accumulator_ = 0.0;
   bool built_ = false;
+  // Set by every activation; while it is clear no waiting component can have become active, so
+  // the starts' pass has nothing to look at.
+  bool starts_due_ = true;
   bool quit_requested_ = false;
   SceneContext* context_ = nullptr;
   Physics physics_;
