@@ -10,16 +10,14 @@ namespace sim {
 
 namespace {
 
-constexpr int kMaxBuysPerLook = 200;
-
 // Gold upgrades by the strategy's rule: the damage upgrade first when others_share < 1.
 void BuyUpgrades(Bot& bot, const Strategy& s) {
   if (s.others_share >= 1.0) {
-    bot.BuyCheapestUpgrades(kMaxBuysPerLook);
+    bot.BuyCheapestUpgrades(s.taps_per_look);
     return;
   }
   Upgrade_manager& u = *bot.game().upgrade;
-  for (int n = 0; n < kMaxBuysPerLook; n++) {
+  for (int n = 0; n < s.taps_per_look; n++) {
     if (bot.BuyUpgrade(0)) continue;
     const BigNumber cap = u.Price_return(0) * BigNumber(s.others_share);
     bool bought = false;
@@ -58,9 +56,9 @@ void Standard(Bot& bot, const Strategy& s) {
   BuyUpgrades(bot, s);
   if (s.rebirth_ratio > 0.0) {
     MaybeRebirth(bot, s);
-    bot.BuyWeapons(kMaxBuysPerLook);
+    bot.BuyWeapons(s.taps_per_look);
   }
-  if (s.buy_inforce) bot.BuyInforce(0, kMaxBuysPerLook);
+  if (s.buy_inforce) bot.BuyInforce(0, s.taps_per_look);
   // Drones are looked after when new ones came, and once a minute for what fused or unlocked.
   if (s.collect_drones &&
       (bot.DrawDrones(0) > 0 || bot.seconds_played() >= bot.notes.next_drone_care)) {
@@ -70,7 +68,7 @@ void Standard(Bot& bot, const Strategy& s) {
   TakeChallengeTurn(bot, s);
 }
 
-const std::array<Strategy, 5> kStrategies = {{
+const std::array<Strategy, 7> kStrategies = {{
     {.name = "greedy",
      .about = "always the cheapest affordable gold upgrade; never rebirths",
      .policy = Standard},
@@ -97,6 +95,26 @@ const std::array<Strategy, 5> kStrategies = {{
      .min_payout = 10.0,
      .challenge_every = 180.0,
      .collect_drones = true,
+     .policy = Standard},
+    {.name = "casual",
+     .about = "as challenge, in sessions of 5 to 20 minutes with the game closed in between",
+     .rebirth_ratio = 1.0,
+     .min_payout = 10.0,
+     .challenge_every = 180.0,
+     .buy_inforce = true,
+     .session_min = 5.0,
+     .session_max = 20.0,
+     .policy = Standard},
+    {.name = "careless",
+     .about = "as challenge, but looks every 6 s, taps at most 3 times a look and misses half "
+              "the offers",
+     .rebirth_ratio = 1.0,
+     .min_payout = 10.0,
+     .challenge_every = 180.0,
+     .buy_inforce = true,
+     .decide_every = 6.0,
+     .taps_per_look = 3,
+     .miss_offers = 0.5,
      .policy = Standard},
 }};
 
