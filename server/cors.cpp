@@ -1,7 +1,5 @@
 #include "cors.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -17,11 +15,11 @@ constexpr const char* kExposedHeaders = "ETag, Retry-After";
 // Chromium keeps a preflight's answer at most two hours; asking for more changes nothing there.
 constexpr const char* kMaxAgeSeconds = "7200";
 
-bool Host_char(char c) {
+bool HostChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
 }
 
-bool Valid_host(const std::string& host) {
+bool ValidHost(const std::string& host) {
   if (host.empty()) return false;
   if (host.front() == '[') {  // an IPv6 literal
     if (host.size() < 3 || host.back() != ']') return false;
@@ -29,16 +27,16 @@ bool Valid_host(const std::string& host) {
       return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
     });
   }
-  return std::all_of(host.begin(), host.end(), Host_char);
+  return std::all_of(host.begin(), host.end(), HostChar);
 }
 
 }  // namespace
 
-bool Cors_policy::Allows(const std::string& origin) const {
-  return !origin.empty() && std::find(Origins.begin(), Origins.end(), origin) != Origins.end();
+bool CorsPolicy::Allows(const std::string& origin) const {
+  return !origin.empty() && std::find(origins.begin(), origins.end(), origin) != origins.end();
 }
 
-bool Parse_origin(const std::string& text, std::string& out, std::string& error) {
+bool ParseOrigin(const std::string& text, std::string& out, std::string& error) {
   auto fail = [&](const std::string& why) {
     error = "--allow-origin " + text + ": " + why;
     return false;
@@ -64,7 +62,7 @@ bool Parse_origin(const std::string& text, std::string& out, std::string& error)
     host = rest.substr(0, colon);
     port = rest.substr(colon + 1);
   }
-  if (!Valid_host(host)) return fail("it names no valid host");
+  if (!ValidHost(host)) return fail("it names no valid host");
   if (has_port) {
     int number = 0;
     auto [ptr, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
@@ -79,27 +77,29 @@ bool Parse_origin(const std::string& text, std::string& out, std::string& error)
   return true;
 }
 
-void Add_cors_headers(const Cors_policy& policy, const httplib::Request& req,
-                      httplib::Response& res) {
-  if (policy.Origins.empty()) return;
+void AddCorsHeaders(const CorsPolicy& policy, const HttpRequest& req, HttpResponse& res) {
+  if (policy.origins.empty()) return;
   // The answer differs by Origin, so a shared cache must not hand one origin's copy to another.
-  res.set_header("Vary", "Origin");
-  std::string origin = req.get_header_value("Origin");
-  if (!policy.Allows(origin)) return;
-  res.set_header("Access-Control-Allow-Origin", origin);
-  res.set_header("Access-Control-Expose-Headers", kExposedHeaders);
+  res.SetHeader("Vary", "Origin");
+  const std::string* origin = req.Header("origin");
+  if (origin == nullptr || !policy.Allows(*origin)) return;
+  res.SetHeader("Access-Control-Allow-Origin", *origin);
+  res.SetHeader("Access-Control-Expose-Headers", kExposedHeaders);
 }
 
-void Answer_preflight(const Cors_policy& policy, const httplib::Request& req,
-                      httplib::Response& res, const std::string& methods) {
+void AnswerPreflight(const CorsPolicy& policy, const HttpRequest& req, HttpResponse& res,
+                     const std::string& methods) {
   res.status = 204;
-  res.set_header("Allow", methods + ", OPTIONS");
-  if (!policy.Allows(req.get_header_value("Origin")) ||
-      !req.has_header("Access-Control-Request-Method"))
+  res.content_type.clear();
+  res.body.clear();
+  res.SetHeader("Allow", methods + ", OPTIONS");
+  const std::string* origin = req.Header("origin");
+  if (origin == nullptr || !policy.Allows(*origin) ||
+      req.Header("access-control-request-method") == nullptr)
     return;
-  res.set_header("Access-Control-Allow-Methods", methods);
-  res.set_header("Access-Control-Allow-Headers", kRequestHeaders);
-  res.set_header("Access-Control-Max-Age", kMaxAgeSeconds);
+  res.SetHeader("Access-Control-Allow-Methods", methods);
+  res.SetHeader("Access-Control-Allow-Headers", kRequestHeaders);
+  res.SetHeader("Access-Control-Max-Age", kMaxAgeSeconds);
 }
 
 }  // namespace vs_server

@@ -34,6 +34,9 @@ struct HttpResponse {
   // Besides Content-Type and Content-Length, which the transport writes.
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // The route that answered, as its table declares it ("GET /v1/saves/{name}"): the metrics
+  // count answers by it. Empty when no route matched.
+  std::string route;
 
   // Sets a header, replacing an earlier one of the same name (matched without regard to case).
   void SetHeader(std::string name, std::string value);

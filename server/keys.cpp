@@ -14,7 +14,7 @@ namespace {
 
 constexpr char kContext[crypto_kdf_CONTEXTBYTES + 1] = "vstrike1";
 
-bool Read_key(int fd, const std::string& path, Key& key, std::string& error) {
+bool ReadKey(int fd, const std::string& path, Key& key, std::string& error) {
   char text[130];
   ssize_t n = read(fd, text, sizeof text);
   if (n < 0) {
@@ -23,7 +23,7 @@ bool Read_key(int fd, const std::string& path, Key& key, std::string& error) {
   }
   std::string hex(text, static_cast<size_t>(n));
   while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r')) hex.pop_back();
-  if (!From_hex(hex, key.data(), key.size())) {
+  if (!FromHex(hex, key.data(), key.size())) {
     error = "key file " + path + " must hold exactly 64 hex digits";
     return false;
   }
@@ -32,10 +32,10 @@ bool Read_key(int fd, const std::string& path, Key& key, std::string& error) {
 
 }  // namespace
 
-bool Load_or_create_key(const std::string& path, Key& key, std::string& error) {
+bool LoadOrCreateKey(const std::string& path, Key& key, std::string& error) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
-    bool ok = Read_key(fd, path, key, error);
+    bool ok = ReadKey(fd, path, key, error);
     close(fd);
     return ok;
   }
@@ -50,7 +50,7 @@ bool Load_or_create_key(const std::string& path, Key& key, std::string& error) {
     return false;
   }
   randombytes_buf(key.data(), key.size());
-  std::string text = To_hex(key.data(), key.size()) + "\n";
+  std::string text = ToHex(key.data(), key.size()) + "\n";
   bool ok =
       write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
   if (!ok) error = "cannot write key file " + path + ": " + std::strerror(errno);
@@ -59,23 +59,23 @@ bool Load_or_create_key(const std::string& path, Key& key, std::string& error) {
   return ok;
 }
 
-Server_keys Derive_keys(const Key& master) {
-  Server_keys keys;
-  crypto_kdf_derive_from_key(keys.Token_key.data(), keys.Token_key.size(), 1, kContext,
+ServerKeys DeriveKeys(const Key& master) {
+  ServerKeys keys;
+  crypto_kdf_derive_from_key(keys.token_key.data(), keys.token_key.size(), 1, kContext,
                              master.data());
-  crypto_kdf_derive_from_key(keys.Secret_key.data(), keys.Secret_key.size(), 2, kContext,
+  crypto_kdf_derive_from_key(keys.secret_key.data(), keys.secret_key.size(), 2, kContext,
                              master.data());
   return keys;
 }
 
-std::string To_hex(const unsigned char* data, size_t size) {
+std::string ToHex(const unsigned char* data, size_t size) {
   std::string hex(size * 2 + 1, '\0');
   sodium_bin2hex(hex.data(), hex.size(), data, size);
   hex.pop_back();
   return hex;
 }
 
-bool From_hex(const std::string& hex, unsigned char* out, size_t size) {
+bool FromHex(const std::string& hex, unsigned char* out, size_t size) {
   if (hex.size() != size * 2) return false;
   size_t written = 0;
   const char* end = nullptr;
@@ -83,7 +83,7 @@ bool From_hex(const std::string& hex, unsigned char* out, size_t size) {
   return written == size && end == hex.data() + hex.size();
 }
 
-uint64_t Random_below(uint64_t bound) {
+uint64_t RandomBelow(uint64_t bound) {
   // Rejection sampling keeps the draw uniform for any bound.
   uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
   uint64_t r = 0;

@@ -10,20 +10,20 @@ namespace vs_server {
 
 using Key = std::array<unsigned char, 32>;
 
-struct Server_keys {
-  Key Token_key{};   // HMAC-SHA256 key for tokens
-  Key Secret_key{};  // BLAKE2b key for hashing guest secrets
+struct ServerKeys {
+  Key token_key{};   // HMAC-SHA256 key for tokens
+  Key secret_key{};  // BLAKE2b key for hashing guest secrets
 };
 
 // Reads the key file, or creates it (mode 0600) with fresh random bytes when it does not exist.
 // On failure returns false and says why in `error`.
-bool Load_or_create_key(const std::string& path, Key& key, std::string& error);
-Server_keys Derive_keys(const Key& master);
+bool LoadOrCreateKey(const std::string& path, Key& key, std::string& error);
+ServerKeys DeriveKeys(const Key& master);
 
-std::string To_hex(const unsigned char* data, size_t size);
+std::string ToHex(const unsigned char* data, size_t size);
 // Decodes exactly `size` bytes of hex; false on any other length or a non-hex digit.
-bool From_hex(const std::string& hex, unsigned char* out, size_t size);
+bool FromHex(const std::string& hex, unsigned char* out, size_t size);
 // Uniform in [0, bound), bound > 0.
-uint64_t Random_below(uint64_t bound);
+uint64_t RandomBelow(uint64_t bound);
 
 }  // namespace vs_server

@@ -30,25 +30,25 @@ CREATE TABLE saves (
 );
 )";
 
-bool Word_char(char c) {
+bool WordChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 }  // namespace
 
-const std::vector<std::string>& Standard_migrations() {
+const std::vector<std::string>& StandardMigrations() {
   static const std::vector<std::string> migrations{kMigration1};
   return migrations;
 }
 
-std::string Postgres_migration(const std::string& sql) {
+std::string PostgresMigration(const std::string& sql) {
   static const std::string blob = "BLOB";
   std::string out;
   size_t from = 0;
   for (size_t at = sql.find(blob); at != std::string::npos; at = sql.find(blob, at + 1)) {
     size_t end = at + blob.size();
     // Only the whole word: a column called blob_id stays as it is.
-    if ((at > 0 && Word_char(sql[at - 1])) || (end < sql.size() && Word_char(sql[end]))) continue;
+    if ((at > 0 && WordChar(sql[at - 1])) || (end < sql.size() && WordChar(sql[end]))) continue;
     out.append(sql, from, at - from).append("BYTEA");
     from = end;
   }

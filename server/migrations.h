@@ -9,9 +9,9 @@ namespace vs_server {
 
 // Migration N (1-based) is the N-th text; each runs once, in one transaction with its
 // schema_version row. Written for SQLite; BLOB is the only type another engine spells otherwise.
-const std::vector<std::string>& Standard_migrations();
+const std::vector<std::string>& StandardMigrations();
 
 // The same migration for PostgreSQL: every BLOB column becomes BYTEA.
-std::string Postgres_migration(const std::string& sql);
+std::string PostgresMigration(const std::string& sql);
 
 }  // namespace vs_server

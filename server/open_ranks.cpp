@@ -13,42 +13,42 @@ namespace vs_server {
 namespace {
 
 struct Budget {
-  const char* Name;
-  double Per_second;
-  double Burst;
+  const char* name;
+  double per_second;
+  double burst;
 };
 
 }  // namespace
 
-std::unique_ptr<Shared_state> Open_ranks(const Options& options, Store& store, std::string& error) {
+std::unique_ptr<SharedState> OpenRanks(const Options& options, Store& store, std::string& error) {
   const Budget budgets[] = {
-      {"ip", options.Rate_ip, std::max(2 * options.Rate_ip, 1.0)},
-      {"register", options.Rate_register / 60, std::max(options.Rate_register, 1.0)},
-      {"account", options.Rate_account / 60, std::max(options.Rate_account / 3, 1.0)},
+      {"ip", options.rate_ip, std::max(2 * options.rate_ip, 1.0)},
+      {"register", options.rate_register / 60, std::max(options.rate_register, 1.0)},
+      {"account", options.rate_account / 60, std::max(options.rate_account / 3, 1.0)},
   };
   std::unique_ptr<Limiter> limiters[3];
-  auto state = std::make_unique<Shared_state>();
-  if (options.Redis.empty()) {
-    state->Board = std::make_unique<Rank_index>();
+  auto state = std::make_unique<SharedState>();
+  if (options.redis.empty()) {
+    state->board = std::make_unique<RankIndex>();
     for (int i = 0; i < 3; ++i)
-      limiters[i] = std::make_unique<Rate_limiter>(budgets[i].Per_second, budgets[i].Burst);
+      limiters[i] = std::make_unique<RateLimiter>(budgets[i].per_second, budgets[i].burst);
   } else {
-    Redis_address address;
-    if (!Parse_redis_url(options.Redis, address, error)) return nullptr;
-    state->Pool = std::make_unique<Redis_pool>(address);
-    if (!state->Pool->Ping(error)) return nullptr;
-    auto ranks = std::make_unique<Redis_ranks>(*state->Pool, "vs:gold:");
-    ranks->Rows = [&store](std::vector<Stat_row>& rows) {
+    RedisAddress address;
+    if (!ParseRedisUrl(options.redis, address, error)) return nullptr;
+    state->pool = std::make_unique<RedisPool>(address);
+    if (!state->pool->Ping(error)) return nullptr;
+    auto ranks = std::make_unique<RedisRanks>(*state->pool, "vs:gold:");
+    ranks->load_rows = [&store](std::vector<StatRow>& rows) {
       rows.clear();
-      return store.All_stats(kGold, rows) == Store_status::Ok;
+      return store.AllStats(kGold, rows) == StoreStatus::Ok;
     };
-    state->Board = std::move(ranks);
+    state->board = std::move(ranks);
     for (int i = 0; i < 3; ++i)
-      limiters[i] = std::make_unique<Redis_rate_limiter>(
-          *state->Pool, std::string("vs:limit:") + budgets[i].Name + ":", budgets[i].Per_second,
-          budgets[i].Burst);
+      limiters[i] = std::make_unique<RedisRateLimiter>(
+          *state->pool, std::string("vs:limit:") + budgets[i].name + ":", budgets[i].per_second,
+          budgets[i].burst);
   }
-  state->Limit = Limits{std::move(limiters[0]), std::move(limiters[1]), std::move(limiters[2])};
+  state->limit = Limits{std::move(limiters[0]), std::move(limiters[1]), std::move(limiters[2])};
   return state;
 }
 

@@ -12,14 +12,14 @@
 
 namespace vs_server {
 
-struct Shared_state {
-  std::unique_ptr<Redis_pool> Pool;  // only with --redis
-  std::unique_ptr<Ranks> Board;
-  Limits Limit;
+struct SharedState {
+  std::unique_ptr<RedisPool> pool;  // only with --redis
+  std::unique_ptr<Ranks> board;
+  Limits limit;
 };
 
 // Null with a message in `error` when Redis was asked for and does not answer. Redis ranks
 // rebuild from `store` when they find themselves stale.
-std::unique_ptr<Shared_state> Open_ranks(const Options& options, Store& store, std::string& error);
+std::unique_ptr<SharedState> OpenRanks(const Options& options, Store& store, std::string& error);
 
 }  // namespace vs_server

@@ -5,10 +5,10 @@
 
 namespace vs_server {
 
-std::unique_ptr<Store> Open_store(const Options& options, std::string& error) {
-  if (options.Db.empty())
-    return Sqlite_store::Open(options.Data_dir + "/veinstrike.db", Standard_migrations(), error);
-  return Postgres_store::Open(options.Db, Standard_migrations(), error);
+std::unique_ptr<Store> OpenStore(const Options& options, std::string& error) {
+  if (options.db.empty())
+    return SqliteStore::Open(options.data_dir + "/veinstrike.db", StandardMigrations(), error);
+  return PostgresStore::Open(options.db, StandardMigrations(), error);
 }
 
 }  // namespace vs_server

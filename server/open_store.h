@@ -10,6 +10,6 @@
 namespace vs_server {
 
 // The store with its migrations applied, or null with the reason in `error`.
-std::unique_ptr<Store> Open_store(const Options& options, std::string& error);
+std::unique_ptr<Store> OpenStore(const Options& options, std::string& error);
 
 }  // namespace vs_server

@@ -11,13 +11,21 @@ namespace vs_server {
 
 namespace {
 
-bool To_int(const std::string& text, int64_t low, int64_t high, int64_t& out) {
+bool ToInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, out);
   return ec == std::errc() && ptr == end && !text.empty() && out >= low && out <= high;
 }
 
-bool To_rate(const std::string& text, double& out) {
+// Seconds, fractions allowed, more than 0 and at most a day.
+bool ToSeconds(const std::string& text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out) && out > 0 &&
+         out <= 86400;
+}
+
+bool ToRate(const std::string& text, double& out) {
   if (text.empty()) return false;
   char* end = nullptr;
   out = std::strtod(text.c_str(), &end);
@@ -39,7 +47,10 @@ The Veinstrike game backend: guest accounts, the Gold leaderboard and cloud save
   --port PORT           TCP port to listen on; 0 picks a free one. The first line on stdout
                         is "listening on HOST:PORT"
   --host HOST           address to bind (default 127.0.0.1)
-  --threads N           worker threads (default: the number of cores, at least 2)
+  --threads N           worker threads: requests the services work on at once; the rest
+                        wait their turn, read whole, costing no thread (default 32)
+  --io-threads N        threads that read and write the connections (default: the CPUs the
+                        server may run on, at most 4)
   --key-file FILE       the server key (64 hex digits); created with mode 0600 if missing
                         (default DIR/server.key). Losing it invalidates every secret and token
   --token-ttl SECONDS   how long a sign-in token stays valid (default 86400)
@@ -60,19 +71,38 @@ The Veinstrike game backend: guest accounts, the Gold leaderboard and cloud save
                         the browser; repeat it for each origin. Pages from any other origin
                         get no CORS headers, so their browsers refuse the answers; there is
                         no * (default: none, no CORS headers at all)
+  --tls-cert FILE       serve HTTPS: the certificate chain (PEM), with --tls-key
+  --tls-key FILE        the certificate's private key (PEM)
+  --trusted-proxy CIDR  a proxy (an address, or a network such as 10.0.0.0/8) whose
+                        X-Forwarded-For names the client; repeat it for each. Requests from
+                        anyone else are counted by their own address (default: none)
+  --forwarded-header H  x-forwarded-for or forwarded (RFC 7239): the header the trusted
+                        proxies write (default x-forwarded-for)
+  --metrics-port PORT   serve GET /metrics (Prometheus text) on this port; 0 picks a free one,
+                        named by the second line on stdout, "metrics on HOST:PORT"
+                        (default: no metrics endpoint)
+  --metrics-host HOST   the metrics endpoint's address (default 127.0.0.1)
+  --max-connections N   open connections at most; at the cap the longest-idle one is closed
+                        for a newcomer (default: the open-file limit, raised to its hard
+                        limit, less 128)
+  --header-timeout S    seconds a request may take to send its headers (default 10)
+  --request-timeout S   seconds a request may take to arrive whole, and an answer to be
+                        written (default 30)
+  --idle-timeout S      seconds a kept-alive connection may wait for its next request
+                        (default 75)
   --help                this text
 )";
 }
 
-bool Parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& flag = args[i];
     if (flag == "--help" || flag == "-h") {
-      out.Help = true;
+      out.help = true;
       return true;
     }
     if (flag == "--reuse-port") {
-      out.Reuse_port = true;
+      out.reuse_port = true;
       continue;
     }
     if (i + 1 >= args.size()) {
@@ -82,67 +112,110 @@ bool Parse_options(const std::vector<std::string>& args, Options& out, std::stri
     const std::string& value = args[++i];
     int64_t n = 0;
     if (flag == "--data-dir") {
-      out.Data_dir = value;
+      out.data_dir = value;
     } else if (flag == "--db") {
       if (value.rfind("postgresql://", 0) != 0 && value.rfind("postgres://", 0) != 0) {
         error = "--db must be a postgresql:// URL";
         return false;
       }
-      out.Db = value;
+      out.db = value;
     } else if (flag == "--host") {
-      out.Host = value;
+      out.host = value;
     } else if (flag == "--key-file") {
-      out.Key_file = value;
+      out.key_file = value;
     } else if (flag == "--score-ceiling") {
-      out.Score_ceiling = value;
+      out.score_ceiling = value;
     } else if (flag == "--log") {
-      out.Log = value;
+      out.log = value;
     } else if (flag == "--redis") {
-      Redis_address address;
-      if (!Parse_redis_url(value, address, error)) return false;
-      out.Redis = value;
+      RedisAddress address;
+      if (!ParseRedisUrl(value, address, error)) return false;
+      out.redis = value;
     } else if (flag == "--allow-origin") {
       std::string origin;
-      if (!Parse_origin(value, origin, error)) return false;
-      out.Allow_origins.push_back(origin);
-    } else if (flag == "--port") {
-      if (!To_int(value, 0, 65535, n)) {
-        error = "--port must be a whole number from 0 to 65535";
+      if (!ParseOrigin(value, origin, error)) return false;
+      out.allow_origins.push_back(origin);
+    } else if (flag == "--port" || flag == "--metrics-port") {
+      if (!ToInt(value, 0, 65535, n)) {
+        error = flag + " must be a whole number from 0 to 65535";
         return false;
       }
-      out.Port = static_cast<int>(n);
+      (flag == "--port" ? out.port : out.metrics_port) = static_cast<int>(n);
+    } else if (flag == "--metrics-host") {
+      out.metrics_host = value;
+    } else if (flag == "--tls-cert") {
+      out.tls_cert = value;
+    } else if (flag == "--tls-key") {
+      out.tls_key = value;
+    } else if (flag == "--trusted-proxy") {
+      IpNetwork network;
+      if (!ParseNetwork(value, network, error)) return false;
+      out.proxies.trusted.push_back(network);
+    } else if (flag == "--forwarded-header") {
+      if (value != "x-forwarded-for" && value != "forwarded") {
+        error = "--forwarded-header must be x-forwarded-for or forwarded";
+        return false;
+      }
+      out.proxies.header =
+          value == "forwarded" ? ForwardedHeader::kForwarded : ForwardedHeader::kXForwardedFor;
+    } else if (flag == "--io-threads") {
+      if (!ToInt(value, 1, 64, n)) {
+        error = "--io-threads must be a whole number from 1 to 64";
+        return false;
+      }
+      out.io_threads = static_cast<int>(n);
+    } else if (flag == "--max-connections") {
+      if (!ToInt(value, 1, 10'000'000, n)) {
+        error = "--max-connections must be a whole number from 1 to 10000000";
+        return false;
+      }
+      out.max_connections = static_cast<int>(n);
+    } else if (flag == "--header-timeout" || flag == "--request-timeout" ||
+               flag == "--idle-timeout") {
+      double seconds = 0;
+      if (!ToSeconds(value, seconds)) {
+        error = flag + " must be a number of seconds, more than 0 and at most 86400";
+        return false;
+      }
+      (flag == "--header-timeout"    ? out.header_timeout
+       : flag == "--request-timeout" ? out.request_timeout
+                                     : out.idle_timeout) = seconds;
     } else if (flag == "--threads") {
-      if (!To_int(value, 1, 1024, n)) {
+      if (!ToInt(value, 1, 1024, n)) {
         error = "--threads must be a whole number from 1 to 1024";
         return false;
       }
-      out.Threads = static_cast<int>(n);
+      out.threads = static_cast<int>(n);
     } else if (flag == "--token-ttl") {
-      if (!To_int(value, 1, 10LL * 365 * 86400, n)) {
+      if (!ToInt(value, 1, 10LL * 365 * 86400, n)) {
         error = "--token-ttl must be a whole number of seconds from 1 to ten years";
         return false;
       }
-      out.Token_ttl = n;
+      out.token_ttl = n;
     } else if (flag == "--rate-ip" || flag == "--rate-register" || flag == "--rate-account") {
       double rate = 0;
-      if (!To_rate(value, rate)) {
+      if (!ToRate(value, rate)) {
         error = flag + " must be a number >= 0";
         return false;
       }
-      (flag == "--rate-ip"         ? out.Rate_ip
-       : flag == "--rate-register" ? out.Rate_register
-                                   : out.Rate_account) = rate;
+      (flag == "--rate-ip"         ? out.rate_ip
+       : flag == "--rate-register" ? out.rate_register
+                                   : out.rate_account) = rate;
     } else {
       error = "unknown option " + flag;
       return false;
     }
   }
-  if (out.Data_dir.empty()) {
+  if (out.data_dir.empty()) {
     error = "--data-dir is required";
     return false;
   }
-  if (out.Port < 0) {
+  if (out.port < 0) {
     error = "--port is required";
+    return false;
+  }
+  if (out.tls_cert.empty() != out.tls_key.empty()) {
+    error = "--tls-cert and --tls-key go together";
     return false;
   }
   return true;

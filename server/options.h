@@ -5,30 +5,43 @@
 #include <string>
 #include <vector>
 
+#include "client_address.h"
+
 namespace vs_server {
 
 struct Options {
-  std::string Data_dir;
-  std::string Db;  // postgresql://... ; empty: SQLite in <data dir>/veinstrike.db
-  std::string Host = "127.0.0.1";
-  int Port = -1;
-  int Threads = 0;       // 0: the number of cores, at least 2
-  std::string Key_file;  // empty: <data dir>/server.key
-  int64_t Token_ttl = 86400;
-  double Rate_ip = 20;        // requests per second per client address
-  double Rate_register = 10;  // registrations per minute per client address
-  double Rate_account = 30;   // score posts and save writes per minute per account
-  std::string Log = "-";      // "-": stderr
-  std::string Redis;          // redis://HOST:PORT: ranks and rate limits there; empty: in process
-  std::string Score_ceiling;  // the balance lab's table; empty: no check of a score's rise
-  bool Reuse_port = false;    // SO_REUSEPORT: several processes accept on one port
-  std::vector<std::string> Allow_origins;  // pages that may call us from a browser; empty: none
-  bool Help = false;
+  std::string data_dir;
+  std::string db;  // postgresql://... ; empty: SQLite in <data dir>/veinstrike.db
+  std::string host = "127.0.0.1";
+  int port = -1;
+  int threads = 32;      // workers: requests in the hands of the services at once
+  int io_threads = 0;    // 0: the CPUs this process may run on, at most 4
+  std::string key_file;  // empty: <data dir>/server.key
+  int64_t token_ttl = 86400;
+  double rate_ip = 20;        // requests per second per client address
+  double rate_register = 10;  // registrations per minute per client address
+  double rate_account = 30;   // score posts and save writes per minute per account
+  std::string log = "-";      // "-": stderr
+  std::string redis;          // redis://HOST:PORT: ranks and rate limits there; empty: in process
+  std::string score_ceiling;  // the balance lab's table; empty: no check of a score's rise
+  bool reuse_port = false;    // SO_REUSEPORT: several processes accept on one port
+  std::vector<std::string> allow_origins;  // pages that may call us from a browser; empty: none
+  std::string tls_cert;                    // both or neither: TLS on every connection
+  std::string tls_key;
+  ProxyPolicy proxies;    // peers whose forwarded client address is believed; none by default
+  int metrics_port = -1;  // -1: no metrics endpoint
+  std::string metrics_host = "127.0.0.1";
+  int max_connections = 0;     // 0: the open-file limit less a reserve
+  double header_timeout = 10;  // seconds
+  double request_timeout = 30;
+  double idle_timeout = 75;
+  bool help = false;
 };
 
 // False with a message in `error` on an unknown option, a missing or malformed value, or a
-// missing --data-dir / --port, or an --allow-origin that is not an exact origin.
-bool Parse_options(const std::vector<std::string>& args, Options& out, std::string& error);
+// missing --data-dir / --port, an --allow-origin that is not an exact origin, a --trusted-proxy
+// that is not an address or network, or only one of --tls-cert and --tls-key.
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 std::string Usage();
 
 }  // namespace vs_server

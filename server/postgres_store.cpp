@@ -14,8 +14,8 @@ constexpr int kMaxConnections = 24;
 constexpr int64_t kMigrationLock = 0x7665696e;
 
 struct Statement {
-  const char* Name;
-  const char* Sql;
+  const char* name;
+  const char* sql;
 };
 
 // Table and column names as in the migrations; ORDER BY name in bytes, as SQLite sorts it.
@@ -103,7 +103,7 @@ bool Migrate(pqxx::connection& db, const std::vector<std::string>& migrations, s
       return false;
     }
     for (n = static_cast<size_t>(current) + 1; n <= migrations.size(); ++n) {
-      w.exec(Postgres_migration(migrations[n - 1]));
+      w.exec(PostgresMigration(migrations[n - 1]));
       w.exec_params0(
           "INSERT INTO schema_version (version, applied_at) "
           "VALUES ($1, EXTRACT(EPOCH FROM now())::BIGINT)",
@@ -122,7 +122,7 @@ bool Migrate(pqxx::connection& db, const std::vector<std::string>& migrations, s
 
 // Bytes as a binary parameter. An empty string goes as text: an empty value, never NULL.
 template <class Exec>
-auto With_bytes(const std::string& bytes, Exec&& exec) {
+auto WithBytes(const std::string& bytes, Exec&& exec) {
   if (bytes.empty()) return exec(std::string());
   return exec(pqxx::binarystring(bytes.data(), bytes.size()));
 }
@@ -131,44 +131,44 @@ std::string Bytes(const pqxx::field& field) { return pqxx::binarystring(field).s
 
 }  // namespace
 
-struct Postgres_store::Connection {
-  std::unique_ptr<pqxx::connection> Db;
+struct PostgresStore::Connection {
+  std::unique_ptr<pqxx::connection> db;
 };
 
-class Postgres_store::Lease {
+class PostgresStore::Lease {
  public:
-  Lease(Postgres_store& store, bool fresh) : store_(store), c_(store.Borrow(fresh)) {}
+  Lease(PostgresStore& store, bool fresh) : store_(store), c_(store.Borrow(fresh)) {}
   ~Lease() {
-    if (c_) store_.Give_back(c_, broken_);
+    if (c_) store_.GiveBack(c_, broken_);
   }
-  pqxx::connection& operator*() const { return *c_->Db; }
+  pqxx::connection& operator*() const { return *c_->db; }
   explicit operator bool() const { return c_ != nullptr; }
   // The connection is gone; the pool replaces it.
   void Drop() { broken_ = true; }
 
  private:
-  Postgres_store& store_;
+  PostgresStore& store_;
   Connection* c_;
   bool broken_ = false;
 };
 
-std::unique_ptr<Postgres_store> Postgres_store::Open(const std::string& url,
-                                                     const std::vector<std::string>& migrations,
-                                                     std::string& error) {
+std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& url,
+                                                   const std::vector<std::string>& migrations,
+                                                   std::string& error) {
   auto db = Connect(url, error);
   if (!db || !Migrate(*db, migrations, error)) return nullptr;
-  for (const Statement& s : kStatements) db->prepare(s.Name, s.Sql);
-  std::unique_ptr<Postgres_store> store(new Postgres_store(url));
+  for (const Statement& s : kStatements) db->prepare(s.name, s.sql);
+  std::unique_ptr<PostgresStore> store(new PostgresStore(url));
   store->all_.push_back(std::make_unique<Connection>(Connection{std::move(db)}));
   store->idle_.push_back(store->all_.back().get());
   return store;
 }
 
-Postgres_store::Postgres_store(std::string url) : url_(std::move(url)) {}
+PostgresStore::PostgresStore(std::string url) : url_(std::move(url)) {}
 
-Postgres_store::~Postgres_store() = default;
+PostgresStore::~PostgresStore() = default;
 
-Postgres_store::Connection* Postgres_store::Borrow(bool fresh) {
+PostgresStore::Connection* PostgresStore::Borrow(bool fresh) {
   std::unique_lock lock(mutex_);
   for (;;) {
     bool room = static_cast<int>(all_.size()) + connecting_ < kMaxConnections;
@@ -184,7 +184,7 @@ Postgres_store::Connection* Postgres_store::Borrow(bool fresh) {
       std::string error;
       auto db = Connect(url_, error);
       if (db) {
-        for (const Statement& s : kStatements) db->prepare(s.Name, s.Sql);
+        for (const Statement& s : kStatements) db->prepare(s.name, s.sql);
       }
       lock.lock();
       --connecting_;
@@ -203,7 +203,7 @@ Postgres_store::Connection* Postgres_store::Borrow(bool fresh) {
   }
 }
 
-void Postgres_store::Give_back(Connection* connection, bool broken) {
+void PostgresStore::GiveBack(Connection* connection, bool broken) {
   {
     std::lock_guard lock(mutex_);
     if (broken) {
@@ -226,155 +226,153 @@ void Postgres_store::Give_back(Connection* connection, bool broken) {
 // writes whose repeat changes nothing, or that were in a transaction the break rolled back (a
 // commit whose answer was lost throws in_doubt_error, and is not repeated).
 template <class Work>
-Store_status Postgres_store::Run(Work&& work, bool repeatable) {
+StoreStatus PostgresStore::Run(Work&& work, bool repeatable) {
   for (int attempt = 0; attempt < (repeatable ? 2 : 1); ++attempt) {
     Lease c(*this, attempt > 0);
-    if (!c) return Store_status::Failed;
+    if (!c) return StoreStatus::Failed;
     try {
       return work(*c);
     } catch (const pqxx::broken_connection&) {
       c.Drop();
     } catch (const std::exception&) {
       if (!(*c).is_open()) c.Drop();
-      return Store_status::Failed;
+      return StoreStatus::Failed;
     }
   }
-  return Store_status::Failed;
+  return StoreStatus::Failed;
 }
 
-int64_t Postgres_store::Schema_version() {
+int64_t PostgresStore::SchemaVersion() {
   int64_t version = -1;
   Run([&](pqxx::connection& db) {
     pqxx::nontransaction t(db);
     version = t.exec_prepared1("schema_version")[0].as<int64_t>();
-    return Store_status::Ok;
+    return StoreStatus::Ok;
   });
   return version;
 }
 
-bool Postgres_store::Ping() {
+bool PostgresStore::Ping() {
   return Run([&](pqxx::connection& db) {
            pqxx::nontransaction t(db);
            t.exec_prepared1("ping");
-           return Store_status::Ok;
-         }) == Store_status::Ok;
+           return StoreStatus::Ok;
+         }) == StoreStatus::Ok;
 }
 
-Store_status Postgres_store::Create_account(const Account_row& account, int64_t created_at) {
+StoreStatus PostgresStore::CreateAccount(const AccountRow& account, int64_t created_at) {
   return Run([&](pqxx::connection& db) {
     try {
       pqxx::work w(db);
-      With_bytes(account.Secret_hash, [&](const auto& hash) {
-        return w.exec_prepared0("create_account", account.Player_id, hash, account.Display_name,
+      WithBytes(account.secret_hash, [&](const auto& hash) {
+        return w.exec_prepared0("create_account", account.player_id, hash, account.display_name,
                                 created_at);
       });
       w.commit();
-      return Store_status::Ok;
+      return StoreStatus::Ok;
     } catch (const pqxx::unique_violation&) {
-      return Store_status::Duplicate;
+      return StoreStatus::Duplicate;
     }
   });
 }
 
-Store_status Postgres_store::Find_account(const std::string& player_id, Account_row& out) {
+StoreStatus PostgresStore::FindAccount(const std::string& player_id, AccountRow& out) {
   return Run([&](pqxx::connection& db) {
     pqxx::nontransaction t(db);
     pqxx::result r = t.exec_prepared("find_account", player_id);
-    if (r.empty()) return Store_status::Not_found;
-    out.Player_id = player_id;
-    out.Secret_hash = Bytes(r[0][0]);
-    out.Display_name = r[0][1].as<std::string>();
-    out.Created_at = r[0][2].as<int64_t>();
-    return Store_status::Ok;
+    if (r.empty()) return StoreStatus::NotFound;
+    out.player_id = player_id;
+    out.secret_hash = Bytes(r[0][0]);
+    out.display_name = r[0][1].as<std::string>();
+    out.created_at = r[0][2].as<int64_t>();
+    return StoreStatus::Ok;
   });
 }
 
-Store_status Postgres_store::Post_best(const std::string& player_id, const std::string& name,
-                                       int64_t value, int64_t reached_at, int64_t seq,
-                                       Stat_row& out) {
+StoreStatus PostgresStore::PostBest(const std::string& player_id, const std::string& name,
+                                    int64_t value, int64_t reached_at, int64_t seq, StatRow& out) {
   return Run([&](pqxx::connection& db) {
     pqxx::nontransaction t(db);
     pqxx::row r = t.exec_prepared1("post_best", player_id, name, value, reached_at, seq);
-    out = Stat_row{player_id,          r[3].as<std::string>(), name,
-                   r[0].as<int64_t>(), r[1].as<int64_t>(),     r[2].as<int64_t>()};
-    return Store_status::Ok;
+    out = StatRow{player_id,          r[3].as<std::string>(), name,
+                  r[0].as<int64_t>(), r[1].as<int64_t>(),     r[2].as<int64_t>()};
+    return StoreStatus::Ok;
   });
 }
 
-Store_status Postgres_store::Player_stats(const std::string& player_id,
-                                          std::vector<Stat_row>& out) {
+StoreStatus PostgresStore::PlayerStats(const std::string& player_id, std::vector<StatRow>& out) {
   return Run([&](pqxx::connection& db) {
     pqxx::nontransaction t(db);
     pqxx::result r = t.exec_prepared("player_stats", player_id);
     out.clear();
     for (const pqxx::row& row : r)
-      out.push_back(Stat_row{player_id, "", row[0].as<std::string>(), row[1].as<int64_t>(),
-                             row[2].as<int64_t>(), row[3].as<int64_t>()});
-    return Store_status::Ok;
+      out.push_back(StatRow{player_id, "", row[0].as<std::string>(), row[1].as<int64_t>(),
+                            row[2].as<int64_t>(), row[3].as<int64_t>()});
+    return StoreStatus::Ok;
   });
 }
 
-Store_status Postgres_store::All_stats(const std::string& name, std::vector<Stat_row>& out) {
+StoreStatus PostgresStore::AllStats(const std::string& name, std::vector<StatRow>& out) {
   return Run([&](pqxx::connection& db) {
     pqxx::nontransaction t(db);
     pqxx::result r = t.exec_prepared("all_stats", name);
     out.clear();
     out.reserve(r.size());
     for (const pqxx::row& row : r)
-      out.push_back(Stat_row{row[0].as<std::string>(), row[1].as<std::string>(), name,
-                             row[2].as<int64_t>(), row[3].as<int64_t>(), row[4].as<int64_t>()});
-    return Store_status::Ok;
+      out.push_back(StatRow{row[0].as<std::string>(), row[1].as<std::string>(), name,
+                            row[2].as<int64_t>(), row[3].as<int64_t>(), row[4].as<int64_t>()});
+    return StoreStatus::Ok;
   });
 }
 
-Store_status Postgres_store::Get_save(const std::string& player_id, const std::string& name,
-                                      Save_row& out) {
+StoreStatus PostgresStore::GetSave(const std::string& player_id, const std::string& name,
+                                   SaveRow& out) {
   return Run([&](pqxx::connection& db) {
     pqxx::nontransaction t(db);
     pqxx::result r = t.exec_prepared("get_save", player_id, name);
-    if (r.empty()) return Store_status::Not_found;
-    out.Version = r[0][0].as<int64_t>();
-    out.Data = Bytes(r[0][1]);
-    return Store_status::Ok;
+    if (r.empty()) return StoreStatus::NotFound;
+    out.version = r[0][0].as<int64_t>();
+    out.data = Bytes(r[0][1]);
+    return StoreStatus::Ok;
   });
 }
 
-Store_status Postgres_store::Put_save(const std::string& player_id, const std::string& name,
-                                      int64_t expected, const std::string& data, int64_t saved_at,
-                                      int keep, int64_t& version) {
+StoreStatus PostgresStore::PutSave(const std::string& player_id, const std::string& name,
+                                   int64_t expected, const std::string& data, int64_t saved_at,
+                                   int keep, int64_t& version) {
   return Run(
       [&](pqxx::connection& db) {
         pqxx::nontransaction t(db);
         try {
-          pqxx::row r = With_bytes(data, [&](const auto& bytes) {
+          pqxx::row r = WithBytes(data, [&](const auto& bytes) {
             return t.exec_prepared1("save_put", player_id, name, expected, bytes,
                                     static_cast<int64_t>(data.size()), saved_at, keep);
           });
           if (r[1].is_null()) {
             version = r[0].as<int64_t>();
-            return Store_status::Conflict;
+            return StoreStatus::Conflict;
           }
           version = r[1].as<int64_t>();
-          return Store_status::Ok;
+          return StoreStatus::Ok;
         } catch (const pqxx::unique_violation&) {
           // Two writers that both found `expected` current both insert expected + 1: the primary
           // key lets the first commit win and fails the other, which reports the conflict.
           version = t.exec_prepared1("save_current", player_id, name)[0].as<int64_t>();
-          return Store_status::Conflict;
+          return StoreStatus::Conflict;
         }
       },
       /*repeatable=*/false);  // if the first try was committed, a second would conflict
 }
 
-Store_status Postgres_store::Save_versions(const std::string& player_id, const std::string& name,
-                                           std::vector<Save_version>& out) {
+StoreStatus PostgresStore::SaveVersions(const std::string& player_id, const std::string& name,
+                                        std::vector<SaveVersion>& out) {
   return Run([&](pqxx::connection& db) {
     pqxx::nontransaction t(db);
     pqxx::result r = t.exec_prepared("save_versions", player_id, name);
     out.clear();
     for (const pqxx::row& row : r)
-      out.push_back(Save_version{row[0].as<int64_t>(), row[1].as<int64_t>(), row[2].as<int64_t>()});
-    return Store_status::Ok;
+      out.push_back(SaveVersion{row[0].as<int64_t>(), row[1].as<int64_t>(), row[2].as<int64_t>()});
+    return StoreStatus::Ok;
   });
 }
 

@@ -14,43 +14,42 @@
 
 namespace vs_server {
 
-class Postgres_store : public Store {
+class PostgresStore : public Store {
  public:
   // Connects to `url` (postgresql://USER@HOST:PORT/DB) and applies the migrations the database
   // has not seen yet; servers starting together take turns, so each migration runs once.
-  static std::unique_ptr<Postgres_store> Open(const std::string& url,
-                                              const std::vector<std::string>& migrations,
-                                              std::string& error);
-  ~Postgres_store() override;
+  static std::unique_ptr<PostgresStore> Open(const std::string& url,
+                                             const std::vector<std::string>& migrations,
+                                             std::string& error);
+  ~PostgresStore() override;
 
-  int64_t Schema_version();
+  int64_t SchemaVersion();
 
   bool Ping() override;
-  Store_status Create_account(const Account_row& account, int64_t created_at) override;
-  Store_status Find_account(const std::string& player_id, Account_row& out) override;
-  Store_status Post_best(const std::string& player_id, const std::string& name, int64_t value,
-                         int64_t reached_at, int64_t seq, Stat_row& out) override;
-  Store_status Player_stats(const std::string& player_id, std::vector<Stat_row>& out) override;
-  Store_status All_stats(const std::string& name, std::vector<Stat_row>& out) override;
-  Store_status Get_save(const std::string& player_id, const std::string& name,
-                        Save_row& out) override;
-  Store_status Put_save(const std::string& player_id, const std::string& name, int64_t expected,
-                        const std::string& data, int64_t saved_at, int keep,
-                        int64_t& version) override;
-  Store_status Save_versions(const std::string& player_id, const std::string& name,
-                             std::vector<Save_version>& out) override;
+  StoreStatus CreateAccount(const AccountRow& account, int64_t created_at) override;
+  StoreStatus FindAccount(const std::string& player_id, AccountRow& out) override;
+  StoreStatus PostBest(const std::string& player_id, const std::string& name, int64_t value,
+                       int64_t reached_at, int64_t seq, StatRow& out) override;
+  StoreStatus PlayerStats(const std::string& player_id, std::vector<StatRow>& out) override;
+  StoreStatus AllStats(const std::string& name, std::vector<StatRow>& out) override;
+  StoreStatus GetSave(const std::string& player_id, const std::string& name, SaveRow& out) override;
+  StoreStatus PutSave(const std::string& player_id, const std::string& name, int64_t expected,
+                      const std::string& data, int64_t saved_at, int keep,
+                      int64_t& version) override;
+  StoreStatus SaveVersions(const std::string& player_id, const std::string& name,
+                           std::vector<SaveVersion>& out) override;
 
   struct Connection;
 
  private:
   class Lease;
-  explicit Postgres_store(std::string url);
+  explicit PostgresStore(std::string url);
   // An idle connection, or a new one while there are fewer than the most; `fresh`: a new one
   // if the pool has room. Null when the database cannot be reached.
   Connection* Borrow(bool fresh);
-  void Give_back(Connection* connection, bool broken);
+  void GiveBack(Connection* connection, bool broken);
   template <class Work>
-  Store_status Run(Work&& work, bool repeatable = true);
+  StoreStatus Run(Work&& work, bool repeatable = true);
 
   std::string url_;
   std::mutex mutex_;

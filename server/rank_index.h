@@ -17,29 +17,29 @@
 namespace vs_server {
 
 // In memory nothing can fail, so every call answers true.
-class Rank_index : public Ranks {
+class RankIndex : public Ranks {
  public:
   bool Set(const std::string& player_id, const std::string& display_name, int64_t value,
            int64_t reached_at, int64_t seq) override;
-  bool Page(int64_t start, int64_t count, std::vector<Rank_entry>& out) override;
+  bool Page(int64_t start, int64_t count, std::vector<RankEntry>& out) override;
   bool Position(const std::string& player_id, std::optional<int64_t>& out) override;
-  bool Around(const std::string& player_id, int64_t count, std::vector<Rank_entry>& out) override;
+  bool Around(const std::string& player_id, int64_t count, std::vector<RankEntry>& out) override;
   bool Total(int64_t& out) override;
-  bool Load(const std::vector<Stat_row>& rows) override;
+  bool Load(const std::vector<StatRow>& rows) override;
 
  private:
   // (value negated so higher comes first, reached_at, seq)
   using Order = std::tuple<int64_t, int64_t, int64_t>;
   struct Player {
-    Order Key;
-    std::string Display_name;
+    Order key;
+    std::string display_name;
   };
   using Tree = __gnu_pbds::tree<Order, std::string, std::less<Order>, __gnu_pbds::rb_tree_tag,
                                 __gnu_pbds::tree_order_statistics_node_update>;
 
-  void Set_locked(const std::string& player_id, const std::string& display_name, int64_t value,
-                  int64_t reached_at, int64_t seq);
-  std::vector<Rank_entry> Page_locked(int64_t start, int64_t count) const;
+  void SetLocked(const std::string& player_id, const std::string& display_name, int64_t value,
+                 int64_t reached_at, int64_t seq);
+  std::vector<RankEntry> PageLocked(int64_t start, int64_t count) const;
 
   mutable std::shared_mutex mutex_;
   Tree tree_;  // order -> player id

@@ -5,12 +5,12 @@
 
 namespace vs_server {
 
-Rate_limiter::Rate_limiter(double per_second, double burst, size_t max_keys)
+RateLimiter::RateLimiter(double per_second, double burst, size_t max_keys)
     : per_second_(per_second),
       burst_(std::max(burst, 1.0)),
       max_keys_(std::max<size_t>(max_keys, 1)) {}
 
-int64_t Rate_limiter::Take(const std::string& key, double now) {
+int64_t RateLimiter::Take(const std::string& key, double now) {
   if (per_second_ <= 0) return 0;
   std::lock_guard lock(mutex_);
   auto found = buckets_.find(key);
@@ -19,25 +19,25 @@ int64_t Rate_limiter::Take(const std::string& key, double now) {
     found = buckets_.emplace(key, Bucket{burst_, now}).first;
   }
   Bucket& bucket = found->second;
-  bucket.Tokens = std::min(burst_, bucket.Tokens + (now - bucket.Updated) * per_second_);
-  bucket.Updated = now;
-  if (bucket.Tokens >= 1) {
-    bucket.Tokens -= 1;
+  bucket.tokens = std::min(burst_, bucket.tokens + (now - bucket.updated) * per_second_);
+  bucket.updated = now;
+  if (bucket.tokens >= 1) {
+    bucket.tokens -= 1;
     return 0;
   }
-  double wait = (1 - bucket.Tokens) / per_second_;
+  double wait = (1 - bucket.tokens) / per_second_;
   return std::max<int64_t>(1, static_cast<int64_t>(std::ceil(wait)));
 }
 
-size_t Rate_limiter::Size() const {
+size_t RateLimiter::Size() const {
   std::lock_guard lock(mutex_);
   return buckets_.size();
 }
 
-void Rate_limiter::Evict(double now) {
+void RateLimiter::Evict(double now) {
   // A bucket that would be full again holds no state worth keeping.
   std::erase_if(buckets_, [&](const auto& item) {
-    return item.second.Tokens + (now - item.second.Updated) * per_second_ >= burst_;
+    return item.second.tokens + (now - item.second.updated) * per_second_ >= burst_;
   });
   if (buckets_.size() < max_keys_) return;
   // Still full of busy clients: drop half rather than grow without bound.

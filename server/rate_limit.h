@@ -17,18 +17,18 @@ class Limiter {
 
 // The buckets of this process alone. The table is bounded: when full, buckets that have refilled
 // completely (idle clients) go first.
-class Rate_limiter : public Limiter {
+class RateLimiter : public Limiter {
  public:
   // `per_second` tokens flow in, at most `burst` held; per_second <= 0 turns the limit off.
-  Rate_limiter(double per_second, double burst, size_t max_keys = 100000);
+  RateLimiter(double per_second, double burst, size_t max_keys = 100000);
 
   int64_t Take(const std::string& key, double now_seconds) override;
   size_t Size() const;
 
  private:
   struct Bucket {
-    double Tokens = 0;
-    double Updated = 0;
+    double tokens = 0;
+    double updated = 0;
   };
   void Evict(double now);
 

@@ -12,60 +12,60 @@
 
 namespace vs_server {
 
-struct Redis_address {
-  std::string Host;
-  int Port = 6379;
-  int Db = 0;
+struct RedisAddress {
+  std::string host;
+  int port = 6379;
+  int db = 0;
 };
 
 // redis://HOST[:PORT][/DB]; false with a message on anything else.
-bool Parse_redis_url(const std::string& url, Redis_address& out, std::string& error);
+bool ParseRedisUrl(const std::string& url, RedisAddress& out, std::string& error);
 
-struct Reply_free {
+struct ReplyFree {
   void operator()(redisReply* reply) const { freeReplyObject(reply); }
 };
-using Redis_reply = std::unique_ptr<redisReply, Reply_free>;
+using RedisReply = std::unique_ptr<redisReply, ReplyFree>;
 
 // A Lua script run by its digest; loaded on first use and again after Redis forgets it.
-struct Redis_script {
-  explicit Redis_script(std::string body) : Body(std::move(body)) {}
-  std::string Body;
-  std::mutex Mutex;
-  std::string Sha;
+struct RedisScript {
+  explicit RedisScript(std::string body) : body(std::move(body)) {}
+  std::string body;
+  std::mutex mutex;
+  std::string sha;
 };
 
-class Redis_pool {
+class RedisPool {
  public:
-  explicit Redis_pool(Redis_address address, int timeout_ms = 2000);
-  ~Redis_pool();
-  Redis_pool(const Redis_pool&) = delete;
-  Redis_pool& operator=(const Redis_pool&) = delete;
+  explicit RedisPool(RedisAddress address, int timeout_ms = 2000);
+  ~RedisPool();
+  RedisPool(const RedisPool&) = delete;
+  RedisPool& operator=(const RedisPool&) = delete;
 
   // Null when Redis could not be reached; an error reply is returned as it is.
-  Redis_reply Command(const std::vector<std::string>& args);
-  Redis_reply Run(Redis_script& script, const std::vector<std::string>& keys,
-                  const std::vector<std::string>& args);
+  RedisReply Command(const std::vector<std::string>& args);
+  RedisReply Run(RedisScript& script, const std::vector<std::string>& keys,
+                 const std::vector<std::string>& args);
   // All the script runs in one round trip; empty when the connection failed.
-  std::vector<Redis_reply> Run_many(Redis_script& script, const std::vector<std::string>& keys,
-                                    const std::vector<std::vector<std::string>>& args);
+  std::vector<RedisReply> RunMany(RedisScript& script, const std::vector<std::string>& keys,
+                                  const std::vector<std::vector<std::string>>& args);
   // False with the reason when Redis does not answer PING.
   bool Ping(std::string& error);
 
  private:
   redisContext* Acquire(std::string* error);
   void Release(redisContext* context);
-  void Drop_idle();
-  std::string Sha_of(Redis_script& script);
-  std::vector<Redis_reply> Pipeline(const std::string& sha, const std::vector<std::string>& keys,
-                                    const std::vector<std::vector<std::string>>& args);
-  static Redis_reply Send(redisContext* context, const std::vector<std::string>& args);
+  void DropIdle();
+  std::string ShaOf(RedisScript& script);
+  std::vector<RedisReply> Pipeline(const std::string& sha, const std::vector<std::string>& keys,
+                                   const std::vector<std::vector<std::string>>& args);
+  static RedisReply Send(redisContext* context, const std::vector<std::string>& args);
 
-  Redis_address address_;
+  RedisAddress address_;
   int timeout_ms_;
   std::mutex mutex_;
   std::vector<redisContext*> idle_;
 };
 
-bool Is_error(const Redis_reply& reply);
+bool IsError(const RedisReply& reply);
 
 }  // namespace vs_server

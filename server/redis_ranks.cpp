@@ -18,7 +18,7 @@ constexpr int64_t kMaxExact = int64_t{1} << 53;
 
 // ARGV in groups of five: player, member, value, score (-value), display name. A lower value
 // than the one held is ignored, so a slow process can never pull a best down.
-Redis_script set_script(R"(
+RedisScript set_script(R"(
 local done = 0
 for i = 1, #ARGV, 5 do
   local player, member, value = ARGV[i], ARGV[i + 1], tonumber(ARGV[i + 2])
@@ -41,7 +41,7 @@ return done
 // KEYS: order, member, name, ready. Pages answer {first position, then player, score, name for
 // each entry}. Without the ready mark the set may be missing rows (Redis restarted empty, or
 // updates were lost), so reads refuse rather than answer a wrong place.
-Redis_script page_script(R"(
+RedisScript page_script(R"(
 if redis.call('EXISTS', KEYS[4]) == 0 then return redis.error_reply('STALE ranks need a rebuild') end
 if ARGV[1] == 'total' then return {redis.call('ZCARD', KEYS[1])} end
 local function entries(first, count)
@@ -75,7 +75,7 @@ std::string Fixed(int64_t n) {
   return text;
 }
 
-bool To_int64(const redisReply* reply, int64_t& out) {
+bool ToInt64(const redisReply* reply, int64_t& out) {
   if (reply->type == REDIS_REPLY_INTEGER) {
     out = reply->integer;
     return true;
@@ -89,7 +89,7 @@ bool To_int64(const redisReply* reply, int64_t& out) {
 
 }  // namespace
 
-Redis_ranks::Redis_ranks(Redis_pool& pool, std::string prefix)
+RedisRanks::RedisRanks(RedisPool& pool, std::string prefix)
     : pool_(pool),
       zset_(prefix + "order"),
       members_(prefix + "member"),
@@ -97,46 +97,45 @@ Redis_ranks::Redis_ranks(Redis_pool& pool, std::string prefix)
       ready_(prefix + "ready"),
       loading_(prefix + "loading") {}
 
-std::string Redis_ranks::Member(const std::string& player_id, int64_t reached_at, int64_t seq) {
+std::string RedisRanks::Member(const std::string& player_id, int64_t reached_at, int64_t seq) {
   return Fixed(reached_at) + ":" + Fixed(seq) + ":" + player_id;
 }
 
-std::vector<std::string> Redis_ranks::Set_args(const std::string& player_id,
-                                               const std::string& name, int64_t value,
-                                               int64_t reached_at, int64_t seq) const {
+std::vector<std::string> RedisRanks::SetArgs(const std::string& player_id, const std::string& name,
+                                             int64_t value, int64_t reached_at, int64_t seq) const {
   return {player_id, Member(player_id, reached_at, seq), std::to_string(value),
           std::to_string(-value), name};
 }
 
-bool Redis_ranks::Replay_pending() {
+bool RedisRanks::ReplayPending() {
   std::lock_guard lock(pending_mutex_);
   if (pending_.empty() && !lost_) return true;
   std::vector<std::vector<std::string>> batches;
   for (const Pending& p : pending_) {
     if (batches.empty() || batches.back().size() >= kRowsPerScript * 5) batches.emplace_back();
-    auto args = Set_args(p.Player_id, p.Display_name, p.Value, p.Reached_at, p.Seq);
+    auto args = SetArgs(p.player_id, p.display_name, p.value, p.reached_at, p.seq);
     batches.back().insert(batches.back().end(), args.begin(), args.end());
   }
-  std::vector<Redis_reply> replies = pool_.Run_many(set_script, {zset_, members_, names_}, batches);
+  std::vector<RedisReply> replies = pool_.RunMany(set_script, {zset_, members_, names_}, batches);
   if (replies.size() != batches.size()) return false;
-  for (const Redis_reply& reply : replies)
-    if (Is_error(reply)) return false;
+  for (const RedisReply& reply : replies)
+    if (IsError(reply)) return false;
   pending_.clear();
   if (lost_) {
     // Some bests never reached Redis: the next start must rebuild from the store.
-    if (Is_error(pool_.Command({"DEL", ready_}))) return false;
+    if (IsError(pool_.Command({"DEL", ready_}))) return false;
     lost_ = false;
   }
   return true;
 }
 
-bool Redis_ranks::Set(const std::string& player_id, const std::string& display_name, int64_t value,
-                      int64_t reached_at, int64_t seq) {
+bool RedisRanks::Set(const std::string& player_id, const std::string& display_name, int64_t value,
+                     int64_t reached_at, int64_t seq) {
   if (value >= kMaxExact || value <= -kMaxExact) return false;
-  if (Replay_pending()) {
-    Redis_reply reply = pool_.Run(set_script, {zset_, members_, names_},
-                                  Set_args(player_id, display_name, value, reached_at, seq));
-    if (!Is_error(reply)) return true;
+  if (ReplayPending()) {
+    RedisReply reply = pool_.Run(set_script, {zset_, members_, names_},
+                                 SetArgs(player_id, display_name, value, reached_at, seq));
+    if (!IsError(reply)) return true;
   }
   // The store already holds this best; keep it for when Redis answers again.
   std::lock_guard lock(pending_mutex_);
@@ -148,119 +147,118 @@ bool Redis_ranks::Set(const std::string& player_id, const std::string& display_n
   return false;
 }
 
-bool Redis_ranks::Read_entries(const Redis_reply& reply, std::vector<Rank_entry>& out) const {
+bool RedisRanks::ReadEntries(const RedisReply& reply, std::vector<RankEntry>& out) const {
   out.clear();
-  if (Is_error(reply) || reply->type != REDIS_REPLY_ARRAY) return false;
+  if (IsError(reply) || reply->type != REDIS_REPLY_ARRAY) return false;
   if (reply->elements == 0) return true;
   int64_t first = 0;
-  if (!To_int64(reply->element[0], first) || (reply->elements - 1) % 3 != 0) return false;
+  if (!ToInt64(reply->element[0], first) || (reply->elements - 1) % 3 != 0) return false;
   for (size_t i = 1; i + 2 < reply->elements; i += 3) {
-    Rank_entry entry;
-    entry.Position = first + static_cast<int64_t>((i - 1) / 3);
+    RankEntry entry;
+    entry.position = first + static_cast<int64_t>((i - 1) / 3);
     const redisReply* player = reply->element[i];
     const redisReply* name = reply->element[i + 2];
     int64_t score = 0;
     if (player->type != REDIS_REPLY_STRING || name->type != REDIS_REPLY_STRING ||
-        !To_int64(reply->element[i + 1], score))
+        !ToInt64(reply->element[i + 1], score))
       return false;
-    entry.Player_id.assign(player->str, player->len);
-    entry.Display_name.assign(name->str, name->len);
-    entry.Value = -score;
+    entry.player_id.assign(player->str, player->len);
+    entry.display_name.assign(name->str, name->len);
+    entry.value = -score;
     out.push_back(std::move(entry));
   }
   return true;
 }
 
-Redis_reply Redis_ranks::Read(const std::vector<std::string>& args) {
+RedisReply RedisRanks::Read(const std::vector<std::string>& args) {
   std::vector<std::string> keys = {zset_, members_, names_, ready_};
-  Redis_reply reply = pool_.Run(page_script, keys, args);
+  RedisReply reply = pool_.Run(page_script, keys, args);
   bool stale = reply && reply->type == REDIS_REPLY_ERROR &&
                std::string_view(reply->str, reply->len).starts_with("STALE");
-  if (!stale || !Rows) return reply;
+  if (!stale || !load_rows) return reply;
   // One thread rebuilds; the others find the mark back when they get the lock.
   std::lock_guard lock(rebuild_mutex_);
   reply = pool_.Run(page_script, keys, args);
   stale = reply && reply->type == REDIS_REPLY_ERROR &&
           std::string_view(reply->str, reply->len).starts_with("STALE");
   if (!stale) return reply;
-  std::vector<Stat_row> rows;
-  if (!Rows(rows) || !Load(rows)) return nullptr;
+  std::vector<StatRow> rows;
+  if (!load_rows(rows) || !Load(rows)) return nullptr;
   return pool_.Run(page_script, keys, args);
 }
 
-bool Redis_ranks::Page(int64_t start, int64_t count, std::vector<Rank_entry>& out) {
+bool RedisRanks::Page(int64_t start, int64_t count, std::vector<RankEntry>& out) {
   out.clear();
-  if (!Replay_pending()) return false;
+  if (!ReplayPending()) return false;
   if (start < 0 || count <= 0) return true;
-  Redis_reply reply = Read({"page", std::to_string(start), std::to_string(count)});
-  return Read_entries(reply, out);
+  RedisReply reply = Read({"page", std::to_string(start), std::to_string(count)});
+  return ReadEntries(reply, out);
 }
 
-bool Redis_ranks::Around(const std::string& player_id, int64_t count,
-                         std::vector<Rank_entry>& out) {
+bool RedisRanks::Around(const std::string& player_id, int64_t count, std::vector<RankEntry>& out) {
   out.clear();
-  if (!Replay_pending()) return false;
+  if (!ReplayPending()) return false;
   if (count <= 0) return true;
-  Redis_reply reply = Read({"around", player_id, std::to_string(count)});
-  return Read_entries(reply, out);
+  RedisReply reply = Read({"around", player_id, std::to_string(count)});
+  return ReadEntries(reply, out);
 }
 
-bool Redis_ranks::Position(const std::string& player_id, std::optional<int64_t>& out) {
+bool RedisRanks::Position(const std::string& player_id, std::optional<int64_t>& out) {
   out.reset();
-  if (!Replay_pending()) return false;
-  Redis_reply reply = Read({"position", player_id, "1"});
-  if (Is_error(reply) || reply->type != REDIS_REPLY_ARRAY) return false;
+  if (!ReplayPending()) return false;
+  RedisReply reply = Read({"position", player_id, "1"});
+  if (IsError(reply) || reply->type != REDIS_REPLY_ARRAY) return false;
   if (reply->elements == 0) return true;
   int64_t rank = 0;
-  if (!To_int64(reply->element[0], rank)) return false;
+  if (!ToInt64(reply->element[0], rank)) return false;
   out = rank;
   return true;
 }
 
-bool Redis_ranks::Total(int64_t& out) {
-  if (!Replay_pending()) return false;
-  Redis_reply reply = Read({"total"});
-  return !Is_error(reply) && reply->type == REDIS_REPLY_ARRAY && reply->elements == 1 &&
-         To_int64(reply->element[0], out);
+bool RedisRanks::Total(int64_t& out) {
+  if (!ReplayPending()) return false;
+  RedisReply reply = Read({"total"});
+  return !IsError(reply) && reply->type == REDIS_REPLY_ARRAY && reply->elements == 1 &&
+         ToInt64(reply->element[0], out);
 }
 
-bool Redis_ranks::Load(const std::vector<Stat_row>& rows) {
+bool RedisRanks::Load(const std::vector<StatRow>& rows) {
   using namespace std::chrono;
   auto give_up = steady_clock::now() + minutes(10);
   while (steady_clock::now() < give_up) {
-    Redis_reply size = pool_.Command({"ZCARD", zset_});
-    Redis_reply ready = pool_.Command({"EXISTS", ready_});
+    RedisReply size = pool_.Command({"ZCARD", zset_});
+    RedisReply ready = pool_.Command({"EXISTS", ready_});
     int64_t players = 0, marked = 0;
-    if (Is_error(size) || Is_error(ready) || !To_int64(size.get(), players) ||
-        !To_int64(ready.get(), marked))
+    if (IsError(size) || IsError(ready) || !ToInt64(size.get(), players) ||
+        !ToInt64(ready.get(), marked))
       return false;
     if (marked == 1 && (players > 0 || rows.empty())) return true;
-    Redis_reply lock = pool_.Command({"SET", loading_, "1", "NX", "EX", "600"});
-    if (Is_error(lock)) return false;
+    RedisReply lock = pool_.Command({"SET", loading_, "1", "NX", "EX", "600"});
+    if (IsError(lock)) return false;
     if (lock->type == REDIS_REPLY_NIL) {
       // Another process is rebuilding: wait for its mark.
       std::this_thread::sleep_for(milliseconds(100));
       continue;
     }
-    if (Is_error(pool_.Command({"DEL", zset_, members_, names_}))) return false;
+    if (IsError(pool_.Command({"DEL", zset_, members_, names_}))) return false;
     for (size_t begin = 0; begin < rows.size();) {
       std::vector<std::vector<std::string>> batches;
       while (begin < rows.size() && batches.size() < kScriptsPerTrip) {
         batches.emplace_back();
         for (size_t n = 0; n < kRowsPerScript && begin < rows.size(); ++n, ++begin) {
-          const Stat_row& row = rows[begin];
-          auto args = Set_args(row.Player_id, row.Display_name, row.Value, row.Reached_at, row.Seq);
+          const StatRow& row = rows[begin];
+          auto args = SetArgs(row.player_id, row.display_name, row.value, row.reached_at, row.seq);
           batches.back().insert(batches.back().end(), args.begin(), args.end());
         }
       }
-      std::vector<Redis_reply> replies =
-          pool_.Run_many(set_script, {zset_, members_, names_}, batches);
+      std::vector<RedisReply> replies =
+          pool_.RunMany(set_script, {zset_, members_, names_}, batches);
       if (replies.size() != batches.size()) return false;
-      for (const Redis_reply& reply : replies)
-        if (Is_error(reply)) return false;
+      for (const RedisReply& reply : replies)
+        if (IsError(reply)) return false;
     }
-    return !Is_error(pool_.Command({"SET", ready_, "1"})) &&
-           !Is_error(pool_.Command({"DEL", loading_}));
+    return !IsError(pool_.Command({"SET", ready_, "1"})) &&
+           !IsError(pool_.Command({"DEL", loading_}));
   }
   return false;
 }

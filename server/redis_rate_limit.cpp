@@ -10,7 +10,7 @@ namespace {
 
 // ARGV: tokens per second, burst, now (seconds), expiry (ms). Answers the seconds to wait, 0 when
 // a token was spent. A clock behind the bucket's (another process's) counts as no time passed.
-Redis_script bucket_script(R"(
+RedisScript bucket_script(R"(
 local rate, burst, now = tonumber(ARGV[1]), tonumber(ARGV[2]), tonumber(ARGV[3])
 local held = redis.call('HMGET', KEYS[1], 't', 'u')
 local tokens, updated = tonumber(held[1]) or burst, tonumber(held[2]) or now
@@ -30,8 +30,8 @@ std::string Exact(double x) {
 
 }  // namespace
 
-Redis_rate_limiter::Redis_rate_limiter(Redis_pool& pool, std::string prefix, double per_second,
-                                       double burst)
+RedisRateLimiter::RedisRateLimiter(RedisPool& pool, std::string prefix, double per_second,
+                                   double burst)
     : pool_(pool),
       prefix_(std::move(prefix)),
       per_second_(per_second),
@@ -42,11 +42,11 @@ Redis_rate_limiter::Redis_rate_limiter(Redis_pool& pool, std::string prefix, dou
   expire_ms_ = std::to_string(static_cast<int64_t>(std::ceil((full_after + 1) * 1000)));
 }
 
-int64_t Redis_rate_limiter::Take(const std::string& key, double now) {
+int64_t RedisRateLimiter::Take(const std::string& key, double now) {
   if (per_second_ <= 0) return 0;
-  Redis_reply reply = pool_.Run(bucket_script, {prefix_ + key},
-                                {Exact(per_second_), Exact(burst_), Exact(now), expire_ms_});
-  if (!Is_error(reply) && reply->type == REDIS_REPLY_INTEGER) return reply->integer;
+  RedisReply reply = pool_.Run(bucket_script, {prefix_ + key},
+                               {Exact(per_second_), Exact(burst_), Exact(now), expire_ms_});
+  if (!IsError(reply) && reply->type == REDIS_REPLY_INTEGER) return reply->integer;
   return fallback_.Take(key, now);
 }
 

@@ -8,20 +8,20 @@
 
 namespace vs_server {
 
-class Redis_rate_limiter : public Limiter {
+class RedisRateLimiter : public Limiter {
  public:
   // `prefix` names this limit's keys, e.g. "vs:limit:ip:".
-  Redis_rate_limiter(Redis_pool& pool, std::string prefix, double per_second, double burst);
+  RedisRateLimiter(RedisPool& pool, std::string prefix, double per_second, double burst);
 
   int64_t Take(const std::string& key, double now_seconds) override;
 
  private:
-  Redis_pool& pool_;
+  RedisPool& pool_;
   std::string prefix_;
   double per_second_;
   double burst_;
   std::string expire_ms_;
-  Rate_limiter fallback_;
+  RateLimiter fallback_;
 };
 
 }  // namespace vs_server

@@ -1,419 +1,403 @@
 #include "routes.h"
 
-#include <httplib.h>
-
 #include <charconv>
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <string_view>
+#include <vector>
+
+#include "client_address.h"
+#include "metrics.h"
 
 namespace vs_server {
 
 namespace {
 
 using json = nlohmann::json;
-using Req = httplib::Request;
-using Res = httplib::Response;
 
-void Answer(Res& res, int status, const json& body) {
+// What a handler gets besides the request: the player a token named and the path's {name}.
+struct Call {
+  const HttpRequest& req;
+  std::string player_id;  // set on routes that need a token
+  std::string name;       // the {name} segment, where the path has one
+};
+
+using Handler = void (*)(const Backend&, const Call&, HttpResponse&);
+
+enum class Access { Public, Token };
+// Which budget a route spends besides the per-address one every request spends.
+enum class Budget { None, Registration, Account };
+
+struct RouteSpec {
+  const char* method;
+  const char* path;  // "/"-separated; a "{name}" segment matches any one non-empty segment
+  Access access;
+  Budget budget;
+  Handler handler;
+};
+
+void Answer(HttpResponse& res, int status, const json& body) {
   res.status = status;
-  res.set_content(body.dump(), "application/json");
+  res.content_type = "application/json";
+  res.body = body.dump();
 }
 
-void Error(Res& res, int status, const char* code, const std::string& message) {
-  Answer(res, status, json{{"code", code}, {"message", message}});
-}
-
-void Answer_outcome(Res& res, Outcome outcome) {
+void AnswerOutcome(HttpResponse& res, Outcome outcome) {
   switch (outcome) {
-    case Outcome::Bad_credentials:
-      return Error(res, 401, "bad_credentials", "unknown player or wrong secret");
-    case Outcome::Token_missing:
-      return Error(res, 401, "token_missing", "this request needs a bearer token");
-    case Outcome::Token_invalid:
-      return Error(res, 401, "token_invalid", "the token is not valid");
-    case Outcome::Token_expired:
-      return Error(res, 401, "token_expired", "the token has expired; sign in again");
-    case Outcome::Unknown_statistic:
-      return Error(res, 404, "unknown_statistic", "no such statistic");
-    case Outcome::Bad_value:
-      return Error(res, 400, "bad_value", "not a value the game's score code can produce");
-    case Outcome::Implausible_score:
-      return Error(res, 422, "implausible_score",
-                   "the score rose faster than play allows since the last one");
-    case Outcome::No_save:
-      return Error(res, 404, "no_save", "no cloud save of that name");
+    case Outcome::BadCredentials:
+      return SetError(res, 401, "bad_credentials", "unknown player or wrong secret");
+    case Outcome::TokenMissing:
+      return SetError(res, 401, "token_missing", "this request needs a bearer token");
+    case Outcome::TokenInvalid:
+      return SetError(res, 401, "token_invalid", "the token is not valid");
+    case Outcome::TokenExpired:
+      return SetError(res, 401, "token_expired", "the token has expired; sign in again");
+    case Outcome::UnknownStatistic:
+      return SetError(res, 404, "unknown_statistic", "no such statistic");
+    case Outcome::BadValue:
+      return SetError(res, 400, "bad_value", "not a value the game's score code can produce");
+    case Outcome::ImplausibleScore:
+      return SetError(res, 422, "implausible_score",
+                      "the score rose faster than play allows since the last one");
+    case Outcome::NoSave:
+      return SetError(res, 404, "no_save", "no cloud save of that name");
     case Outcome::Conflict:
-      return Error(res, 409, "conflict", "the save has a newer version");
+      return SetError(res, 409, "conflict", "the save has a newer version");
     case Outcome::Ok:
     case Outcome::Failed:
       break;
   }
-  Error(res, 500, "internal", "the store failed; nothing was acknowledged");
+  SetError(res, 500, "internal", "the store failed; nothing was acknowledged");
 }
 
-void Rate_limited(Res& res, int64_t seconds) {
-  res.set_header("Retry-After", std::to_string(seconds));
-  Error(res, 429, "rate_limited", "too many requests; try again later");
+// Which budget ran out: "ip", "registration" or "account".
+void RateLimited(HttpResponse& res, int64_t seconds, const char* limit) {
+  metrics::DefaultRegistry()
+      .GetCounter("veinstrike_rate_limited_total", "Requests refused by a rate limit, by limit",
+                  {{"limit", limit}})
+      .Increment();
+  SetError(res, 429, "rate_limited", "too many requests; try again later");
+  res.SetHeader("Retry-After", std::to_string(seconds));
 }
 
-double Now_seconds() {
+double NowSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 // Parses a JSON object body; an empty body counts as {} when `empty_ok`.
-bool Parse_object(const Req& req, Res& res, json& out, bool empty_ok) {
+bool ParseObject(const HttpRequest& req, HttpResponse& res, json& out, bool empty_ok) {
   if (req.body.empty() && empty_ok) {
     out = json::object();
     return true;
   }
   out = json::parse(req.body, nullptr, false);
   if (out.is_discarded() || !out.is_object()) {
-    Error(res, 400, "bad_request", "the body must be a JSON object");
+    SetError(res, 400, "bad_request", "the body must be a JSON object");
     return false;
   }
   return true;
 }
 
-bool String_member(const json& body, const char* name, std::string& out) {
+bool StringMember(const json& body, const char* name, std::string& out) {
   auto it = body.find(name);
   if (it == body.end() || !it->is_string()) return false;
   out = it->get<std::string>();
   return true;
 }
 
-bool Is_hex(const std::string& s) {
+bool IsHex(const std::string& s) {
   for (char c : s)
     if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
   return true;
 }
 
-bool Query_int(const Req& req, const char* name, int64_t fallback, int64_t low, int64_t high,
-               int64_t& out) {
-  if (!req.has_param(name)) {
+// A whole number from `low` to `high` (digits only); nullopt otherwise.
+std::optional<int64_t> ParseWhole(std::string_view text, int64_t low, int64_t high) {
+  int64_t out = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  if (text.empty() || ec != std::errc() || ptr != end || out < low || out > high)
+    return std::nullopt;
+  return out;
+}
+
+bool QueryInt(const HttpRequest& req, const char* name, int64_t fallback, int64_t low, int64_t high,
+              int64_t& out) {
+  std::optional<std::string> text = req.Param(name);
+  if (!text) {
     out = fallback;
     return true;
   }
-  std::string text = req.get_param_value(name);
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return !text.empty() && ec == std::errc() && ptr == end && out >= low && out <= high;
+  std::optional<int64_t> value = ParseWhole(*text, low, high);
+  if (value) out = *value;
+  return value.has_value();
 }
 
-class Routes {
- public:
-  explicit Routes(Backend& b) : b_(b) {}
-
-  void Dispatch(const Req& req, Res& res);
-
- private:
-  bool Authorize(const Req& req, Res& res, std::string& player_id);
-  bool Account_limit(const std::string& player_id, Res& res);
-
-  void Health(Res& res);
-  void Register(const Req& req, Res& res);
-  void Sign_in(const Req& req, Res& res);
-  void Profile(const Req& req, Res& res);
-  void Get_stats(const Req& req, Res& res);
-  void Post_stat(const Req& req, Res& res);
-  void Leaderboard(const Req& req, Res& res, const std::string& name, bool around);
-  void Get_save(const Req& req, Res& res, const std::string& name);
-  void Put_save(const Req& req, Res& res, const std::string& name);
-  void Save_versions(const Req& req, Res& res, const std::string& name);
-
-  Backend& b_;
-};
-
-void Method_not_allowed(Res& res, const char* allow) {
-  res.set_header("Allow", allow);
-  Error(res, 405, "method_not_allowed", std::string("this path answers ") + allow);
-}
-
-void Routes::Dispatch(const Req& req, Res& res) {
-  const std::string& path = req.path;
-  const std::string& m = req.method;
-  auto is = [&](const char* method) { return m == method; };
-  // Any other method on a known path: a browser's preflight for OPTIONS, else 405.
-  auto other = [&](const char* allow) {
-    if (is("OPTIONS")) return Answer_preflight(b_.Cross_origin, req, res, allow);
-    Method_not_allowed(res, allow);
-  };
-  if (path == "/v1/health") return is("GET") ? Health(res) : other("GET");
-  if (path == "/v1/guests") return is("POST") ? Register(req, res) : other("POST");
-  if (path == "/v1/sessions") return is("POST") ? Sign_in(req, res) : other("POST");
-  if (path == "/v1/profile") return is("GET") ? Profile(req, res) : other("GET");
-  if (path == "/v1/stats") {
-    if (is("GET")) return Get_stats(req, res);
-    if (is("POST")) return Post_stat(req, res);
-    return other("GET, POST");
-  }
-  const std::string boards = "/v1/leaderboards/", saves = "/v1/saves/";
-  if (path.rfind(boards, 0) == 0) {
-    std::string rest = path.substr(boards.size());
-    bool around = false;
-    const std::string suffix = "/around-me";
-    if (rest.size() > suffix.size() && rest.ends_with(suffix)) {
-      rest.resize(rest.size() - suffix.size());
-      around = true;
-    }
-    if (!rest.empty() && rest.find('/') == std::string::npos)
-      return is("GET") ? Leaderboard(req, res, rest, around) : other("GET");
-  }
-  if (path.rfind(saves, 0) == 0) {
-    std::string rest = path.substr(saves.size());
-    const std::string suffix = "/versions";
-    if (rest.size() > suffix.size() && rest.ends_with(suffix)) {
-      rest.resize(rest.size() - suffix.size());
-      if (rest.find('/') == std::string::npos)
-        return is("GET") ? Save_versions(req, res, rest) : other("GET");
-    } else if (!rest.empty() && rest.find('/') == std::string::npos) {
-      if (is("GET")) return Get_save(req, res, rest);
-      if (is("PUT")) return Put_save(req, res, rest);
-      return other("GET, PUT");
-    }
-  }
-  Error(res, 404, "not_found", "no such route");
-}
-
-bool Routes::Authorize(const Req& req, Res& res, std::string& player_id) {
-  std::string header = req.get_header_value("Authorization");
-  const std::string bearer = "Bearer ";
-  std::string token = header.rfind(bearer, 0) == 0 ? header.substr(bearer.size()) : "";
-  Outcome outcome = b_.Account_service.Authenticate(token, player_id);
-  if (outcome == Outcome::Ok) return true;
-  Answer_outcome(res, outcome);
-  return false;
-}
-
-bool Routes::Account_limit(const std::string& player_id, Res& res) {
-  int64_t wait = b_.Limit.Per_account->Take(player_id, Now_seconds());
-  if (wait == 0) return true;
-  Rate_limited(res, wait);
-  return false;
-}
-
-void Routes::Health(Res& res) {
-  if (!b_.Storage.Ping()) return Answer_outcome(res, Outcome::Failed);
+void Health(const Backend& b, const Call&, HttpResponse& res) {
+  Outcome outcome = b.health.Check();
+  if (outcome != Outcome::Ok) return AnswerOutcome(res, outcome);
   Answer(res, 200, json{{"ok", true}});
 }
 
-void Routes::Register(const Req& req, Res& res) {
+void Register(const Backend& b, const Call& call, HttpResponse& res) {
   json body;
-  if (!Parse_object(req, res, body, true)) return;
-  int64_t wait = b_.Limit.Register->Take(req.remote_addr, Now_seconds());
-  if (wait > 0) return Rate_limited(res, wait);
+  if (!ParseObject(call.req, res, body, true)) return;
   Guest guest;
-  Outcome outcome = b_.Account_service.Register(guest);
-  if (outcome != Outcome::Ok) return Answer_outcome(res, outcome);
+  Outcome outcome = b.accounts.Register(guest);
+  if (outcome != Outcome::Ok) return AnswerOutcome(res, outcome);
   Answer(res, 201,
-         json{{"player_id", guest.Player_id},
-              {"secret", guest.Secret},
-              {"display_name", guest.Display_name}});
+         json{{"player_id", guest.player_id},
+              {"secret", guest.secret},
+              {"display_name", guest.display_name}});
 }
 
-void Routes::Sign_in(const Req& req, Res& res) {
+void SignIn(const Backend& b, const Call& call, HttpResponse& res) {
   json body;
-  if (!Parse_object(req, res, body, false)) return;
+  if (!ParseObject(call.req, res, body, false)) return;
   std::string player_id, secret;
-  if (!String_member(body, "player_id", player_id) || !String_member(body, "secret", secret))
-    return Error(res, 400, "bad_request", "player_id and secret must be strings");
-  if (!Valid_player_id(player_id))
-    return Error(res, 400, "bad_request", "player_id must be 1 to 12 digits");
-  if (secret.size() != 64 || !Is_hex(secret))
-    return Error(res, 400, "bad_request", "secret must be 64 hex digits");
+  if (!StringMember(body, "player_id", player_id) || !StringMember(body, "secret", secret))
+    return SetError(res, 400, "bad_request", "player_id and secret must be strings");
+  if (!ValidPlayerId(player_id))
+    return SetError(res, 400, "bad_request", "player_id must be 1 to 12 digits");
+  if (secret.size() != 64 || !IsHex(secret))
+    return SetError(res, 400, "bad_request", "secret must be 64 hex digits");
   std::string token;
-  Outcome outcome = b_.Account_service.Sign_in(player_id, secret, token);
-  if (outcome != Outcome::Ok) return Answer_outcome(res, outcome);
+  Outcome outcome = b.accounts.SignIn(player_id, secret, token);
+  if (outcome != Outcome::Ok) return AnswerOutcome(res, outcome);
   Answer(res, 200,
-         json{{"player_id", player_id},
-              {"token", token},
-              {"expires_in", b_.Account_service.Token_ttl()}});
+         json{{"player_id", player_id}, {"token", token}, {"expires_in", b.accounts.TokenTtl()}});
 }
 
-void Routes::Profile(const Req& req, Res& res) {
-  std::string player_id, name;
-  if (!Authorize(req, res, player_id)) return;
-  Outcome outcome = b_.Account_service.Profile(player_id, name);
-  if (outcome != Outcome::Ok) return Answer_outcome(res, outcome);
-  Answer(res, 200, json{{"player_id", player_id}, {"display_name", name}});
+void Profile(const Backend& b, const Call& call, HttpResponse& res) {
+  std::string name;
+  Outcome outcome = b.accounts.Profile(call.player_id, name);
+  if (outcome != Outcome::Ok) return AnswerOutcome(res, outcome);
+  Answer(res, 200, json{{"player_id", call.player_id}, {"display_name", name}});
 }
 
-void Routes::Get_stats(const Req& req, Res& res) {
-  std::string player_id;
-  if (!Authorize(req, res, player_id)) return;
-  std::vector<Stat_row> rows;
-  Outcome outcome = b_.Stat_service.Of_player(player_id, rows);
-  if (outcome != Outcome::Ok) return Answer_outcome(res, outcome);
+void GetStats(const Backend& b, const Call& call, HttpResponse& res) {
+  std::vector<StatRow> rows;
+  Outcome outcome = b.stats.OfPlayer(call.player_id, rows);
+  if (outcome != Outcome::Ok) return AnswerOutcome(res, outcome);
   json list = json::array();
-  for (const Stat_row& row : rows) list.push_back(json{{"name", row.Name}, {"value", row.Value}});
+  for (const StatRow& row : rows) list.push_back(json{{"name", row.name}, {"value", row.value}});
   Answer(res, 200, json{{"stats", list}});
 }
 
-void Routes::Post_stat(const Req& req, Res& res) {
-  std::string player_id;
-  if (!Authorize(req, res, player_id)) return;
+void PostStat(const Backend& b, const Call& call, HttpResponse& res) {
   json body;
-  if (!Parse_object(req, res, body, false)) return;
+  if (!ParseObject(call.req, res, body, false)) return;
   std::string name;
   auto value = body.find("value");
-  if (!String_member(body, "name", name) || value == body.end() || !value->is_number_integer())
-    return Error(res, 400, "bad_request", "name must be a string and value a whole number");
-  if (name != kGold) return Answer_outcome(res, Outcome::Unknown_statistic);
+  if (!StringMember(body, "name", name) || value == body.end() || !value->is_number_integer())
+    return SetError(res, 400, "bad_request", "name must be a string and value a whole number");
+  if (name != kGold) return AnswerOutcome(res, Outcome::UnknownStatistic);
   // An unsigned value too large for int64 is still just a bad score.
   int64_t number = value->is_number_unsigned() && value->get<uint64_t>() > INT64_MAX
                        ? -1
                        : value->get<int64_t>();
-  if (!Account_limit(player_id, res)) return;
   int64_t best = 0;
-  Outcome outcome = b_.Stat_service.Post(player_id, name, number, best);
-  if (outcome != Outcome::Ok) return Answer_outcome(res, outcome);
+  Outcome outcome = b.stats.Post(call.player_id, name, number, best);
+  if (outcome != Outcome::Ok) return AnswerOutcome(res, outcome);
   Answer(res, 200, json{{"name", name}, {"value", best}});
 }
 
-void Routes::Leaderboard(const Req& req, Res& res, const std::string& name, bool around) {
-  std::string player_id;
-  if (around && !Authorize(req, res, player_id)) return;
-  if (name != kGold) return Answer_outcome(res, Outcome::Unknown_statistic);
-  int64_t start = 0, count = 0;
-  if (!Query_int(req, "count", around ? 10 : 50, 1, 100, count))
-    return Error(res, 400, "bad_request", "count must be a whole number from 1 to 100");
-  if (!around && !Query_int(req, "start", 0, 0, INT32_MAX, start))
-    return Error(res, 400, "bad_request", "start must be a whole number >= 0");
-  std::vector<Rank_entry> page;
-  int64_t total = 0;
-  bool read = around ? b_.Board.Around(player_id, count, page) : b_.Board.Page(start, count, page);
-  if (!read || !b_.Board.Total(total)) return Answer_outcome(res, Outcome::Failed);
+void AnswerBoard(HttpResponse& res, Outcome outcome, const std::vector<RankEntry>& page,
+                 int64_t total) {
+  if (outcome != Outcome::Ok) return AnswerOutcome(res, outcome);
   json entries = json::array();
-  for (const Rank_entry& e : page)
-    entries.push_back(json{{"position", e.Position},
-                           {"player_id", e.Player_id},
-                           {"display_name", e.Display_name},
-                           {"value", e.Value}});
+  for (const RankEntry& e : page)
+    entries.push_back(json{{"position", e.position},
+                           {"player_id", e.player_id},
+                           {"display_name", e.display_name},
+                           {"value", e.value}});
   Answer(res, 200, json{{"total", total}, {"entries", entries}});
 }
 
-bool Check_save_name(const std::string& name, Res& res) {
-  if (Valid_save_name(name)) return true;
-  Error(res, 400, "bad_request", "a save name is 1 to 32 letters, digits or _");
+void Leaderboard(const Backend& b, const Call& call, HttpResponse& res) {
+  if (call.name != kGold) return AnswerOutcome(res, Outcome::UnknownStatistic);
+  int64_t start = 0, count = 0;
+  if (!QueryInt(call.req, "count", 50, 1, 100, count))
+    return SetError(res, 400, "bad_request", "count must be a whole number from 1 to 100");
+  if (!QueryInt(call.req, "start", 0, 0, INT32_MAX, start))
+    return SetError(res, 400, "bad_request", "start must be a whole number >= 0");
+  std::vector<RankEntry> page;
+  int64_t total = 0;
+  Outcome outcome = b.stats.Board(start, count, page, total);
+  AnswerBoard(res, outcome, page, total);
+}
+
+void AroundMe(const Backend& b, const Call& call, HttpResponse& res) {
+  if (call.name != kGold) return AnswerOutcome(res, Outcome::UnknownStatistic);
+  int64_t count = 0;
+  if (!QueryInt(call.req, "count", 10, 1, 100, count))
+    return SetError(res, 400, "bad_request", "count must be a whole number from 1 to 100");
+  std::vector<RankEntry> page;
+  int64_t total = 0;
+  Outcome outcome = b.stats.Around(call.player_id, count, page, total);
+  AnswerBoard(res, outcome, page, total);
+}
+
+bool CheckSaveName(const std::string& name, HttpResponse& res) {
+  if (ValidSaveName(name)) return true;
+  SetError(res, 400, "bad_request", "a save name is 1 to 32 letters, digits or _");
   return false;
 }
 
-void Routes::Get_save(const Req& req, Res& res, const std::string& name) {
-  std::string player_id;
-  if (!Authorize(req, res, player_id) || !Check_save_name(name, res)) return;
-  Save_row save;
-  Outcome outcome = b_.Save_service.Get(player_id, name, save);
-  if (outcome != Outcome::Ok) return Answer_outcome(res, outcome);
+void GetSave(const Backend& b, const Call& call, HttpResponse& res) {
+  if (!CheckSaveName(call.name, res)) return;
+  SaveRow save;
+  Outcome outcome = b.saves.Get(call.player_id, call.name, save);
+  if (outcome != Outcome::Ok) return AnswerOutcome(res, outcome);
   res.status = 200;
-  res.set_header("ETag", "\"" + std::to_string(save.Version) + "\"");
-  res.set_content(save.Data, "application/octet-stream");
+  res.SetHeader("ETag", "\"" + std::to_string(save.version) + "\"");
+  res.content_type = "application/octet-stream";
+  res.body = std::move(save.data);
 }
 
 // If-Match: "<version>", the quotes optional.
-bool Parse_if_match(const std::string& header, int64_t& version) {
-  std::string text = header;
+std::optional<int64_t> ParseIfMatch(std::string_view text) {
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
     text = text.substr(1, text.size() - 2);
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, version);
-  return !text.empty() && ec == std::errc() && ptr == end && version >= 0;
+  return ParseWhole(text, 0, INT64_MAX);
 }
 
-void Routes::Put_save(const Req& req, Res& res, const std::string& name) {
-  std::string player_id;
-  if (!Authorize(req, res, player_id) || !Check_save_name(name, res)) return;
-  if (req.body.size() > kMaxSaveBytes)
-    return Error(res, 413, "too_large", "a save is at most 65536 bytes");
-  if (!req.has_header("If-Match"))
-    return Error(res, 428, "version_required", "If-Match must name the version this replaces");
-  int64_t expected = 0;
-  if (!Parse_if_match(req.get_header_value("If-Match"), expected))
-    return Error(res, 400, "bad_request", "If-Match must be a version number in quotes");
-  if (!Account_limit(player_id, res)) return;
+void PutSave(const Backend& b, const Call& call, HttpResponse& res) {
+  if (!CheckSaveName(call.name, res)) return;
+  if (call.req.body.size() > kMaxSaveBytes)
+    return SetError(res, 413, "too_large", "a save is at most 65536 bytes");
+  const std::string* if_match = call.req.Header("if-match");
+  if (if_match == nullptr)
+    return SetError(res, 428, "version_required", "If-Match must name the version this replaces");
+  std::optional<int64_t> expected = ParseIfMatch(*if_match);
+  if (!expected)
+    return SetError(res, 400, "bad_request", "If-Match must be a version number in quotes");
   int64_t version = 0;
-  Outcome outcome = b_.Save_service.Put(player_id, name, expected, req.body, version);
+  Outcome outcome = b.saves.Put(call.player_id, call.name, *expected, call.req.body, version);
   if (outcome == Outcome::Conflict)
     return Answer(res, 409,
                   json{{"code", "conflict"},
                        {"message", "the save has a newer version"},
                        {"current_version", version}});
-  if (outcome != Outcome::Ok) return Answer_outcome(res, outcome);
+  if (outcome != Outcome::Ok) return AnswerOutcome(res, outcome);
   Answer(res, 200, json{{"version", version}});
 }
 
-void Routes::Save_versions(const Req& req, Res& res, const std::string& name) {
-  std::string player_id;
-  if (!Authorize(req, res, player_id) || !Check_save_name(name, res)) return;
-  std::vector<Save_version> versions;
-  Outcome outcome = b_.Save_service.Versions(player_id, name, versions);
-  if (outcome != Outcome::Ok) return Answer_outcome(res, outcome);
+void SaveVersions(const Backend& b, const Call& call, HttpResponse& res) {
+  if (!CheckSaveName(call.name, res)) return;
+  std::vector<SaveVersion> versions;
+  Outcome outcome = b.saves.Versions(call.player_id, call.name, versions);
+  if (outcome != Outcome::Ok) return AnswerOutcome(res, outcome);
   json list = json::array();
-  for (const Save_version& v : versions)
-    list.push_back(json{{"version", v.Version}, {"size", v.Size}, {"saved_at", v.Saved_at}});
+  for (const SaveVersion& v : versions)
+    list.push_back(json{{"version", v.version}, {"size", v.size}, {"saved_at", v.saved_at}});
   Answer(res, 200,
-         json{{"current", versions.empty() ? 0 : versions.front().Version}, {"versions", list}});
+         json{{"current", versions.empty() ? 0 : versions.front().version}, {"versions", list}});
 }
 
-thread_local std::chrono::steady_clock::time_point request_started;
+// Every route, once. The methods of one path are listed in the order their Allow header names
+// them.
+constexpr RouteSpec kRoutes[] = {
+    {"GET", "/v1/health", Access::Public, Budget::None, Health},
+    {"POST", "/v1/guests", Access::Public, Budget::Registration, Register},
+    {"POST", "/v1/sessions", Access::Public, Budget::None, SignIn},
+    {"GET", "/v1/profile", Access::Token, Budget::None, Profile},
+    {"GET", "/v1/stats", Access::Token, Budget::None, GetStats},
+    {"POST", "/v1/stats", Access::Token, Budget::Account, PostStat},
+    {"GET", "/v1/leaderboards/{name}", Access::Public, Budget::None, Leaderboard},
+    {"GET", "/v1/leaderboards/{name}/around-me", Access::Token, Budget::None, AroundMe},
+    {"GET", "/v1/saves/{name}", Access::Token, Budget::None, GetSave},
+    {"PUT", "/v1/saves/{name}", Access::Token, Budget::Account, PutSave},
+    {"GET", "/v1/saves/{name}/versions", Access::Token, Budget::None, SaveVersions},
+};
+
+// Whether `path` fits `pattern`; on a fit `name` receives the {name} segment, if any.
+bool Matches(std::string_view pattern, std::string_view path, std::string& name) {
+  while (!pattern.empty() && !path.empty()) {
+    if (pattern.front() != '/' || path.front() != '/') return false;
+    pattern.remove_prefix(1);
+    path.remove_prefix(1);
+    std::string_view want = pattern.substr(0, pattern.find('/'));
+    std::string_view got = path.substr(0, path.find('/'));
+    if (want == "{name}") {
+      if (got.empty()) return false;
+      name = got;
+    } else if (want != got) {
+      return false;
+    }
+    pattern.remove_prefix(want.size());
+    path.remove_prefix(got.size());
+  }
+  return pattern.empty() && path.empty();
+}
+
+// The bearer token's player, or false with the refusal in `res`.
+bool Authorize(const Backend& b, const HttpRequest& req, HttpResponse& res,
+               std::string& player_id) {
+  const std::string* header = req.Header("authorization");
+  constexpr std::string_view kBearer = "Bearer ";
+  std::string token = header != nullptr && header->starts_with(kBearer)
+                          ? header->substr(kBearer.size())
+                          : std::string();
+  Outcome outcome = b.accounts.Authenticate(token, player_id);
+  if (outcome == Outcome::Ok) return true;
+  AnswerOutcome(res, outcome);
+  return false;
+}
+
+// Spends the route's budget; false with the 429 in `res` when it is used up.
+bool Spend(const Backend& b, Budget budget, const HttpRequest& req, const std::string& player_id,
+           HttpResponse& res) {
+  int64_t wait = 0;
+  if (budget == Budget::Registration)
+    wait = b.limits.registration->Take(RateLimitKey(req.client_address), NowSeconds());
+  else if (budget == Budget::Account)
+    wait = b.limits.per_account->Take(player_id, NowSeconds());
+  if (wait == 0) return true;
+  RateLimited(res, wait, budget == Budget::Registration ? "registration" : "account");
+  return false;
+}
 
 }  // namespace
 
-void Install_routes(httplib::Server& server, Backend& backend) {
-  auto routes = std::make_shared<Routes>(backend);
-  auto dispatch = [routes](const Req& req, Res& res) { routes->Dispatch(req, res); };
-  // One catch-all per method: the router decides between 404 and 405 itself.
-  const char* any = R"(/.*)";
-  server.Get(any, dispatch);
-  server.Post(any, dispatch);
-  server.Put(any, dispatch);
-  server.Delete(any, dispatch);
-  server.Patch(any, dispatch);
-  server.Options(any, dispatch);
+void SetError(HttpResponse& res, int status, const char* code, const std::string& message) {
+  Answer(res, status, json{{"code", code}, {"message", message}});
+}
 
-  server.set_pre_routing_handler([&backend](const Req& req, Res& res) {
-    request_started = std::chrono::steady_clock::now();
-    int64_t wait = backend.Limit.Per_ip->Take(req.remote_addr, Now_seconds());
-    if (wait == 0) return httplib::Server::HandlerResponse::Unhandled;
-    Rate_limited(res, wait);
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  // httplib's own refusals (an oversized body, a malformed request, an unknown method) get the
-  // same JSON form as ours; answers that already have a body are left alone.
-  server.set_error_handler(httplib::Server::HandlerWithResponse([](const Req&, Res& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    if (res.status == 413)
-      Error(res, 413, "too_large", "the body is over the limit");
-    else if (res.status == 404)
-      Error(res, 404, "not_found", "no such route");
-    else if (res.status == 405)
-      Error(res, 405, "method_not_allowed", "method not allowed");
-    else if (res.status >= 500)
-      Error(res, res.status, "internal", "the server failed; nothing was acknowledged");
-    else
-      Error(res, res.status, "bad_request", "the request could not be read");
-    return httplib::Server::HandlerResponse::Handled;
-  }));
-  server.set_exception_handler([](const Req&, Res& res, std::exception_ptr) {
-    Error(res, 500, "internal", "the server failed; nothing was acknowledged");
-  });
-  // After every answer is made, httplib's own refusals and the rate limit's 429 included: a page
-  // that cannot read a 429 would see only a network failure and never its Retry-After.
-  server.set_post_routing_handler(
-      [&backend](const Req& req, Res& res) { Add_cors_headers(backend.Cross_origin, req, res); });
-  // The path only: query strings never reach the log, nor do bodies or headers.
-  server.set_logger([&backend](const Req& req, const Res& res) {
-    // A request httplib refused before routing has no start time: logged as 0.
-    auto micros = request_started == std::chrono::steady_clock::time_point{}
-                      ? 0
-                      : std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - request_started)
-                            .count();
-    request_started = {};
-    std::lock_guard lock(backend.Log.Mutex);
-    std::fprintf(backend.Log.Out, "%s %s %d %zu %lld\n", req.method.c_str(), req.path.c_str(),
-                 res.status, res.body.size(), static_cast<long long>(micros));
-    std::fflush(backend.Log.Out);
-  });
+void Router::Route(const HttpRequest& req, HttpResponse& res) const {
+  int64_t wait = b_.limits.per_ip->Take(RateLimitKey(req.client_address), NowSeconds());
+  if (wait > 0) return RateLimited(res, wait, "ip");
+  std::string allow;  // the methods of the routes whose path fits
+  for (const RouteSpec& route : kRoutes) {
+    Call call{req, {}, {}};
+    if (!Matches(route.path, req.path, call.name)) continue;
+    if (req.method != route.method) {
+      allow += (allow.empty() ? "" : ", ") + std::string(route.method);
+      continue;
+    }
+    res.route = std::string(route.method) + " " + route.path;
+    if (route.access == Access::Token && !Authorize(b_, req, res, call.player_id)) return;
+    if (!Spend(b_, route.budget, req, call.player_id, res)) return;
+    return route.handler(b_, call, res);
+  }
+  if (allow.empty()) return SetError(res, 404, "not_found", "no such route");
+  // Any other method on a known path: a browser's preflight for OPTIONS, else 405.
+  if (req.method == "OPTIONS") return AnswerPreflight(b_.cors, req, res, allow);
+  res.SetHeader("Allow", allow);
+  SetError(res, 405, "method_not_allowed", "this path answers " + allow);
+}
+
+void Router::Handle(const HttpRequest& req, HttpResponse& res) const {
+  try {
+    Route(req, res);
+  } catch (const std::exception&) {
+    res = HttpResponse();
+    SetError(res, 500, "internal", "the server failed; nothing was acknowledged");
+  }
+  // After every answer, the rate limit's 429 included: a page that cannot read a 429 would see
+  // only a network failure and never its Retry-After.
+  AddCorsHeaders(b_.cors, req, res);
 }
 
 }  // namespace vs_server

@@ -1,43 +1,49 @@
-// The HTTP face of the server (paths and bodies as in API.md): each route parses and checks its
-// request, calls a service and answers JSON; every failure is {"code", "message"}.
+// The HTTP face of the server (paths and bodies as in API.md). Each route is declared once in a
+// table (method, path, whether it needs a token, which rate limit it spends, its handler) and the
+// router checks tokens and limits for all of them in one place; handlers parse and check their
+// request, call a service and answer JSON. Every failure is {"code", "message"}.
 #pragma once
 
-#include <cstdio>
 #include <memory>
-#include <mutex>
+#include <string>
 
 #include "cors.h"
+#include "http_message.h"
 #include "rate_limit.h"
 #include "services.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace vs_server {
 
 struct Limits {
-  std::unique_ptr<Limiter> Per_ip;
-  std::unique_ptr<Limiter> Register;
-  std::unique_ptr<Limiter> Per_account;
-};
-
-struct Request_log {
-  std::FILE* Out = stderr;
-  std::mutex Mutex;
+  std::unique_ptr<Limiter> per_ip;        // every request, by client address
+  std::unique_ptr<Limiter> registration;  // registrations, by client address
+  std::unique_ptr<Limiter> per_account;   // score posts and save writes, by account
 };
 
 struct Backend {
-  Store& Storage;
-  Accounts& Account_service;
-  Stats& Stat_service;
-  Saves& Save_service;
-  Ranks& Board;
-  Limits& Limit;
-  Request_log& Log;
-  const Cors_policy& Cross_origin;
+  Accounts& accounts;
+  Stats& stats;
+  Saves& saves;
+  Health& health;
+  Limits& limits;
+  const CorsPolicy& cors;
 };
 
-void Install_routes(httplib::Server& server, Backend& backend);
+// Fills `res` with the JSON error form.
+void SetError(HttpResponse& res, int status, const char* code, const std::string& message);
+
+class Router {
+ public:
+  explicit Router(Backend& backend) : b_(backend) {}
+
+  // Answers any request: the per-address limit, the route's token and limit, its handler, and
+  // the CORS headers. Never throws; a handler's exception is a 500.
+  void Handle(const HttpRequest& req, HttpResponse& res) const;
+
+ private:
+  void Route(const HttpRequest& req, HttpResponse& res) const;
+
+  Backend& b_;
+};
 
 }  // namespace vs_server

@@ -9,7 +9,7 @@ namespace vs_server {
 
 namespace {
 
-bool Read_number(std::istringstream& in, double& v) {
+bool ReadNumber(std::istringstream& in, double& v) {
   std::string word;
   if (!(in >> word)) return false;
   char* end = nullptr;
@@ -19,7 +19,7 @@ bool Read_number(std::istringstream& in, double& v) {
 
 }  // namespace
 
-bool Score_ceiling::Parse(const std::string& text, std::string& error) {
+bool ScoreCeiling::Parse(const std::string& text, std::string& error) {
   std::vector<Row> rows;
   std::istringstream lines(text);
   std::string line;
@@ -29,8 +29,8 @@ bool Score_ceiling::Parse(const std::string& text, std::string& error) {
     std::istringstream in(line);
     Row row;
     std::string rest;
-    if (!Read_number(in, row.from) || !Read_number(in, row.peak) ||
-        !Read_number(in, row.sustained) || (in >> rest)) {
+    if (!ReadNumber(in, row.from) || !ReadNumber(in, row.peak) || !ReadNumber(in, row.sustained) ||
+        (in >> rest)) {
       error = "line " + std::to_string(n) +
               ": want three numbers >= 0, LIFETIME_GOLD_FROM PEAK_PER_MINUTE SUSTAINED_PER_MINUTE";
       return false;
@@ -49,7 +49,7 @@ bool Score_ceiling::Parse(const std::string& text, std::string& error) {
   return true;
 }
 
-bool Score_ceiling::Load(const std::string& path, std::string& error) {
+bool ScoreCeiling::Load(const std::string& path, std::string& error) {
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     error = "cannot read " + path;
@@ -64,13 +64,13 @@ bool Score_ceiling::Load(const std::string& path, std::string& error) {
   return true;
 }
 
-size_t Score_ceiling::RowOf(double gold) const {
+size_t ScoreCeiling::RowOf(double gold) const {
   size_t row = 0;
   while (row + 1 < rows_.size() && rows_[row + 1].from <= gold) row++;
   return row;
 }
 
-bool Score_ceiling::Allows(double from, double to, double seconds) const {
+bool ScoreCeiling::Allows(double from, double to, double seconds) const {
   if (to <= from) return true;
   // The score code keeps five digits, so the stored best may read up to a digit low.
   double gold = from * (1.0 + 1e-4);
@@ -92,7 +92,7 @@ bool Score_ceiling::Allows(double from, double to, double seconds) const {
   return true;
 }
 
-double Score_amount(int64_t code) {
+double ScoreAmount(int64_t code) {
   if (code < 100000) return double(code);
   return double(code % 100000) * std::pow(10.0, double(code / 100000));
 }

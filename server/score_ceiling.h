@@ -12,7 +12,7 @@
 
 namespace vs_server {
 
-class Score_ceiling {
+class ScoreCeiling {
  public:
   // A player may beat the bots: the table's rates count this many times over.
   static constexpr double kMargin = 2.0;
@@ -45,6 +45,6 @@ class Score_ceiling {
 
 // The lifetime gold a score code stands for: the whole amount below 100000, otherwise its five
 // digits times ten to the power of the rest.
-double Score_amount(int64_t code);
+double ScoreAmount(int64_t code);
 
 }  // namespace vs_server

@@ -4,7 +4,7 @@
 
 namespace vs_server {
 
-bool Valid_score_code(int64_t value) {
+bool ValidScoreCode(int64_t value) {
   if (value < 0 || value > std::numeric_limits<int32_t>::max()) return false;
   if (value < 100000) return true;
   return value % 100000 >= 10000;

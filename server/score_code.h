@@ -7,6 +7,6 @@
 
 namespace vs_server {
 
-bool Valid_score_code(int64_t value);
+bool ValidScoreCode(int64_t value);
 
 }  // namespace vs_server

@@ -15,39 +15,39 @@ namespace {
 
 constexpr int64_t kRowsPerTransaction = 50000;
 
-struct Seeded_player {
-  std::string Player_id;
-  std::string Secret_hash;
+struct SeededPlayer {
+  std::string player_id;
+  std::string secret_hash;
   int64_t Gold = 0;
-  int64_t Reached_at = 0;  // microseconds
-  int64_t Seq = 0;
+  int64_t reached_at = 0;  // microseconds
+  int64_t seq = 0;
 };
 
 // A score code as the game makes them: a mantissa and a power of ten, spread so the board has
 // many distinct values and some ties.
-int64_t Random_gold() {
-  int64_t mantissa = 10000 + static_cast<int64_t>(Random_below(90000));
-  int64_t exponent = static_cast<int64_t>(Random_below(30));
+int64_t RandomGold() {
+  int64_t mantissa = 10000 + static_cast<int64_t>(RandomBelow(90000));
+  int64_t exponent = static_cast<int64_t>(RandomBelow(30));
   return mantissa + 100000 * exponent;
 }
 
 // Makes every player in order and hands it to `each`; lists the first ones with a secret and a
 // token signed by the server's key.
-bool Generate(const Server_keys& keys, const Seed_plan& plan, std::ostream& listing,
-              const std::function<bool(const Seeded_player&)>& each) {
-  Token_signer signer{keys.Token_key};
-  Seeded_player p;
-  for (int64_t i = 0; i < plan.Players; ++i) {
+bool Generate(const ServerKeys& keys, const SeedPlan& plan, std::ostream& listing,
+              const std::function<bool(const SeededPlayer&)>& each) {
+  TokenSigner signer{keys.token_key};
+  SeededPlayer p;
+  for (int64_t i = 0; i < plan.players; ++i) {
     unsigned char secret[32];
     randombytes_buf(secret, sizeof secret);
-    p.Player_id = std::to_string(plan.First_id + i);
-    p.Secret_hash = Hash_guest_secret(keys.Secret_key, secret, sizeof secret);
-    p.Gold = Random_gold();
-    p.Reached_at = plan.Created_at * 1000000 + i;
-    p.Seq = i + 1;
-    if (i < plan.Listed)
-      listing << p.Player_id << ' ' << To_hex(secret, sizeof secret) << ' '
-              << signer.Sign(p.Player_id, plan.Token_expires_at) << '\n';
+    p.player_id = std::to_string(plan.first_id + i);
+    p.secret_hash = HashGuestSecret(keys.secret_key, secret, sizeof secret);
+    p.Gold = RandomGold();
+    p.reached_at = plan.created_at * 1000000 + i;
+    p.seq = i + 1;
+    if (i < plan.listed)
+      listing << p.player_id << ' ' << ToHex(secret, sizeof secret) << ' '
+              << signer.Sign(p.player_id, plan.token_expires_at) << '\n';
     if (!each(p)) return false;
   }
   listing.flush();
@@ -62,10 +62,10 @@ bool Step(sqlite3_stmt* s) {
 
 }  // namespace
 
-bool Seed_sqlite(const std::string& db_path, const Server_keys& keys, const Seed_plan& plan,
-                 std::ostream& listing, std::string& error) {
+bool SeedSqlite(const std::string& db_path, const ServerKeys& keys, const SeedPlan& plan,
+                std::ostream& listing, std::string& error) {
   // Opening the store once creates the file and its schema exactly as the server does.
-  if (!Sqlite_store::Open(db_path, Standard_migrations(), error)) return false;
+  if (!SqliteStore::Open(db_path, StandardMigrations(), error)) return false;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     error = "cannot open " + db_path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
@@ -92,24 +92,24 @@ bool Seed_sqlite(const std::string& db_path, const Server_keys& keys, const Seed
                            -1, &stat, nullptr) != SQLITE_OK)
       return fail("cannot prepare the seed statements");
     int64_t in_transaction = 0;
-    bool generated = Generate(keys, plan, listing, [&](const Seeded_player& p) {
+    bool generated = Generate(keys, plan, listing, [&](const SeededPlayer& p) {
       if (in_transaction == 0 && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail("cannot begin");
-      std::string name = "User_" + p.Player_id;
-      sqlite3_bind_text(account, 1, p.Player_id.data(), static_cast<int>(p.Player_id.size()),
+      std::string name = "User_" + p.player_id;
+      sqlite3_bind_text(account, 1, p.player_id.data(), static_cast<int>(p.player_id.size()),
                         SQLITE_TRANSIENT);
-      sqlite3_bind_blob(account, 2, p.Secret_hash.data(), static_cast<int>(p.Secret_hash.size()),
+      sqlite3_bind_blob(account, 2, p.secret_hash.data(), static_cast<int>(p.secret_hash.size()),
                         SQLITE_TRANSIENT);
       sqlite3_bind_text(account, 3, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_int64(account, 4, plan.Created_at);
-      sqlite3_bind_text(stat, 1, p.Player_id.data(), static_cast<int>(p.Player_id.size()),
+      sqlite3_bind_int64(account, 4, plan.created_at);
+      sqlite3_bind_text(stat, 1, p.player_id.data(), static_cast<int>(p.player_id.size()),
                         SQLITE_TRANSIENT);
       sqlite3_bind_text(stat, 2, kGold, -1, SQLITE_STATIC);
       sqlite3_bind_int64(stat, 3, p.Gold);
-      sqlite3_bind_int64(stat, 4, p.Reached_at);
-      sqlite3_bind_int64(stat, 5, p.Seq);
-      if (!Step(account)) return fail("cannot insert player " + p.Player_id);
-      if (!Step(stat)) return fail("cannot insert the score of " + p.Player_id);
+      sqlite3_bind_int64(stat, 4, p.reached_at);
+      sqlite3_bind_int64(stat, 5, p.seq);
+      if (!Step(account)) return fail("cannot insert player " + p.player_id);
+      if (!Step(stat)) return fail("cannot insert the score of " + p.player_id);
       if (++in_transaction == kRowsPerTransaction) {
         in_transaction = 0;
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -133,18 +133,18 @@ bool Seed_sqlite(const std::string& db_path, const Server_keys& keys, const Seed
   return ok;
 }
 
-bool Seed_csv(const std::string& dir, const Server_keys& keys, const Seed_plan& plan,
-              std::ostream& listing, std::string& error) {
+bool SeedCsv(const std::string& dir, const ServerKeys& keys, const SeedPlan& plan,
+             std::ostream& listing, std::string& error) {
   std::ofstream accounts(dir + "/accounts.csv"), stats(dir + "/stats.csv");
   if (!accounts || !stats) {
     error = "cannot create the CSV files in " + dir;
     return false;
   }
-  bool generated = Generate(keys, plan, listing, [&](const Seeded_player& p) {
-    const auto* hash = reinterpret_cast<const unsigned char*>(p.Secret_hash.data());
-    accounts << p.Player_id << ",\\x" << To_hex(hash, p.Secret_hash.size()) << ",User_"
-             << p.Player_id << ',' << plan.Created_at << '\n';
-    stats << p.Player_id << ',' << kGold << ',' << p.Gold << ',' << p.Reached_at << ',' << p.Seq
+  bool generated = Generate(keys, plan, listing, [&](const SeededPlayer& p) {
+    const auto* hash = reinterpret_cast<const unsigned char*>(p.secret_hash.data());
+    accounts << p.player_id << ",\\x" << ToHex(hash, p.secret_hash.size()) << ",User_"
+             << p.player_id << ',' << plan.created_at << '\n';
+    stats << p.player_id << ',' << kGold << ',' << p.Gold << ',' << p.reached_at << ',' << p.seq
           << '\n';
     return static_cast<bool>(accounts) && static_cast<bool>(stats);
   });

@@ -11,24 +11,24 @@
 
 namespace vs_server {
 
-struct Seed_plan {
-  int64_t Players = 0;
+struct SeedPlan {
+  int64_t players = 0;
   // The first `Listed` players are written to the listing as "player_id secret token" lines.
-  int64_t Listed = 0;
+  int64_t listed = 0;
   // Ids count up from here: twelve digits, far above the five to seven digits that registration
   // hands out first, so seeded and registered players never collide.
-  int64_t First_id = 100000000000;
-  int64_t Created_at = 0;        // unix seconds
-  int64_t Token_expires_at = 0;  // unix seconds
+  int64_t first_id = 100000000000;
+  int64_t created_at = 0;        // unix seconds
+  int64_t token_expires_at = 0;  // unix seconds
 };
 
 // Into the SQLite database at `db_path` (created and migrated if needed).
-bool Seed_sqlite(const std::string& db_path, const Server_keys& keys, const Seed_plan& plan,
-                 std::ostream& listing, std::string& error);
+bool SeedSqlite(const std::string& db_path, const ServerKeys& keys, const SeedPlan& plan,
+                std::ostream& listing, std::string& error);
 
 // As two CSV files in `dir` (accounts.csv, stats.csv, bytea written as \x hex) for a bulk COPY
 // into another database that runs the same schema.
-bool Seed_csv(const std::string& dir, const Server_keys& keys, const Seed_plan& plan,
-              std::ostream& listing, std::string& error);
+bool SeedCsv(const std::string& dir, const ServerKeys& keys, const SeedPlan& plan,
+             std::ostream& listing, std::string& error);
 
 }  // namespace vs_server

@@ -30,7 +30,7 @@ is created if missing), and writes "player_id secret token" lines for the first 
                      for a bulk COPY into PostgreSQL
 )";
 
-bool To_count(const std::string& text, int64_t& out) {
+bool ToCount(const std::string& text, int64_t& out) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, out);
   return !text.empty() && ec == std::errc() && ptr == end && out >= 0;
@@ -63,11 +63,11 @@ int main(int argc, char** argv) {
     else if (flag == "--csv")
       csv = value;
     else if (flag == "--players")
-      ok = To_count(value, players);
+      ok = ToCount(value, players);
     else if (flag == "--listed")
-      ok = To_count(value, listed);
+      ok = ToCount(value, listed);
     else if (flag == "--token-ttl")
-      ok = To_count(value, ttl) && ttl > 0;
+      ok = ToCount(value, ttl) && ttl > 0;
     else
       return Fail("unknown option " + flag + "\n\n" + kUsage);
     if (!ok) return Fail(flag + " must be a whole number >= 0");
@@ -82,21 +82,21 @@ int main(int argc, char** argv) {
   if (ec) return Fail("cannot create " + data_dir + ": " + ec.message());
   std::string error;
   Key master{};
-  if (!Load_or_create_key(data_dir + "/server.key", master, error)) return Fail(error);
-  Server_keys keys = Derive_keys(master);
+  if (!LoadOrCreateKey(data_dir + "/server.key", master, error)) return Fail(error);
+  ServerKeys keys = DeriveKeys(master);
   sodium_memzero(master.data(), master.size());
 
   std::ofstream listing(list);
   if (!listing) return Fail("cannot create " + list);
-  Seed_plan plan;
-  plan.Players = players;
-  plan.Listed = listed < 0 ? players : std::min(listed, players);
-  plan.Created_at = Unix_seconds();
-  plan.Token_expires_at = plan.Created_at + ttl;
-  bool ok = csv.empty() ? Seed_sqlite(data_dir + "/veinstrike.db", keys, plan, listing, error)
-                        : Seed_csv(csv, keys, plan, listing, error);
+  SeedPlan plan;
+  plan.players = players;
+  plan.listed = listed < 0 ? players : std::min(listed, players);
+  plan.created_at = UnixSeconds();
+  plan.token_expires_at = plan.created_at + ttl;
+  bool ok = csv.empty() ? SeedSqlite(data_dir + "/veinstrike.db", keys, plan, listing, error)
+                        : SeedCsv(csv, keys, plan, listing, error);
   if (!ok) return Fail(error);
   std::printf("seeded %lld players, listed %lld\n", static_cast<long long>(players),
-              static_cast<long long>(plan.Listed));
+              static_cast<long long>(plan.listed));
   return 0;
 }

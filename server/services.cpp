@@ -17,24 +17,24 @@ constexpr int kMaxIdDigits = 12;
 
 }  // namespace
 
-int64_t Unix_seconds() {
+int64_t UnixSeconds() {
   using namespace std::chrono;
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
-int64_t Unix_micros() {
+int64_t UnixMicros() {
   using namespace std::chrono;
   return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-bool Valid_player_id(const std::string& id) {
+bool ValidPlayerId(const std::string& id) {
   if (id.empty() || id.size() > kMaxIdDigits) return false;
   for (char c : id)
     if (c < '0' || c > '9') return false;
   return true;
 }
 
-bool Valid_save_name(const std::string& name) {
+bool ValidSaveName(const std::string& name) {
   if (name.empty() || name.size() > 32) return false;
   for (char c : name) {
     bool ok =
@@ -44,7 +44,7 @@ bool Valid_save_name(const std::string& name) {
   return true;
 }
 
-std::string Hash_guest_secret(const Key& secret_key, const unsigned char* secret, size_t size) {
+std::string HashGuestSecret(const Key& secret_key, const unsigned char* secret, size_t size) {
   unsigned char hash[crypto_generichash_BYTES];
   crypto_generichash(hash, sizeof hash, secret, size, secret_key.data(), secret_key.size());
   return std::string(reinterpret_cast<const char*>(hash), sizeof hash);
@@ -53,8 +53,8 @@ std::string Hash_guest_secret(const Key& secret_key, const unsigned char* secret
 Outcome Accounts::Register(Guest& out) {
   unsigned char secret[32];
   randombytes_buf(secret, sizeof secret);
-  Account_row row;
-  row.Secret_hash = Hash_guest_secret(secret_key_, secret, sizeof secret);
+  AccountRow row;
+  row.secret_hash = HashGuestSecret(secret_key_, secret, sizeof secret);
   // The first ids are 5 to 7 digits, as the game's ids always were.
   uint64_t low = 10000, high = 10000000;
   for (int attempt = 0;; ++attempt) {
@@ -63,127 +63,139 @@ Outcome Accounts::Register(Guest& out) {
       low = high;
       high *= 10;
     }
-    row.Player_id = std::to_string(low + Random_below(high - low));
-    row.Display_name = "User_" + row.Player_id;
-    Store_status status = store_.Create_account(row, Unix_seconds());
-    if (status == Store_status::Ok) break;
-    if (status != Store_status::Duplicate) return Outcome::Failed;
+    row.player_id = std::to_string(low + RandomBelow(high - low));
+    row.display_name = "User_" + row.player_id;
+    StoreStatus status = store_.CreateAccount(row, UnixSeconds());
+    if (status == StoreStatus::Ok) break;
+    if (status != StoreStatus::Duplicate) return Outcome::Failed;
   }
-  out = Guest{row.Player_id, To_hex(secret, sizeof secret), row.Display_name};
+  out = Guest{row.player_id, ToHex(secret, sizeof secret), row.display_name};
   sodium_memzero(secret, sizeof secret);
   return Outcome::Ok;
 }
 
-Outcome Accounts::Sign_in(const std::string& player_id, const std::string& secret,
-                          std::string& token) {
+Outcome Accounts::SignIn(const std::string& player_id, const std::string& secret,
+                         std::string& token) {
   unsigned char raw[32];
-  if (!Valid_player_id(player_id) || !From_hex(secret, raw, sizeof raw))
-    return Outcome::Bad_credentials;
-  std::string hash = Hash_guest_secret(secret_key_, raw, sizeof raw);
+  if (!ValidPlayerId(player_id) || !FromHex(secret, raw, sizeof raw))
+    return Outcome::BadCredentials;
+  std::string hash = HashGuestSecret(secret_key_, raw, sizeof raw);
   sodium_memzero(raw, sizeof raw);
-  Account_row account;
-  Store_status status = store_.Find_account(player_id, account);
-  if (status == Store_status::Not_found) return Outcome::Bad_credentials;
-  if (status != Store_status::Ok) return Outcome::Failed;
-  if (account.Secret_hash.size() != hash.size() ||
-      sodium_memcmp(account.Secret_hash.data(), hash.data(), hash.size()) != 0)
-    return Outcome::Bad_credentials;
-  token = signer_.Sign(player_id, Unix_seconds() + ttl_);
+  AccountRow account;
+  StoreStatus status = store_.FindAccount(player_id, account);
+  if (status == StoreStatus::NotFound) return Outcome::BadCredentials;
+  if (status != StoreStatus::Ok) return Outcome::Failed;
+  if (account.secret_hash.size() != hash.size() ||
+      sodium_memcmp(account.secret_hash.data(), hash.data(), hash.size()) != 0)
+    return Outcome::BadCredentials;
+  token = signer_.Sign(player_id, UnixSeconds() + ttl_);
   return Outcome::Ok;
 }
 
 Outcome Accounts::Authenticate(const std::string& token, std::string& player_id) const {
-  if (token.empty()) return Outcome::Token_missing;
-  switch (signer_.Verify(token, Unix_seconds(), player_id)) {
-    case Token_check::Ok:
+  if (token.empty()) return Outcome::TokenMissing;
+  switch (signer_.Verify(token, UnixSeconds(), player_id)) {
+    case TokenCheck::Ok:
       return Outcome::Ok;
-    case Token_check::Expired:
-      return Outcome::Token_expired;
-    case Token_check::Invalid:
+    case TokenCheck::Expired:
+      return Outcome::TokenExpired;
+    case TokenCheck::Invalid:
       break;
   }
-  return Outcome::Token_invalid;
+  return Outcome::TokenInvalid;
 }
 
 Outcome Accounts::Profile(const std::string& player_id, std::string& display_name) {
-  Account_row account;
-  Store_status status = store_.Find_account(player_id, account);
-  if (status == Store_status::Not_found) return Outcome::Token_invalid;
-  if (status != Store_status::Ok) return Outcome::Failed;
-  display_name = account.Display_name;
+  AccountRow account;
+  StoreStatus status = store_.FindAccount(player_id, account);
+  if (status == StoreStatus::NotFound) return Outcome::TokenInvalid;
+  if (status != StoreStatus::Ok) return Outcome::Failed;
+  display_name = account.display_name;
   return Outcome::Ok;
 }
 
 bool Stats::Load() {
-  std::vector<Stat_row> rows;
-  if (store_.All_stats(kGold, rows) != Store_status::Ok) return false;
+  std::vector<StatRow> rows;
+  if (store_.AllStats(kGold, rows) != StoreStatus::Ok) return false;
   int64_t max_seq = 0;
-  for (const Stat_row& row : rows) max_seq = std::max(max_seq, row.Seq);
+  for (const StatRow& row : rows) max_seq = std::max(max_seq, row.seq);
   next_seq_ = max_seq + 1;
   return ranks_.Load(rows);
 }
 
 Outcome Stats::Post(const std::string& player_id, const std::string& name, int64_t value,
                     int64_t& best) {
-  if (name != kGold) return Outcome::Unknown_statistic;
-  if (!Valid_score_code(value)) return Outcome::Bad_value;
+  if (name != kGold) return Outcome::UnknownStatistic;
+  if (!ValidScoreCode(value)) return Outcome::BadValue;
   if (ceiling_) {
-    Outcome rise = Check_rise(player_id, value);
+    Outcome rise = CheckRise(player_id, value);
     if (rise != Outcome::Ok) return rise;
   }
-  Stat_row row;
-  if (store_.Post_best(player_id, name, value, Unix_micros(), next_seq_++, row) != Store_status::Ok)
+  StatRow row;
+  if (store_.PostBest(player_id, name, value, UnixMicros(), next_seq_++, row) != StoreStatus::Ok)
     return Outcome::Failed;
   // The store holds the best already; a rank that could not follow answers a failure, so the
   // client posts again rather than see a wrong place.
-  if (!ranks_.Set(player_id, row.Display_name, row.Value, row.Reached_at, row.Seq))
+  if (!ranks_.Set(player_id, row.display_name, row.value, row.reached_at, row.seq))
     return Outcome::Failed;
-  best = row.Value;
+  best = row.value;
   return Outcome::Ok;
 }
 
-Outcome Stats::Check_rise(const std::string& player_id, int64_t value) {
-  std::vector<Stat_row> rows;
-  if (store_.Player_stats(player_id, rows) != Store_status::Ok) return Outcome::Failed;
+Outcome Stats::CheckRise(const std::string& player_id, int64_t value) {
+  std::vector<StatRow> rows;
+  if (store_.PlayerStats(player_id, rows) != StoreStatus::Ok) return Outcome::Failed;
   double from = 0, seconds = 0;
-  const double now = double(Unix_micros()) / 1e6;
+  const double now = double(UnixMicros()) / 1e6;
   auto best =
-      std::find_if(rows.begin(), rows.end(), [](const Stat_row& r) { return r.Name == kGold; });
+      std::find_if(rows.begin(), rows.end(), [](const StatRow& r) { return r.name == kGold; });
   if (best != rows.end()) {
-    if (value <= best->Value) return Outcome::Ok;  // keeps the stored best
-    from = Score_amount(best->Value);
-    seconds = now - double(best->Reached_at) / 1e6;
+    if (value <= best->value) return Outcome::Ok;  // keeps the stored best
+    from = ScoreAmount(best->value);
+    seconds = now - double(best->reached_at) / 1e6;
   } else {
-    Account_row account;
-    if (store_.Find_account(player_id, account) != Store_status::Ok) return Outcome::Failed;
-    seconds = now - double(account.Created_at);
+    AccountRow account;
+    if (store_.FindAccount(player_id, account) != StoreStatus::Ok) return Outcome::Failed;
+    seconds = now - double(account.created_at);
   }
-  return ceiling_->Allows(from, Score_amount(value), seconds) ? Outcome::Ok
-                                                              : Outcome::Implausible_score;
+  return ceiling_->Allows(from, ScoreAmount(value), seconds) ? Outcome::Ok
+                                                             : Outcome::ImplausibleScore;
 }
 
-Outcome Stats::Of_player(const std::string& player_id, std::vector<Stat_row>& out) {
-  return store_.Player_stats(player_id, out) == Store_status::Ok ? Outcome::Ok : Outcome::Failed;
+Outcome Stats::OfPlayer(const std::string& player_id, std::vector<StatRow>& out) {
+  return store_.PlayerStats(player_id, out) == StoreStatus::Ok ? Outcome::Ok : Outcome::Failed;
 }
 
-Outcome Saves::Get(const std::string& player_id, const std::string& name, Save_row& out) {
-  Store_status status = store_.Get_save(player_id, name, out);
-  if (status == Store_status::Not_found) return Outcome::No_save;
-  return status == Store_status::Ok ? Outcome::Ok : Outcome::Failed;
+Outcome Stats::Board(int64_t start, int64_t count, std::vector<RankEntry>& page, int64_t& total) {
+  return ranks_.Page(start, count, page) && ranks_.Total(total) ? Outcome::Ok : Outcome::Failed;
+}
+
+Outcome Stats::Around(const std::string& player_id, int64_t count, std::vector<RankEntry>& page,
+                      int64_t& total) {
+  return ranks_.Around(player_id, count, page) && ranks_.Total(total) ? Outcome::Ok
+                                                                      : Outcome::Failed;
+}
+
+Outcome Saves::Get(const std::string& player_id, const std::string& name, SaveRow& out) {
+  StoreStatus status = store_.GetSave(player_id, name, out);
+  if (status == StoreStatus::NotFound) return Outcome::NoSave;
+  return status == StoreStatus::Ok ? Outcome::Ok : Outcome::Failed;
 }
 
 Outcome Saves::Put(const std::string& player_id, const std::string& name, int64_t expected,
                    const std::string& data, int64_t& version) {
-  Store_status status =
-      store_.Put_save(player_id, name, expected, data, Unix_seconds(), kSavesKept, version);
-  if (status == Store_status::Conflict) return Outcome::Conflict;
-  return status == Store_status::Ok ? Outcome::Ok : Outcome::Failed;
+  StoreStatus status =
+      store_.PutSave(player_id, name, expected, data, UnixSeconds(), kSavesKept, version);
+  if (status == StoreStatus::Conflict) return Outcome::Conflict;
+  return status == StoreStatus::Ok ? Outcome::Ok : Outcome::Failed;
 }
 
 Outcome Saves::Versions(const std::string& player_id, const std::string& name,
-                        std::vector<Save_version>& out) {
-  return store_.Save_versions(player_id, name, out) == Store_status::Ok ? Outcome::Ok
-                                                                        : Outcome::Failed;
+                        std::vector<SaveVersion>& out) {
+  return store_.SaveVersions(player_id, name, out) == StoreStatus::Ok ? Outcome::Ok
+                                                                      : Outcome::Failed;
 }
+
+Outcome Health::Check() { return store_.Ping() ? Outcome::Ok : Outcome::Failed; }
 
 }  // namespace vs_server

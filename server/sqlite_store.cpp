@@ -16,42 +16,42 @@ constexpr size_t kMaxBatch = 512;
 
 }  // namespace
 
-struct Sqlite_store::Connection {
-  sqlite3* Db = nullptr;
-  std::unordered_map<const char*, sqlite3_stmt*> Statements;
+struct SqliteStore::Connection {
+  sqlite3* db = nullptr;
+  std::unordered_map<const char*, sqlite3_stmt*> statements;
 
   ~Connection() {
-    for (auto& item : Statements) sqlite3_finalize(item.second);
-    sqlite3_close(Db);
+    for (auto& item : statements) sqlite3_finalize(item.second);
+    sqlite3_close(db);
   }
   bool Exec(const char* sql) {
-    return sqlite3_exec(Db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   // The statement for `sql` (a constant), reset and with its bindings cleared.
   sqlite3_stmt* Prepare(const char* sql) {
-    auto found = Statements.find(sql);
-    if (found != Statements.end()) {
+    auto found = statements.find(sql);
+    if (found != statements.end()) {
       sqlite3_reset(found->second);
       sqlite3_clear_bindings(found->second);
       return found->second;
     }
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(Db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
         SQLITE_OK)
       return nullptr;
-    Statements[sql] = statement;
+    statements[sql] = statement;
     return statement;
   }
 };
 
 namespace {
 
-using Connection = Sqlite_store::Connection;
+using Connection = SqliteStore::Connection;
 
 void Bind(sqlite3_stmt* s, int i, const std::string& text) {
   sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
-void Bind_blob(sqlite3_stmt* s, int i, const std::string& bytes) {
+void BindBlob(sqlite3_stmt* s, int i, const std::string& bytes) {
   // A zero-length blob must still be a blob, not NULL.
   if (bytes.empty())
     sqlite3_bind_zeroblob(s, i, 0);
@@ -60,7 +60,7 @@ void Bind_blob(sqlite3_stmt* s, int i, const std::string& bytes) {
 }
 void Bind(sqlite3_stmt* s, int i, int64_t value) { sqlite3_bind_int64(s, i, value); }
 
-std::string Column_bytes(sqlite3_stmt* s, int i) {
+std::string ColumnBytes(sqlite3_stmt* s, int i) {
   const void* data = sqlite3_column_blob(s, i);
   int size = sqlite3_column_bytes(s, i);
   if (data == nullptr || size <= 0) return {};
@@ -89,24 +89,24 @@ class Transaction {
 std::unique_ptr<Connection> Connect(const std::string& path, std::string& error) {
   auto connection = std::make_unique<Connection>();
   int rc =
-      sqlite3_open_v2(path.c_str(), &connection->Db,
+      sqlite3_open_v2(path.c_str(), &connection->db,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     error = "cannot open " + path + ": " +
-            (connection->Db ? sqlite3_errmsg(connection->Db) : sqlite3_errstr(rc));
+            (connection->db ? sqlite3_errmsg(connection->db) : sqlite3_errstr(rc));
     return nullptr;
   }
-  sqlite3_busy_timeout(connection->Db, 5000);
+  sqlite3_busy_timeout(connection->db, 5000);
   // Switching a new file to WAL fails at once, without the busy handler, while another server
   // opens it too: wait for that one here instead.
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!connection->Exec("PRAGMA journal_mode=WAL") &&
-         sqlite3_errcode(connection->Db) == SQLITE_BUSY && std::chrono::steady_clock::now() < until)
+         sqlite3_errcode(connection->db) == SQLITE_BUSY && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   // FULL: a commit is on disk before it is acknowledged, even if the machine loses power.
   if (!connection->Exec("PRAGMA journal_mode=WAL") ||
       !connection->Exec("PRAGMA synchronous=FULL") || !connection->Exec("PRAGMA foreign_keys=ON")) {
-    error = "cannot configure " + path + ": " + sqlite3_errmsg(connection->Db);
+    error = "cannot configure " + path + ": " + sqlite3_errmsg(connection->db);
     return nullptr;
   }
   return connection;
@@ -115,17 +115,17 @@ std::unique_ptr<Connection> Connect(const std::string& path, std::string& error)
 bool Migrate(Connection& c, const std::vector<std::string>& migrations, std::string& error) {
   if (!c.Exec("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT PRIMARY KEY, "
               "applied_at BIGINT NOT NULL)")) {
-    error = std::string("cannot create schema_version: ") + sqlite3_errmsg(c.Db);
+    error = std::string("cannot create schema_version: ") + sqlite3_errmsg(c.db);
     return false;
   }
   Transaction transaction(c);
   if (!transaction.Open()) {
-    error = std::string("cannot start a migration: ") + sqlite3_errmsg(c.Db);
+    error = std::string("cannot start a migration: ") + sqlite3_errmsg(c.db);
     return false;
   }
   sqlite3_stmt* s = c.Prepare("SELECT COALESCE(MAX(version), 0) FROM schema_version");
   if (s == nullptr || sqlite3_step(s) != SQLITE_ROW) {
-    error = std::string("cannot read schema_version: ") + sqlite3_errmsg(c.Db);
+    error = std::string("cannot read schema_version: ") + sqlite3_errmsg(c.db);
     return false;
   }
   int64_t current = sqlite3_column_int64(s, 0);
@@ -137,23 +137,23 @@ bool Migrate(Connection& c, const std::vector<std::string>& migrations, std::str
   }
   for (int64_t n = current + 1; n <= static_cast<int64_t>(migrations.size()); ++n) {
     if (!c.Exec(migrations[static_cast<size_t>(n - 1)].c_str())) {
-      error = "migration " + std::to_string(n) + " failed: " + sqlite3_errmsg(c.Db);
+      error = "migration " + std::to_string(n) + " failed: " + sqlite3_errmsg(c.db);
       return false;
     }
     sqlite3_stmt* insert = c.Prepare(
         "INSERT INTO schema_version (version, applied_at) VALUES (?, strftime('%s','now'))");
     if (insert == nullptr) {
-      error = std::string("cannot record a migration: ") + sqlite3_errmsg(c.Db);
+      error = std::string("cannot record a migration: ") + sqlite3_errmsg(c.db);
       return false;
     }
     Bind(insert, 1, n);
     if (sqlite3_step(insert) != SQLITE_DONE) {
-      error = std::string("cannot record a migration: ") + sqlite3_errmsg(c.Db);
+      error = std::string("cannot record a migration: ") + sqlite3_errmsg(c.db);
       return false;
     }
   }
   if (!transaction.Commit()) {
-    error = std::string("cannot commit the migrations: ") + sqlite3_errmsg(c.Db);
+    error = std::string("cannot commit the migrations: ") + sqlite3_errmsg(c.db);
     return false;
   }
   return true;
@@ -161,38 +161,38 @@ bool Migrate(Connection& c, const std::vector<std::string>& migrations, std::str
 
 }  // namespace
 
-class Sqlite_store::Lease {
+class SqliteStore::Lease {
  public:
-  explicit Lease(Sqlite_store& store) : store_(store), c_(store.Borrow()) {}
+  explicit Lease(SqliteStore& store) : store_(store), c_(store.Borrow()) {}
   ~Lease() {
-    if (c_) store_.Give_back(c_);
+    if (c_) store_.GiveBack(c_);
   }
   Connection* operator->() const { return c_; }
   Connection& operator*() const { return *c_; }
   explicit operator bool() const { return c_ != nullptr; }
 
  private:
-  Sqlite_store& store_;
+  SqliteStore& store_;
   Connection* c_;
 };
 
-std::unique_ptr<Sqlite_store> Sqlite_store::Open(const std::string& path,
-                                                 const std::vector<std::string>& migrations,
-                                                 std::string& error) {
+std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path,
+                                               const std::vector<std::string>& migrations,
+                                               std::string& error) {
   auto connection = Connect(path, error);
   if (!connection || !Migrate(*connection, migrations, error)) return nullptr;
-  std::unique_ptr<Sqlite_store> store(new Sqlite_store(path));
+  std::unique_ptr<SqliteStore> store(new SqliteStore(path));
   store->writer_connection_ = Connect(path, error);
   if (!store->writer_connection_) return nullptr;
   store->idle_.push_back(connection.get());
   store->all_.push_back(std::move(connection));
-  store->writer_ = std::thread([s = store.get()] { s->Write_loop(); });
+  store->writer_ = std::thread([s = store.get()] { s->WriteLoop(); });
   return store;
 }
 
-Sqlite_store::Sqlite_store(std::string path) : path_(std::move(path)) {}
+SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {}
 
-Sqlite_store::~Sqlite_store() {
+SqliteStore::~SqliteStore() {
   if (writer_.joinable()) {
     {
       std::lock_guard lock(write_mutex_);
@@ -205,13 +205,13 @@ Sqlite_store::~Sqlite_store() {
   // Fold the WAL back into the main file so a stopped server leaves one self-contained file.
   if (!all_.empty()) all_.front()->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
   for (auto& c : all_) {
-    for (auto& item : c->Statements) sqlite3_finalize(item.second);
-    c->Statements.clear();
+    for (auto& item : c->statements) sqlite3_finalize(item.second);
+    c->statements.clear();
   }
   all_.clear();
 }
 
-Sqlite_store::Connection* Sqlite_store::Borrow() {
+SqliteStore::Connection* SqliteStore::Borrow() {
   std::unique_lock lock(mutex_);
   if (idle_.empty() && all_.size() < kMaxConnections) {
     std::string error;
@@ -228,9 +228,9 @@ Sqlite_store::Connection* Sqlite_store::Borrow() {
   return c;
 }
 
-void Sqlite_store::Give_back(Connection* connection) {
+void SqliteStore::GiveBack(Connection* connection) {
   // A statement left on a row would pin this connection to an old snapshot of the file.
-  for (auto& item : connection->Statements) sqlite3_reset(item.second);
+  for (auto& item : connection->statements) sqlite3_reset(item.second);
   {
     std::lock_guard lock(mutex_);
     idle_.push_back(connection);
@@ -240,23 +240,23 @@ void Sqlite_store::Give_back(Connection* connection) {
 
 // Lives on its writer's stack; the writer thread touches it only under write_mutex_ once the
 // batch is done, so it is never read after its owner has returned.
-struct Sqlite_store::Write {
-  const std::function<Store_status(Connection&)>* Work = nullptr;
-  Store_status Status = Store_status::Failed;
-  bool Done = false;
+struct SqliteStore::Write {
+  const std::function<StoreStatus(Connection&)>* work = nullptr;
+  StoreStatus status = StoreStatus::Failed;
+  bool done = false;
 };
 
-Store_status Sqlite_store::Run_write(const std::function<Store_status(Connection&)>& work) {
+StoreStatus SqliteStore::RunWrite(const std::function<StoreStatus(Connection&)>& work) {
   Write write;
-  write.Work = &work;
+  write.work = &work;
   std::unique_lock lock(write_mutex_);
   writes_.push_back(&write);
   write_queued_.notify_one();
-  write_done_.wait(lock, [&] { return write.Done; });
-  return write.Status;
+  write_done_.wait(lock, [&] { return write.done; });
+  return write.status;
 }
 
-void Sqlite_store::Write_loop() {
+void SqliteStore::WriteLoop() {
   Connection& c = *writer_connection_;
   std::vector<Write*> batch;
   for (;;) {
@@ -278,26 +278,26 @@ void Sqlite_store::Write_loop() {
         open = false;
         break;
       }
-      w->Status = (*w->Work)(c);
-      for (auto& item : c.Statements) sqlite3_reset(item.second);
-      if (w->Status != Store_status::Ok && !c.Exec("ROLLBACK TO one_write")) open = false;
+      w->status = (*w->work)(c);
+      for (auto& item : c.statements) sqlite3_reset(item.second);
+      if (w->status != StoreStatus::Ok && !c.Exec("ROLLBACK TO one_write")) open = false;
       if (open && !c.Exec("RELEASE one_write")) open = false;
     }
     if (!open || !c.Exec("COMMIT")) {
       c.Exec("ROLLBACK");
       for (Write* w : batch)
-        if (w->Status == Store_status::Ok) w->Status = Store_status::Failed;
+        if (w->status == StoreStatus::Ok) w->status = StoreStatus::Failed;
     }
     {
       std::lock_guard lock(write_mutex_);
-      for (Write* w : batch) w->Done = true;
+      for (Write* w : batch) w->done = true;
     }
     write_done_.notify_all();
     batch.clear();
   }
 }
 
-int64_t Sqlite_store::Schema_version() {
+int64_t SqliteStore::SchemaVersion() {
   Lease c(*this);
   if (!c) return -1;
   sqlite3_stmt* s = c->Prepare("SELECT COALESCE(MAX(version), 0) FROM schema_version");
@@ -305,192 +305,191 @@ int64_t Sqlite_store::Schema_version() {
   return sqlite3_column_int64(s, 0);
 }
 
-bool Sqlite_store::Ping() {
+bool SqliteStore::Ping() {
   Lease c(*this);
   if (!c) return false;
   sqlite3_stmt* s = c->Prepare("SELECT 1");
   return s != nullptr && sqlite3_step(s) == SQLITE_ROW;
 }
 
-Store_status Sqlite_store::Create_account(const Account_row& account, int64_t created_at) {
-  return Run_write([&](Connection& c) {
+StoreStatus SqliteStore::CreateAccount(const AccountRow& account, int64_t created_at) {
+  return RunWrite([&](Connection& c) {
     sqlite3_stmt* s = c.Prepare(
         "INSERT INTO accounts (player_id, secret_hash, display_name, created_at) VALUES (?, ?, "
         "?, ?)");
-    if (s == nullptr) return Store_status::Failed;
-    Bind(s, 1, account.Player_id);
-    Bind_blob(s, 2, account.Secret_hash);
-    Bind(s, 3, account.Display_name);
+    if (s == nullptr) return StoreStatus::Failed;
+    Bind(s, 1, account.player_id);
+    BindBlob(s, 2, account.secret_hash);
+    Bind(s, 3, account.display_name);
     Bind(s, 4, created_at);
-    if (sqlite3_step(s) == SQLITE_DONE) return Store_status::Ok;
-    if (sqlite3_extended_errcode(c.Db) == SQLITE_CONSTRAINT_PRIMARYKEY)
-      return Store_status::Duplicate;
-    return Store_status::Failed;
+    if (sqlite3_step(s) == SQLITE_DONE) return StoreStatus::Ok;
+    if (sqlite3_extended_errcode(c.db) == SQLITE_CONSTRAINT_PRIMARYKEY)
+      return StoreStatus::Duplicate;
+    return StoreStatus::Failed;
   });
 }
 
-Store_status Sqlite_store::Find_account(const std::string& player_id, Account_row& out) {
+StoreStatus SqliteStore::FindAccount(const std::string& player_id, AccountRow& out) {
   Lease c(*this);
-  if (!c) return Store_status::Failed;
+  if (!c) return StoreStatus::Failed;
   sqlite3_stmt* s =
       c->Prepare("SELECT secret_hash, display_name, created_at FROM accounts WHERE player_id = ?");
-  if (s == nullptr) return Store_status::Failed;
+  if (s == nullptr) return StoreStatus::Failed;
   Bind(s, 1, player_id);
   int rc = sqlite3_step(s);
-  if (rc == SQLITE_DONE) return Store_status::Not_found;
-  if (rc != SQLITE_ROW) return Store_status::Failed;
-  out.Player_id = player_id;
-  out.Secret_hash = Column_bytes(s, 0);
-  out.Display_name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-  out.Created_at = sqlite3_column_int64(s, 2);
-  return Store_status::Ok;
+  if (rc == SQLITE_DONE) return StoreStatus::NotFound;
+  if (rc != SQLITE_ROW) return StoreStatus::Failed;
+  out.player_id = player_id;
+  out.secret_hash = ColumnBytes(s, 0);
+  out.display_name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+  out.created_at = sqlite3_column_int64(s, 2);
+  return StoreStatus::Ok;
 }
 
-Store_status Sqlite_store::Post_best(const std::string& player_id, const std::string& name,
-                                     int64_t value, int64_t reached_at, int64_t seq,
-                                     Stat_row& out) {
-  return Run_write([&](Connection& c) {
+StoreStatus SqliteStore::PostBest(const std::string& player_id, const std::string& name,
+                                  int64_t value, int64_t reached_at, int64_t seq, StatRow& out) {
+  return RunWrite([&](Connection& c) {
     sqlite3_stmt* s = c.Prepare(
         "INSERT INTO stats (player_id, name, value, reached_at, seq) VALUES (?, ?, ?, ?, ?) "
         "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, "
         "reached_at = excluded.reached_at, seq = excluded.seq WHERE excluded.value > "
         "stats.value");
-    if (s == nullptr) return Store_status::Failed;
+    if (s == nullptr) return StoreStatus::Failed;
     Bind(s, 1, player_id);
     Bind(s, 2, name);
     Bind(s, 3, value);
     Bind(s, 4, reached_at);
     Bind(s, 5, seq);
-    if (sqlite3_step(s) != SQLITE_DONE) return Store_status::Failed;
+    if (sqlite3_step(s) != SQLITE_DONE) return StoreStatus::Failed;
     sqlite3_stmt* q = c.Prepare(
         "SELECT s.value, s.reached_at, s.seq, a.display_name FROM stats s JOIN accounts a "
         "ON a.player_id = s.player_id WHERE s.player_id = ? AND s.name = ?");
-    if (q == nullptr) return Store_status::Failed;
+    if (q == nullptr) return StoreStatus::Failed;
     Bind(q, 1, player_id);
     Bind(q, 2, name);
-    if (sqlite3_step(q) != SQLITE_ROW) return Store_status::Failed;
-    out = Stat_row{player_id,
-                   reinterpret_cast<const char*>(sqlite3_column_text(q, 3)),
-                   name,
-                   sqlite3_column_int64(q, 0),
-                   sqlite3_column_int64(q, 1),
-                   sqlite3_column_int64(q, 2)};
-    return Store_status::Ok;
+    if (sqlite3_step(q) != SQLITE_ROW) return StoreStatus::Failed;
+    out = StatRow{player_id,
+                  reinterpret_cast<const char*>(sqlite3_column_text(q, 3)),
+                  name,
+                  sqlite3_column_int64(q, 0),
+                  sqlite3_column_int64(q, 1),
+                  sqlite3_column_int64(q, 2)};
+    return StoreStatus::Ok;
   });
 }
 
-Store_status Sqlite_store::Player_stats(const std::string& player_id, std::vector<Stat_row>& out) {
+StoreStatus SqliteStore::PlayerStats(const std::string& player_id, std::vector<StatRow>& out) {
   Lease c(*this);
-  if (!c) return Store_status::Failed;
+  if (!c) return StoreStatus::Failed;
   sqlite3_stmt* s = c->Prepare(
       "SELECT name, value, reached_at, seq FROM stats WHERE player_id = ? ORDER BY name");
-  if (s == nullptr) return Store_status::Failed;
+  if (s == nullptr) return StoreStatus::Failed;
   Bind(s, 1, player_id);
   out.clear();
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-    out.push_back(Stat_row{player_id, "", reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
-                           sqlite3_column_int64(s, 1), sqlite3_column_int64(s, 2),
-                           sqlite3_column_int64(s, 3)});
-  return rc == SQLITE_DONE ? Store_status::Ok : Store_status::Failed;
+    out.push_back(StatRow{player_id, "", reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                          sqlite3_column_int64(s, 1), sqlite3_column_int64(s, 2),
+                          sqlite3_column_int64(s, 3)});
+  return rc == SQLITE_DONE ? StoreStatus::Ok : StoreStatus::Failed;
 }
 
-Store_status Sqlite_store::All_stats(const std::string& name, std::vector<Stat_row>& out) {
+StoreStatus SqliteStore::AllStats(const std::string& name, std::vector<StatRow>& out) {
   Lease c(*this);
-  if (!c) return Store_status::Failed;
+  if (!c) return StoreStatus::Failed;
   sqlite3_stmt* s = c->Prepare(
       "SELECT s.player_id, a.display_name, s.value, s.reached_at, s.seq FROM stats s "
       "JOIN accounts a ON a.player_id = s.player_id WHERE s.name = ?");
-  if (s == nullptr) return Store_status::Failed;
+  if (s == nullptr) return StoreStatus::Failed;
   Bind(s, 1, name);
   out.clear();
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-    out.push_back(Stat_row{reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
-                           reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), name,
-                           sqlite3_column_int64(s, 2), sqlite3_column_int64(s, 3),
-                           sqlite3_column_int64(s, 4)});
-  return rc == SQLITE_DONE ? Store_status::Ok : Store_status::Failed;
+    out.push_back(StatRow{reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                          reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), name,
+                          sqlite3_column_int64(s, 2), sqlite3_column_int64(s, 3),
+                          sqlite3_column_int64(s, 4)});
+  return rc == SQLITE_DONE ? StoreStatus::Ok : StoreStatus::Failed;
 }
 
-Store_status Sqlite_store::Get_save(const std::string& player_id, const std::string& name,
-                                    Save_row& out) {
+StoreStatus SqliteStore::GetSave(const std::string& player_id, const std::string& name,
+                                 SaveRow& out) {
   Lease c(*this);
-  if (!c) return Store_status::Failed;
+  if (!c) return StoreStatus::Failed;
   sqlite3_stmt* s = c->Prepare(
       "SELECT version, data FROM saves WHERE player_id = ? AND name = ? "
       "ORDER BY version DESC LIMIT 1");
-  if (s == nullptr) return Store_status::Failed;
+  if (s == nullptr) return StoreStatus::Failed;
   Bind(s, 1, player_id);
   Bind(s, 2, name);
   int rc = sqlite3_step(s);
-  if (rc == SQLITE_DONE) return Store_status::Not_found;
-  if (rc != SQLITE_ROW) return Store_status::Failed;
-  out.Version = sqlite3_column_int64(s, 0);
-  out.Data = Column_bytes(s, 1);
+  if (rc == SQLITE_DONE) return StoreStatus::NotFound;
+  if (rc != SQLITE_ROW) return StoreStatus::Failed;
+  out.version = sqlite3_column_int64(s, 0);
+  out.data = ColumnBytes(s, 1);
   sqlite3_reset(s);
-  return Store_status::Ok;
+  return StoreStatus::Ok;
 }
 
-Store_status Sqlite_store::Put_save(const std::string& player_id, const std::string& name,
-                                    int64_t expected, const std::string& data, int64_t saved_at,
-                                    int keep, int64_t& version) {
+StoreStatus SqliteStore::PutSave(const std::string& player_id, const std::string& name,
+                                 int64_t expected, const std::string& data, int64_t saved_at,
+                                 int keep, int64_t& version) {
   int64_t written = 0;
-  Store_status status = Run_write([&](Connection& c) {
+  StoreStatus status = RunWrite([&](Connection& c) {
     sqlite3_stmt* s =
         c.Prepare("SELECT COALESCE(MAX(version), 0) FROM saves WHERE player_id = ? AND name = ?");
-    if (s == nullptr) return Store_status::Failed;
+    if (s == nullptr) return StoreStatus::Failed;
     Bind(s, 1, player_id);
     Bind(s, 2, name);
-    if (sqlite3_step(s) != SQLITE_ROW) return Store_status::Failed;
+    if (sqlite3_step(s) != SQLITE_ROW) return StoreStatus::Failed;
     int64_t current = sqlite3_column_int64(s, 0);
     sqlite3_reset(s);
     if (current != expected) {
       written = current;
-      return Store_status::Conflict;
+      return StoreStatus::Conflict;
     }
     sqlite3_stmt* insert = c.Prepare(
         "INSERT INTO saves (player_id, name, version, data, size, saved_at) "
         "VALUES (?, ?, ?, ?, ?, ?)");
-    if (insert == nullptr) return Store_status::Failed;
+    if (insert == nullptr) return StoreStatus::Failed;
     Bind(insert, 1, player_id);
     Bind(insert, 2, name);
     Bind(insert, 3, current + 1);
-    Bind_blob(insert, 4, data);
+    BindBlob(insert, 4, data);
     Bind(insert, 5, static_cast<int64_t>(data.size()));
     Bind(insert, 6, saved_at);
-    if (sqlite3_step(insert) != SQLITE_DONE) return Store_status::Failed;
+    if (sqlite3_step(insert) != SQLITE_DONE) return StoreStatus::Failed;
     sqlite3_stmt* trim =
         c.Prepare("DELETE FROM saves WHERE player_id = ? AND name = ? AND version <= ?");
-    if (trim == nullptr) return Store_status::Failed;
+    if (trim == nullptr) return StoreStatus::Failed;
     Bind(trim, 1, player_id);
     Bind(trim, 2, name);
     Bind(trim, 3, current + 1 - keep);
-    if (sqlite3_step(trim) != SQLITE_DONE) return Store_status::Failed;
+    if (sqlite3_step(trim) != SQLITE_DONE) return StoreStatus::Failed;
     written = current + 1;
-    return Store_status::Ok;
+    return StoreStatus::Ok;
   });
   // The version is told only once it is committed (or, on Conflict, the one that stands).
-  if (status == Store_status::Ok || status == Store_status::Conflict) version = written;
+  if (status == StoreStatus::Ok || status == StoreStatus::Conflict) version = written;
   return status;
 }
 
-Store_status Sqlite_store::Save_versions(const std::string& player_id, const std::string& name,
-                                         std::vector<Save_version>& out) {
+StoreStatus SqliteStore::SaveVersions(const std::string& player_id, const std::string& name,
+                                      std::vector<SaveVersion>& out) {
   Lease c(*this);
-  if (!c) return Store_status::Failed;
+  if (!c) return StoreStatus::Failed;
   sqlite3_stmt* s = c->Prepare(
       "SELECT version, size, saved_at FROM saves WHERE player_id = ? AND name = ? "
       "ORDER BY version DESC");
-  if (s == nullptr) return Store_status::Failed;
+  if (s == nullptr) return StoreStatus::Failed;
   Bind(s, 1, player_id);
   Bind(s, 2, name);
   out.clear();
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-    out.push_back(Save_version{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1),
-                               sqlite3_column_int64(s, 2)});
-  return rc == SQLITE_DONE ? Store_status::Ok : Store_status::Failed;
+    out.push_back(SaveVersion{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1),
+                              sqlite3_column_int64(s, 2)});
+  return rc == SQLITE_DONE ? StoreStatus::Ok : StoreStatus::Failed;
 }
 
 }  // namespace vs_server

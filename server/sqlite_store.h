@@ -20,42 +20,41 @@ struct sqlite3;
 
 namespace vs_server {
 
-class Sqlite_store : public Store {
+class SqliteStore : public Store {
  public:
   // Opens (creating if needed) the file and applies the migrations it has not seen yet.
-  static std::unique_ptr<Sqlite_store> Open(const std::string& path,
-                                            const std::vector<std::string>& migrations,
-                                            std::string& error);
-  ~Sqlite_store() override;
+  static std::unique_ptr<SqliteStore> Open(const std::string& path,
+                                           const std::vector<std::string>& migrations,
+                                           std::string& error);
+  ~SqliteStore() override;
 
-  int64_t Schema_version();
+  int64_t SchemaVersion();
 
   bool Ping() override;
-  Store_status Create_account(const Account_row& account, int64_t created_at) override;
-  Store_status Find_account(const std::string& player_id, Account_row& out) override;
-  Store_status Post_best(const std::string& player_id, const std::string& name, int64_t value,
-                         int64_t reached_at, int64_t seq, Stat_row& out) override;
-  Store_status Player_stats(const std::string& player_id, std::vector<Stat_row>& out) override;
-  Store_status All_stats(const std::string& name, std::vector<Stat_row>& out) override;
-  Store_status Get_save(const std::string& player_id, const std::string& name,
-                        Save_row& out) override;
-  Store_status Put_save(const std::string& player_id, const std::string& name, int64_t expected,
-                        const std::string& data, int64_t saved_at, int keep,
-                        int64_t& version) override;
-  Store_status Save_versions(const std::string& player_id, const std::string& name,
-                             std::vector<Save_version>& out) override;
+  StoreStatus CreateAccount(const AccountRow& account, int64_t created_at) override;
+  StoreStatus FindAccount(const std::string& player_id, AccountRow& out) override;
+  StoreStatus PostBest(const std::string& player_id, const std::string& name, int64_t value,
+                       int64_t reached_at, int64_t seq, StatRow& out) override;
+  StoreStatus PlayerStats(const std::string& player_id, std::vector<StatRow>& out) override;
+  StoreStatus AllStats(const std::string& name, std::vector<StatRow>& out) override;
+  StoreStatus GetSave(const std::string& player_id, const std::string& name, SaveRow& out) override;
+  StoreStatus PutSave(const std::string& player_id, const std::string& name, int64_t expected,
+                      const std::string& data, int64_t saved_at, int keep,
+                      int64_t& version) override;
+  StoreStatus SaveVersions(const std::string& player_id, const std::string& name,
+                           std::vector<SaveVersion>& out) override;
 
   struct Connection;
   struct Write;
 
  private:
   class Lease;
-  explicit Sqlite_store(std::string path);
+  explicit SqliteStore(std::string path);
   Connection* Borrow();
-  void Give_back(Connection* connection);
+  void GiveBack(Connection* connection);
   // Queues `work` for the writer and returns its status once the batch holding it is on disk.
-  Store_status Run_write(const std::function<Store_status(Connection&)>& work);
-  void Write_loop();
+  StoreStatus RunWrite(const std::function<StoreStatus(Connection&)>& work);
+  void WriteLoop();
 
   std::string path_;
   std::mutex mutex_;

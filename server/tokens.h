@@ -10,14 +10,14 @@
 
 namespace vs_server {
 
-enum class Token_check { Ok, Invalid, Expired };
+enum class TokenCheck { Ok, Invalid, Expired };
 
-struct Token_signer {
-  Key Hmac_key{};
+struct TokenSigner {
+  Key hmac_key{};
 
   std::string Sign(const std::string& player_id, int64_t expires_at) const;
   // On Ok fills `player_id`. A bad signature is Invalid even when the expiry is also past.
-  Token_check Verify(const std::string& token, int64_t now, std::string& player_id) const;
+  TokenCheck Verify(const std::string& token, int64_t now, std::string& player_id) const;
 };
 
 }  // namespace vs_server

@@ -9,32 +9,31 @@
 namespace vs_server {
 namespace {
 
-class Postgres_bench : public benchmark::Fixture {
+class PostgresBench : public benchmark::Fixture {
  public:
   void SetUp(benchmark::State& state) override {
     if (const char* missing = test_support::PostgresProcess::Missing())
       return state.SkipWithError(missing);
-    auto& server = test_support::Shared_postgres();
+    auto& server = test_support::SharedPostgres();
     std::string error;
     if (!server.running()) return state.SkipWithError(server.error().c_str());
-    if (!server.Create_database("bench", error)) return state.SkipWithError(error.c_str());
-    store = Postgres_store::Open(server.url("bench"), Standard_migrations(), error);
+    if (!server.CreateDatabase("bench", error)) return state.SkipWithError(error.c_str());
+    store = PostgresStore::Open(server.url("bench"), StandardMigrations(), error);
     if (!store) return state.SkipWithError(error.c_str());
-    store->Create_account({"1", "hash", "User_1"}, 0);
+    store->CreateAccount({"1", "hash", "User_1"}, 0);
   }
   void TearDown(benchmark::State&) override { store.reset(); }
-  std::unique_ptr<Postgres_store> store;
+  std::unique_ptr<PostgresStore> store;
 };
 
-BENCHMARK_F(Postgres_bench, PutSave8KiB)(benchmark::State& state) { Put_save_8KiB(*store, state); }
+BENCHMARK_F(PostgresBench, PutSave8KiB)(benchmark::State& state) { PutSave8KiB(*store, state); }
 
-BENCHMARK_F(Postgres_bench, PostBest)(benchmark::State& state) { Post_rising_best(*store, state); }
+BENCHMARK_F(PostgresBench, PostBest)(benchmark::State& state) { PostRisingBest(*store, state); }
 
-BENCHMARK_F(Postgres_bench, FindAccount)(benchmark::State& state) {
-  Account_row row;
+BENCHMARK_F(PostgresBench, FindAccount)(benchmark::State& state) {
+  AccountRow row;
   for (auto _ : state)
-    if (store->Find_account("1", row) != Store_status::Ok)
-      return state.SkipWithError("find failed");
+    if (store->FindAccount("1", row) != StoreStatus::Ok) return state.SkipWithError("find failed");
 }
 
 }  // namespace

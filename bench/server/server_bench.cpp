@@ -17,14 +17,14 @@
 namespace vs_server {
 namespace {
 
-void Fill(Rank_index& index, int players) {
+void Fill(RankIndex& index, int players) {
   std::mt19937 random(1);
   for (int i = 0; i < players; ++i)
     index.Set(std::to_string(i), "User_" + std::to_string(i), random() % 3000000, i, i);
 }
 
 void BM_RankSet(benchmark::State& state) {
-  Rank_index index;
+  RankIndex index;
   int players = static_cast<int>(state.range(0));
   Fill(index, players);
   std::mt19937 random(2);
@@ -38,7 +38,7 @@ void BM_RankSet(benchmark::State& state) {
 BENCHMARK(BM_RankSet)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 void BM_RankPosition(benchmark::State& state) {
-  Rank_index index;
+  RankIndex index;
   int players = static_cast<int>(state.range(0));
   Fill(index, players);
   std::mt19937 random(3);
@@ -51,9 +51,9 @@ void BM_RankPosition(benchmark::State& state) {
 BENCHMARK(BM_RankPosition)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 void BM_RankTop50(benchmark::State& state) {
-  Rank_index index;
+  RankIndex index;
   Fill(index, static_cast<int>(state.range(0)));
-  std::vector<Rank_entry> page;
+  std::vector<RankEntry> page;
   for (auto _ : state) {
     index.Page(0, 50, page);
     benchmark::DoNotOptimize(page);
@@ -63,7 +63,7 @@ BENCHMARK(BM_RankTop50)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 // The same operations against a local Redis (one connection, one round trip each), at a size
 // where a scan would show.
-class Redis_bench : public benchmark::Fixture {
+class RedisBench : public benchmark::Fixture {
  public:
   void SetUp(benchmark::State& state) override {
     if (const char* missing = test_support::RedisProcess::Missing())
@@ -71,26 +71,26 @@ class Redis_bench : public benchmark::Fixture {
     if (!redis) {
       redis = std::make_unique<test_support::RedisProcess>();
       std::string error;
-      Redis_address address;
-      if (!redis->running() || !Parse_redis_url(redis->url(), address, error))
+      RedisAddress address;
+      if (!redis->running() || !ParseRedisUrl(redis->url(), address, error))
         return state.SkipWithError("redis-server did not start");
-      pool = std::make_unique<Redis_pool>(address);
-      ranks = std::make_unique<Redis_ranks>(*pool, "bench:");
-      std::vector<Stat_row> rows;
+      pool = std::make_unique<RedisPool>(address);
+      ranks = std::make_unique<RedisRanks>(*pool, "bench:");
+      std::vector<StatRow> rows;
       std::mt19937 random(1);
       for (int i = 0; i < kPlayers; ++i)
-        rows.push_back(Stat_row{std::to_string(i), "User_" + std::to_string(i), "Gold",
-                                static_cast<int64_t>(random() % 3000000), i, i});
+        rows.push_back(StatRow{std::to_string(i), "User_" + std::to_string(i), "Gold",
+                               static_cast<int64_t>(random() % 3000000), i, i});
       if (!ranks->Load(rows)) return state.SkipWithError("load failed");
     }
   }
   static constexpr int kPlayers = 100000;
   static inline std::unique_ptr<test_support::RedisProcess> redis;
-  static inline std::unique_ptr<Redis_pool> pool;
-  static inline std::unique_ptr<Redis_ranks> ranks;
+  static inline std::unique_ptr<RedisPool> pool;
+  static inline std::unique_ptr<RedisRanks> ranks;
 };
 
-BENCHMARK_F(Redis_bench, Set)(benchmark::State& state) {
+BENCHMARK_F(RedisBench, Set)(benchmark::State& state) {
   std::mt19937 random(2);
   int64_t value = 3000000, seq = kPlayers;
   for (auto _ : state) {
@@ -101,7 +101,7 @@ BENCHMARK_F(Redis_bench, Set)(benchmark::State& state) {
   }
 }
 
-BENCHMARK_F(Redis_bench, Position)(benchmark::State& state) {
+BENCHMARK_F(RedisBench, Position)(benchmark::State& state) {
   std::mt19937 random(3);
   std::optional<int64_t> position;
   for (auto _ : state)
@@ -109,44 +109,44 @@ BENCHMARK_F(Redis_bench, Position)(benchmark::State& state) {
       return state.SkipWithError("position failed");
 }
 
-BENCHMARK_F(Redis_bench, Top50)(benchmark::State& state) {
-  std::vector<Rank_entry> page;
+BENCHMARK_F(RedisBench, Top50)(benchmark::State& state) {
+  std::vector<RankEntry> page;
   for (auto _ : state)
     if (!ranks->Page(0, 50, page)) return state.SkipWithError("page failed");
 }
 
 void BM_TokenVerify(benchmark::State& state) {
   if (sodium_init() < 0) return state.SkipWithError("sodium");
-  Token_signer signer;
-  signer.Hmac_key.fill(5);
+  TokenSigner signer;
+  signer.hmac_key.fill(5);
   std::string token = signer.Sign("4821937", 2000000000);
   std::string id;
   for (auto _ : state) benchmark::DoNotOptimize(signer.Verify(token, 1, id));
 }
 BENCHMARK(BM_TokenVerify);
 
-class Store_bench : public benchmark::Fixture {
+class StoreBench : public benchmark::Fixture {
  public:
   void SetUp(benchmark::State& state) override {
     dir = std::filesystem::temp_directory_path() / ("vs_bench_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::string error;
-    store = Sqlite_store::Open((dir / "veinstrike.db").string(), Standard_migrations(), error);
+    store = SqliteStore::Open((dir / "veinstrike.db").string(), StandardMigrations(), error);
     if (!store) return state.SkipWithError(error.c_str());
-    store->Create_account({"1", "hash", "User_1"}, 0);
+    store->CreateAccount({"1", "hash", "User_1"}, 0);
   }
   void TearDown(benchmark::State&) override {
     store.reset();
     std::filesystem::remove_all(dir);
   }
   std::filesystem::path dir;
-  std::unique_ptr<Sqlite_store> store;
+  std::unique_ptr<SqliteStore> store;
 };
 
-BENCHMARK_F(Store_bench, PutSave8KiB)(benchmark::State& state) { Put_save_8KiB(*store, state); }
+BENCHMARK_F(StoreBench, PutSave8KiB)(benchmark::State& state) { PutSave8KiB(*store, state); }
 
-BENCHMARK_F(Store_bench, PostBest)(benchmark::State& state) { Post_rising_best(*store, state); }
+BENCHMARK_F(StoreBench, PostBest)(benchmark::State& state) { PostRisingBest(*store, state); }
 
 }  // namespace
 }  // namespace vs_server

@@ -10,21 +10,21 @@
 namespace vs_server {
 
 // One 8 KiB cloud save written over the last, as a player saving again and again.
-inline void Put_save_8KiB(Store& store, benchmark::State& state) {
+inline void PutSave8KiB(Store& store, benchmark::State& state) {
   std::string data(8192, 's');
   int64_t version = 0;
   for (auto _ : state)
-    if (store.Put_save("1", "mysave", version, data, 0, 5, version) != Store_status::Ok)
+    if (store.PutSave("1", "mysave", version, data, 0, 5, version) != StoreStatus::Ok)
       return state.SkipWithError("put failed");
 }
 
 // A rising best each time: every post writes.
-inline void Post_rising_best(Store& store, benchmark::State& state) {
-  Stat_row row;
+inline void PostRisingBest(Store& store, benchmark::State& state) {
+  StatRow row;
   int64_t value = 0;
   for (auto _ : state) {
     ++value;
-    if (store.Post_best("1", "Gold", value, value, value, row) != Store_status::Ok)
+    if (store.PostBest("1", "Gold", value, value, value, row) != StoreStatus::Ok)
       return state.SkipWithError("post failed");
   }
 }

@@ -26,8 +26,6 @@ namespace {
 constexpr double kFrameTime = 1.0 / 60.0;
 // Taken while the program's statics are made, before main: the start-up trace counts from here.
 const auto kProcessStart = std::chrono::steady_clock::now();
-// A stall (a dragged window, a breakpoint) counts as one long frame, not a burst of catch-up.
-constexpr float kMaxFrameDelta = 0.1f;
 
 // With VS_TRACE_START set, the time from process start to each step before the first frame.
 void TraceStart(const char* step, const char* detail = "") {
@@ -299,9 +297,9 @@ bool Client::Step() {
   s.scene.input().screenSize = screen;
   auto now = std::chrono::steady_clock::now();
   bool fixed_step = s.options.frames > 0;
-  float dt = fixed_step
-                 ? float(kFrameTime)
-                 : std::min(std::chrono::duration<float>(now - s.last).count(), kMaxFrameDelta);
+  float dt = fixed_step ? float(kFrameTime)
+                        : std::min(std::chrono::duration<float>(now - s.last).count(),
+                                   Time::kMaxFrameDelta);
   double period = std::chrono::duration<double>(now - s.last).count();
   s.last = now;
   s.game.Step(dt);

@@ -4,36 +4,24 @@
 // in a queue until the main loop calls Deliver(), as on the desktop.
 //
 // Requests go out one at a time in the order sent, as the desktop's worker sends them, so a read
-// sent after a write sees it and answers arrive in the order asked.
+// sent after a write sees it and answers arrive in the order asked. The browser holds each request
+// to the deadline as a whole (XMLHttpRequest's timeout), and an answer announcing or bringing
+// more than the bound is aborted as it arrives.
 #include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <deque>
 #include <memory>
 
 #include "net/http_client.h"
+#include "net/request_queue.h"
 #include "net/server_address.h"
 
 namespace net {
 
 namespace {
-
-// A game request is small; a server that has not answered in this time is treated as gone, and the
-// game carries on offline.
-constexpr unsigned long kTimeoutMs = 10000;
-
-struct Job {
-  HttpRequest request;
-  HttpClient::Done done;
-};
-
-struct Answer {
-  HttpResponse response;
-  HttpClient::Done done;
-};
 
 class FetchHttpClient;
 
@@ -42,17 +30,15 @@ class FetchHttpClient;
 // stop the browser writing into the freed record).
 struct Flight {
   FetchHttpClient* owner = nullptr;
-  Job job;
+  QueuedRequest job;
+  Limits limits;
   std::string url;
   std::vector<std::string> header_text;  // name, value, name, value...
   std::vector<const char*> header_list;  // the same, null-terminated, as emscripten_fetch takes it
   double started_ms = 0;
+  bool too_large = false;  // aborted at the bound
+  bool closing = false;    // finished: callbacks from here on are our own close's
 };
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 std::string Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -70,7 +56,7 @@ std::vector<std::pair<std::string, std::string>> ParseHeaders(std::string_view t
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     size_t colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) continue;
-    out.emplace_back(Lower(Trim(line.substr(0, colon))), Trim(line.substr(colon + 1)));
+    out.emplace_back(LowerCase(Trim(line.substr(0, colon))), Trim(line.substr(colon + 1)));
   }
   return out;
 }
@@ -90,9 +76,14 @@ HttpResponse ReadResponse(emscripten_fetch_t* fetch, const Flight& flight) {
   // 0: the browser had no answer to give (no network, no server, a refused cross-origin check,
   // a timeout); it does not say which. Above 999: emscripten's own mark for an aborted fetch.
   int status = fetch->status;
+  if (flight.too_large) {
+    out.error = TooLargeError(flight.limits);
+    return out;
+  }
   if (status == 0 || status > 999) {
-    bool late = emscripten_get_now() - flight.started_ms >= double(kTimeoutMs) - 50;
-    out.error = late ? "no answer within " + std::to_string(kTimeoutMs / 1000) + " s"
+    double deadline_ms = double(flight.limits.deadline.count());
+    bool late = emscripten_get_now() - flight.started_ms >= deadline_ms - 50;
+    out.error = late ? DeadlineError(flight.limits)
                      : "the browser got no answer (offline, no server, or this page's origin is "
                        "not allowed by the server)";
     return out;
@@ -111,7 +102,8 @@ HttpResponse ReadResponse(emscripten_fetch_t* fetch, const Flight& flight) {
 
 class FetchHttpClient final : public HttpClient {
  public:
-  explicit FetchHttpClient(std::string base_url) : base_url_(std::move(base_url)) {}
+  FetchHttpClient(std::string base_url, Limits limits)
+      : base_url_(std::move(base_url)), limits_(limits) {}
 
   ~FetchHttpClient() override {
     // Undelivered answers and unsent requests are dropped with their callbacks: their receivers
@@ -120,23 +112,13 @@ class FetchHttpClient final : public HttpClient {
   }
 
   void Send(HttpRequest request, Done done) override {
-    waiting_.push_back(Job{std::move(request), std::move(done)});
-    pending_++;
+    answers_.Expect();
+    waiting_.push_back(QueuedRequest{std::move(request), std::move(done)});
     StartNext();
   }
 
-  int Deliver() override {
-    std::deque<Answer> ready;
-    ready.swap(answers_);
-    // A callback may send the next request; its answer waits for the next Deliver().
-    for (Answer& a : ready) {
-      pending_--;
-      if (a.done) a.done(a.response);
-    }
-    return int(ready.size());
-  }
-
-  int Pending() const override { return pending_; }
+  int Deliver() override { return answers_.Deliver(); }
+  int Pending() const override { return answers_.Pending(); }
 
   // The page's thread cannot block: answers arrive from the browser's event loop only after this
   // frame's code has returned, so waiting here could only delay them. Returns at once.
@@ -145,7 +127,31 @@ class FetchHttpClient final : public HttpClient {
  private:
   static void Completed(emscripten_fetch_t* fetch) {
     Flight* flight = static_cast<Flight*>(fetch->userData);
+    if (!flight->closing) Finish(fetch);  // else our own close, from inside Finish
+  }
+
+  // The bytes announced or arrived so far: past the bound, the browser stops reading and the
+  // request ends as failed.
+  static void Progress(emscripten_fetch_t* fetch) {
+    Flight* flight = static_cast<Flight*>(fetch->userData);
+    uint64_t bound = flight->limits.max_answer_bytes;
+    if (flight->closing || (fetch->totalBytes <= bound && fetch->dataOffset <= bound)) return;
+    flight->too_large = true;
+    // Closing alone would leave the browser reading on into a freed record; an aborted request
+    // calls no callback of ours, so it is finished here.
+    EM_ASM(
+        {
+          var xhr = Fetch.xhrs[$0 - 1];
+          if (xhr) xhr.abort();
+        },
+        fetch->id);
+    Finish(fetch);
+  }
+
+  static void Finish(emscripten_fetch_t* fetch) {
+    Flight* flight = static_cast<Flight*>(fetch->userData);
     HttpResponse response = ReadResponse(fetch, *flight);
+    flight->closing = true;
     emscripten_fetch_close(fetch);
     std::unique_ptr<Flight> owned(flight);
     if (FetchHttpClient* client = flight->owner) client->Finished(std::move(owned), response);
@@ -153,19 +159,17 @@ class FetchHttpClient final : public HttpClient {
 
   void Finished(std::unique_ptr<Flight> flight, HttpResponse response) {
     flight_ = nullptr;
-    answers_.push_back(Answer{std::move(response), std::move(flight->job.done)});
+    answers_.Add(std::move(response), std::move(flight->job.done));
     StartNext();
   }
 
   void StartNext() {
     while (!flight_ && !waiting_.empty()) {
-      Job job = std::move(waiting_.front());
+      QueuedRequest job = std::move(waiting_.front());
       waiting_.pop_front();
       std::string refusal = Refusal(job.request);
       if (!refusal.empty()) {
-        HttpResponse refused;
-        refused.error = std::move(refusal);
-        answers_.push_back(Answer{std::move(refused), std::move(job.done)});
+        answers_.Add(Failed(std::move(refusal)), std::move(job.done));
         continue;
       }
       Start(std::move(job));
@@ -182,9 +186,10 @@ class FetchHttpClient final : public HttpClient {
     return "";
   }
 
-  void Start(Job job) {
+  void Start(QueuedRequest job) {
     auto flight = std::make_unique<Flight>();
     flight->owner = this;
+    flight->limits = limits_;
     flight->url = base_url_ + job.request.path;
     const HttpRequest& r = job.request;
     if (r.method != "GET")
@@ -201,7 +206,7 @@ class FetchHttpClient final : public HttpClient {
     std::memcpy(attr.requestMethod, method.c_str(), method.size() + 1);
     // Straight to the network: never a copy kept in IndexedDB.
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
-    attr.timeoutMSecs = kTimeoutMs;
+    attr.timeoutMSecs = static_cast<uint32_t>(limits_.deadline.count());
     attr.withCredentials = EM_FALSE;  // the token goes in Authorization; no cookies
     attr.requestHeaders = flight->header_list.data();
     const std::string& body = flight->job.request.body;
@@ -209,6 +214,7 @@ class FetchHttpClient final : public HttpClient {
     attr.requestDataSize = body.size();
     attr.onsuccess = &Completed;  // any HTTP status, 2xx here
     attr.onerror = &Completed;    // other statuses, and no answer at all
+    attr.onprogress = &Progress;
     attr.userData = flight.get();
     flight->started_ms = emscripten_get_now();
     // The browser may fail the send at once: the callback then runs inside this call, finishes
@@ -218,15 +224,16 @@ class FetchHttpClient final : public HttpClient {
   }
 
   std::string base_url_;
-  std::deque<Job> waiting_;
+  Limits limits_;
+  std::deque<QueuedRequest> waiting_;
   Flight* flight_ = nullptr;  // owned by the browser until its callback
-  std::deque<Answer> answers_;
-  int pending_ = 0;
+  AnswerQueue answers_;
 };
 
 }  // namespace
 
-std::unique_ptr<HttpClient> MakeHttpClient(const std::string& base_url, std::string* error) {
+std::unique_ptr<HttpClient> MakeHttpClient(const std::string& base_url, std::string* error,
+                                           Limits limits) {
   std::optional<std::string> address = ServerAddress(base_url, error);
   if (!address) return nullptr;
   // The same build runs under node for the headless runner, which has no XMLHttpRequest.
@@ -250,7 +257,7 @@ std::unique_ptr<HttpClient> MakeHttpClient(const std::string& base_url, std::str
     if (error) *error = "the browser cannot read that address";
     return nullptr;
   }
-  return std::make_unique<FetchHttpClient>(*address);
+  return std::make_unique<FetchHttpClient>(*address, limits);
 }
 
 }  // namespace net

@@ -2,75 +2,95 @@
 
 #include <httplib.h>
 
-#include <algorithm>
-#include <cctype>
+#include <atomic>
+#include <charconv>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "net/server_address.h"
+#include "net/socket_bytes.h"
 
 namespace net {
 
 namespace {
 
-// A game request is small; a server that does not answer within these is treated as gone, and the
-// game carries on offline.
-constexpr time_t kConnectSeconds = 3;
-constexpr time_t kTransferSeconds = 10;
+using Clock = std::chrono::steady_clock;
 
-struct Job {
-  HttpRequest request;
-  HttpClient::Done done;
-};
+// How often the watchdog looks at a request in flight.
+constexpr std::chrono::milliseconds kWatchInterval{20};
 
-struct Answer {
-  HttpResponse response;
-  HttpClient::Done done;
-};
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
+// The Content-Length an answer announces, when it announces a well-formed one.
+std::optional<uint64_t> AnnouncedLength(const httplib::Response& res) {
+  if (!res.has_header("Content-Length")) return std::nullopt;
+  std::string text = res.get_header_value("Content-Length");
+  uint64_t n = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return n;
 }
 
-httplib::Result Send(httplib::Client& client, const HttpRequest& r) {
-  httplib::Headers headers(r.headers.begin(), r.headers.end());
-  if (r.method == "POST")
-    return client.Post(r.path.c_str(), headers, r.body, r.content_type.c_str());
-  if (r.method == "PUT") return client.Put(r.path.c_str(), headers, r.body, r.content_type.c_str());
-  if (r.method == "DELETE")
-    return client.Delete(r.path.c_str(), headers, r.body, r.content_type.c_str());
-  return client.Get(r.path.c_str(), headers);
-}
-
-HttpResponse Perform(httplib::Client& client, const HttpRequest& r) {
+// One request on the connection. The answer's body is read through a receiver that stops at the
+// bound, and an announced length past the bound is refused before a byte of the body is read.
+HttpResponse Perform(httplib::Client& client, const HttpRequest& r, const Limits& limits) {
   HttpResponse out;
   if (r.method != "GET" && r.method != "POST" && r.method != "PUT" && r.method != "DELETE") {
     out.error = "unsupported method " + r.method;
     return out;
   }
-  httplib::Result result = Send(client, r);
-  if (!result) {
-    out.error = httplib::to_string(result.error());
-    return out;
+  httplib::Request req;
+  req.method = r.method;
+  req.path = r.path;
+  req.headers = httplib::Headers(r.headers.begin(), r.headers.end());
+  if (r.method != "GET") {
+    req.set_header("Content-Type", r.content_type);
+    req.body = r.body;
   }
-  out.status = result->status;
-  out.body = std::move(result->body);
-  for (const auto& [name, value] : result->headers) out.headers.emplace_back(Lower(name), value);
+  bool too_large = false;
+  req.response_handler = [&](const httplib::Response& res) {
+    std::optional<uint64_t> length = AnnouncedLength(res);
+    too_large = length && *length > limits.max_answer_bytes;
+    return !too_large;
+  };
+  req.content_receiver = [&](const char* data, size_t n, uint64_t, uint64_t) {
+    too_large = out.body.size() + n > limits.max_answer_bytes;
+    if (!too_large) out.body.append(data, n);
+    return !too_large;
+  };
+  httplib::Response res;
+  httplib::Error error = httplib::Error::Success;
+  if (!client.send(req, res, error)) {
+    return Failed(too_large ? TooLargeError(limits) : httplib::to_string(error));
+  }
+  out.status = res.status;
+  for (const auto& [name, value] : res.headers) out.headers.emplace_back(LowerCase(name), value);
   return out;
 }
 
 class ThreadedHttpClient final : public HttpClient {
  public:
-  explicit ThreadedHttpClient(std::string base_url) : client_(base_url) {
-    client_.set_connection_timeout(kConnectSeconds, 0);
-    client_.set_read_timeout(kTransferSeconds, 0);
-    client_.set_write_timeout(kTransferSeconds, 0);
+  ThreadedHttpClient(const std::string& base_url, Limits limits)
+      : client_(base_url), limits_(limits) {
+    auto seconds = [](std::chrono::milliseconds ms) {
+      return std::pair<time_t, time_t>(ms.count() / 1000, (ms.count() % 1000) * 1000);
+    };
+    auto [cs, cus] = seconds(limits.connect);
+    client_.set_connection_timeout(cs, cus);
+    auto [ds, dus] = seconds(limits.deadline);
+    client_.set_read_timeout(ds, dus);
+    client_.set_write_timeout(ds, dus);
     client_.set_keep_alive(true);
     client_.set_tcp_nodelay(true);
+    // Called under the library's socket lock, so it takes no lock of ours.
+    client_.set_socket_options([this](socket_t fd) {
+      socket_fd_ = fd;
+      socket_generation_++;
+    });
     worker_ = std::thread([this] { Work(); });
+    watchdog_ = std::thread([this] { Watch(); });
   }
 
   ~ThreadedHttpClient() override {
@@ -78,81 +98,117 @@ class ThreadedHttpClient final : public HttpClient {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    work_ready_.notify_all();
-    client_.stop();  // a request in flight ends now rather than at its timeout
+    changed_.notify_all();
+    client_.stop();  // a request in flight ends now rather than at its deadline
     worker_.join();
+    watchdog_.join();
     // Undelivered answers are dropped with their callbacks: their receivers may be gone.
   }
 
   void Send(HttpRequest request, Done done) override {
+    answers_.Expect();
     {
       std::lock_guard lock(mutex_);
-      jobs_.push_back(Job{std::move(request), std::move(done)});
-      pending_++;
+      jobs_.push_back(QueuedRequest{std::move(request), std::move(done)});
     }
-    work_ready_.notify_one();
+    changed_.notify_all();
   }
 
-  int Deliver() override {
-    std::deque<Answer> ready;
-    {
-      std::lock_guard lock(mutex_);
-      ready.swap(answers_);
-    }
-    // Callbacks run without the lock: they may send the next request.
-    for (Answer& a : ready) {
-      {
-        std::lock_guard lock(mutex_);
-        pending_--;
-      }
-      if (a.done) a.done(a.response);
-    }
-    return int(ready.size());
-  }
-
-  int Pending() const override {
-    std::lock_guard lock(mutex_);
-    return pending_;
-  }
-
-  void WaitForAnswer(std::chrono::milliseconds timeout) override {
-    std::unique_lock lock(mutex_);
-    answer_ready_.wait_for(lock, timeout, [this] { return !answers_.empty() || pending_ == 0; });
-  }
+  int Deliver() override { return answers_.Deliver(); }
+  int Pending() const override { return answers_.Pending(); }
+  void WaitForAnswer(std::chrono::milliseconds timeout) override { answers_.Wait(timeout); }
 
  private:
   void Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      work_ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
       if (stopping_) return;
-      Job job = std::move(jobs_.front());
+      QueuedRequest job = std::move(jobs_.front());
       jobs_.pop_front();
+      in_flight_until_ = Clock::now() + limits_.deadline;
+      requests_++;
+      timed_out_ = false;
+      flooded_ = false;
       lock.unlock();
-      HttpResponse response = Perform(client_, job.request);
+      changed_.notify_all();
+      HttpResponse response = Guarded(job.request);
       lock.lock();
-      answers_.push_back(Answer{std::move(response), std::move(job.done)});
-      answer_ready_.notify_all();
+      in_flight_until_.reset();
+      if (timed_out_) response = Failed(DeadlineError(limits_));
+      if (flooded_) response = Failed(TooLargeError(limits_));
+      answers_.Add(std::move(response), std::move(job.done));
+    }
+  }
+
+  // Nothing thrown while a request runs may end the game: it is a failed request.
+  HttpResponse Guarded(const HttpRequest& request) {
+    try {
+      return Perform(client_, request, limits_);
+    } catch (const std::exception& e) {
+      return Failed(std::string("request failed: ") + e.what());
+    } catch (...) {
+      return Failed("request failed");
+    }
+  }
+
+  // Cuts the connection of a request that has outlived its deadline, or whose answer has brought
+  // far more bytes than the bound (a head of endless header lines never reaches the body's
+  // bound); the worker then reports it.
+  void Watch() {
+    std::unique_lock lock(mutex_);
+    uint64_t watched = 0;  // the request whose bytes are counted
+    int generation = -1;
+    uint64_t before = 0;  // the connection's bytes before that request
+    while (!stopping_) {
+      if (!in_flight_until_) {
+        changed_.wait(lock);
+        continue;
+      }
+      if (watched != requests_ || generation != socket_generation_) {
+        // A new request on the kept-alive connection counts from its bytes so far; a connection
+        // opened during the request is all this request's.
+        bool new_connection = watched == requests_;
+        watched = requests_;
+        generation = socket_generation_;
+        before = new_connection ? 0 : ReceivedBytes(socket_fd_).value_or(0);
+      }
+      std::optional<uint64_t> now_received = ReceivedBytes(socket_fd_);
+      flooded_ = now_received && *now_received > before + 2 * limits_.max_answer_bytes;
+      timed_out_ = !flooded_ && Clock::now() >= *in_flight_until_;
+      if (flooded_ || timed_out_) {
+        in_flight_until_.reset();
+        client_.stop();
+        continue;
+      }
+      changed_.wait_until(lock, std::min(*in_flight_until_, Clock::now() + kWatchInterval));
     }
   }
 
   httplib::Client client_;
-  mutable std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable answer_ready_;
-  std::deque<Job> jobs_;
-  std::deque<Answer> answers_;
-  int pending_ = 0;
+  const Limits limits_;
+  AnswerQueue answers_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<QueuedRequest> jobs_;
+  std::optional<Clock::time_point> in_flight_until_;
+  uint64_t requests_ = 0;  // sent so far
+  bool timed_out_ = false;
+  bool flooded_ = false;
+  std::atomic<int> socket_fd_ = -1;  // the connection's, as the library last opened it
+  std::atomic<int> socket_generation_ = 0;
   bool stopping_ = false;
   std::thread worker_;
+  std::thread watchdog_;
 };
 
 }  // namespace
 
-std::unique_ptr<HttpClient> MakeHttpClient(const std::string& base_url, std::string* error) {
+std::unique_ptr<HttpClient> MakeHttpClient(const std::string& base_url, std::string* error,
+                                           Limits limits) {
   std::optional<std::string> address = ServerAddress(base_url, error);
   if (!address) return nullptr;
-  return std::make_unique<ThreadedHttpClient>(*address);
+  return std::make_unique<ThreadedHttpClient>(*address, limits);
 }
 
 }  // namespace net

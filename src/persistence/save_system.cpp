@@ -213,34 +213,54 @@ bool ReadItem(const Json& j, Item_inform& out) {
   return true;
 }
 
+// Each member of a cell on its own: a bad value keeps the cell's value in `b` (the table's own),
+// so one damaged number costs neither the count beside it nor the rest of the table. False when
+// any member was refused.
 bool ReadDroneCell(const Json& j, balance_inform& b) {
+  bool whole = ReadMember(j, "Star", b.Star, ReadString);
+  whole &= ReadMember(j, "Dmg_value", b.Dmg_value, ReadInt);
+  float cool = 0.f;
   // The power rating divides by the attack interval.
-  return ReadMember(j, "Star", b.Star, ReadString) &&
-         ReadMember(j, "Dmg_value", b.Dmg_value, ReadInt) &&
-         ReadMember(j, "Attack_Cool", b.Attack_Cool, ReadFloat) && b.Attack_Cool > 0.f &&
-         ReadMember(j, "Boom_range", b.Boom_range, ReadInt) &&
-         ReadMember(j, "Item_Gasu", b.Item_Gasu, ReadInt);
+  if (ReadMember(j, "Attack_Cool", cool, ReadFloat) && cool > 0.f) {
+    b.Attack_Cool = cool;
+  } else {
+    whole = false;
+  }
+  whole &= ReadMember(j, "Boom_range", b.Boom_range, ReadInt);
+  whole &= ReadMember(j, "Item_Gasu", b.Item_Gasu, ReadInt);
+  return whole;
 }
 
-bool ReadDroneTable(const Json& j, std::vector<Drone_Inform>& out) {
-  // The table's 3 x 5 x 4 shape is fixed: anything else is not a drone table.
+// The table's 3 x 5 x 4 shape is fixed: anything else is not a drone table.
+bool DroneTableShape(const Json& j) {
   if (!j.is_array() || j.size() != 3) return false;
-  std::vector<Drone_Inform> table(3);
-  for (size_t t = 0; t < 3; t++) {
-    const Json* grades = FixedArray(j[t], "degree_inform", 5);
-    if (!grades || !ReadMember(j[t], "Type", table[t].Type, ReadString)) return false;
-    for (size_t g = 0; g < 5; g++) {
-      const Json& grade = (*grades)[g];
-      Degree_List& dl = table[t].degree_inform[g];
-      const Json* cells = FixedArray(grade, "Drone_inform", 4);
-      if (!cells || !ReadMember(grade, "Degree", dl.Degree, ReadString)) return false;
-      for (size_t c = 0; c < 4; c++) {
-        if (!ReadDroneCell((*cells)[c], dl.Drone_inform[c])) return false;
-      }
+  for (const Json& type : j) {
+    const Json* grades = FixedArray(type, "degree_inform", 5);
+    if (!grades) return false;
+    for (const Json& grade : *grades) {
+      if (!FixedArray(grade, "Drone_inform", 4)) return false;
     }
   }
-  out = std::move(table);
   return true;
+}
+
+// Reads the table over `out`, cell by cell. Another shape leaves `out` as it was; a damaged value
+// keeps the value `out` had. False when anything was refused.
+bool ReadDroneTable(const Json& j, std::vector<Drone_Inform>& out) {
+  if (!DroneTableShape(j)) return false;
+  out.resize(3);
+  bool whole = true;
+  for (size_t t = 0; t < 3; t++) {
+    whole &= ReadMember(j[t], "Type", out[t].Type, ReadString);
+    for (size_t g = 0; g < 5; g++) {
+      const Json& grade = j[t]["degree_inform"][g];
+      Degree_List& dl = out[t].degree_inform[g];
+      whole &= ReadMember(grade, "Degree", dl.Degree, ReadString);
+      for (size_t c = 0; c < 4; c++)
+        whole &= ReadDroneCell(grade["Drone_inform"][c], dl.Drone_inform[c]);
+    }
+  }
+  return whole;
 }
 
 }  // namespace
@@ -517,6 +537,9 @@ void LoadData::Load(Script_manager& game, const std::optional<SaveData>& record)
   drones.Selected_Item.resize(Drone_manager::kSlots, Item_inform{});
   drones.Slot_Unlock = d.DroneSlot_Unlock;
   drones.Slot_Unlock.resize(Drone_manager::kSlots, false);
+  // The first slot is open from the start and is never bought: a record that locks it would
+  // show it locked and selected at once, for a price of 0.
+  drones.Slot_Unlock[0] = true;
 
   // Only the counts are saved, so regeneration starts over (a cloud load can come mid-game).
   auto tickets = [](Ticket* t, int count) {

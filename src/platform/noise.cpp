@@ -1,5 +1,6 @@
 #include "platform/noise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -50,6 +51,14 @@ float Grad(int hash, float x, float y) {
   }
 }
 
+// Grad as a pair of factors, for the column's inner loop: the products by 0 and +-1 are exact, so
+// gx * x + gy * y has the value of Grad's x + y, -x, ... (only a zero's sign may differ, and no
+// result depends on it: a zero sum gives 0.5 either way).
+constexpr float kGradX[8] = {1.f, -1.f, 1.f, -1.f, 1.f, -1.f, 0.f, 0.f};
+constexpr float kGradY[8] = {1.f, 1.f, -1.f, -1.f, 0.f, 0.f, 1.f, -1.f};
+
+float Clamp01(float r) { return r < 0.f ? 0.f : (r > 1.f ? 1.f : r); }
+
 }  // namespace
 
 float Perlin(float x, float y) {
@@ -64,8 +73,42 @@ float Perlin(float x, float y) {
   float x1 = Grad(aa, x, y) + u * (Grad(ba, x - 1.f, y) - Grad(aa, x, y));
   float x2 = Grad(ab, x, y - 1.f) + u * (Grad(bb, x - 1.f, y - 1.f) - Grad(ab, x, y - 1.f));
   float n = x1 + v * (x2 - x1);  // about [-1, 1], concentrated near 0
-  float r = 0.5f + 0.5f * n;
-  return r < 0.f ? 0.f : (r > 1.f ? 1.f : r);
+  return Clamp01(0.5f + 0.5f * n);
+}
+
+void PerlinGrid(std::span<const float> xs, std::span<const float> ys, std::span<float> out) {
+  struct Axis {
+    int cell;
+    float t, t1, fade;  // the offset within the cell, that minus 1, and its fade
+  };
+  auto axis = [](float c) {
+    float f = std::floor(c);
+    float t = c - f;
+    return Axis{int(int64_t(f) & 255), t, t - 1.f, Fade(t)};
+  };
+  // Only the y side is kept: one column of it serves every x.
+  constexpr size_t kMaxYs = 512;
+  Axis ya[kMaxYs];
+  const uint8_t* p = kPerm.p;
+  for (size_t y0 = 0; y0 < ys.size(); y0 += kMaxYs) {
+    size_t ny = std::min(kMaxYs, ys.size() - y0);
+    for (size_t j = 0; j < ny; j++) ya[j] = axis(ys[y0 + j]);
+    for (size_t i = 0; i < xs.size(); i++) {
+      Axis x = axis(xs[i]);
+      int a = p[x.cell], b = p[x.cell + 1];
+      float* row = out.data() + i * ys.size() + y0;
+      for (size_t j = 0; j < ny; j++) {
+        const Axis& y = ya[j];
+        int aa = p[a + y.cell] & 7, ba = p[b + y.cell] & 7;
+        int ab = p[a + y.cell + 1] & 7, bb = p[b + y.cell + 1] & 7;
+        float ga = kGradX[aa] * x.t + kGradY[aa] * y.t, gb = kGradX[ba] * x.t1 + kGradY[ba] * y.t;
+        float gc = kGradX[ab] * x.t + kGradY[ab] * y.t1;
+        float gd = kGradX[bb] * x.t1 + kGradY[bb] * y.t1;
+        float lo = ga + x.fade * (gb - ga), hi = gc + x.fade * (gd - gc);
+        row[j] = Clamp01(0.5f + 0.5f * (lo + y.fade * (hi - lo)));
+      }
+    }
+  }
 }
 
 }  // namespace noise

@@ -29,7 +29,12 @@ using RoutineFn = InlineFunction<32>;
 
 struct Time {
   static constexpr float kFixedDeltaTime = 0.02f;
-  static constexpr int kMaxFixedStepsPerFrame = 8;
+  // A slow frame (a phone at a few frames a second) is caught up in full up to a third of a
+  // second, so the game's clocks keep to the real one; a longer stall (a dragged window, a
+  // breakpoint) counts as that much and its rest is dropped. Hosts clamp their frame times here.
+  static constexpr float kMaxFrameDelta = 1.f / 3.f;
+  static constexpr int kMaxFixedStepsPerFrame = 17;  // kMaxFrameDelta in fixed steps, rounded up
+  static_assert(kMaxFixedStepsPerFrame * kFixedDeltaTime >= kMaxFrameDelta);
 
   float deltaTime = 0.f;          // scaled duration of the current frame
   float unscaledDeltaTime = 0.f;  // real duration of the current frame

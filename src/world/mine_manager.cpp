@@ -1,6 +1,7 @@
 #include "world/mine_manager.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <string_view>
 
@@ -94,6 +95,8 @@ void Mine_manager::Google_Sheet() {
 void Mine_manager::GenerateOreGrid() {
   Google_Sheet();
   std::vector<int> field(size_t(kFieldSize) * kFieldSize);
+  std::vector<float> noise(field.size());
+  std::array<float, kFieldSize> xs, ys;
   for (Map_Seed& variant : Map_Seeds) {
     variant.Grid_informs.assign(size_t(gridsCountX) * size_t(gridsCountY), Grid_Inform{});
     std::fill(field.begin(), field.end(), 0);
@@ -101,11 +104,14 @@ void Mine_manager::GenerateOreGrid() {
       SeededRandom rng(k < int(variant.Ore_Seed.size()) ? variant.Ore_Seed[k] : 0);
       int ox = rng.Range(-100000, 100000);
       int oy = rng.Range(-100000, 100000);
-      for (int x = 0; x < kFieldSize; x++) {
-        for (int y = 0; y < kFieldSize; y++) {
-          float n = noise::Perlin(float(ox + x) / noiseScale, float(oy + y) / noiseScale);
-          if (ConvertNoiseToOreIndex(n, k)) field[size_t(x) * kFieldSize + size_t(y)] = k;
-        }
+      for (int i = 0; i < kFieldSize; i++) {
+        xs[size_t(i)] = float(ox + i) / noiseScale;
+        ys[size_t(i)] = float(oy + i) / noiseScale;
+      }
+      // Perlin at ((ox + x) / noiseScale, (oy + y) / noiseScale), x the outer index.
+      noise::PerlinGrid(xs, ys, noise);
+      for (size_t c = 0; c < field.size(); c++) {
+        if (ConvertNoiseToOreIndex(noise[c], k)) field[c] = k;
       }
     }
     for (int j = 0; j < int(variant.Grid_informs.size()); j++) {

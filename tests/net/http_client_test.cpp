@@ -1,5 +1,7 @@
 // The threaded client against a real HTTP server on loopback: answers reach the game only inside
-// Deliver(), on the caller's thread, and a missing server is an answer of status 0.
+// Deliver(), on the caller's thread, and a missing server is an answer of status 0. Against a
+// server that answers badly on purpose: every answer is bounded in size and time, and the client
+// goes on serving the next request.
 #include "net/http_client.h"
 
 #include <arpa/inet.h>
@@ -11,6 +13,8 @@
 
 #include <chrono>
 #include <thread>
+
+#include "../support/fault_server.h"
 
 namespace {
 
@@ -63,10 +67,10 @@ HttpRequest Get(std::string path) {
   return r;
 }
 
-// Delivers until `done` holds or two seconds pass.
+// Delivers until `done` holds or `limit` passes.
 template <class F>
-void DeliverUntil(HttpClient& client, F done) {
-  auto end = std::chrono::steady_clock::now() + 2s;
+void DeliverUntil(HttpClient& client, F done, std::chrono::milliseconds limit = 2s) {
+  auto end = std::chrono::steady_clock::now() + limit;
   while (!done() && std::chrono::steady_clock::now() < end) {
     client.WaitForAnswer(50ms);
     client.Deliver();
@@ -152,6 +156,86 @@ TEST(HttpClient, RefusesAddressesItCannotUse) {
     EXPECT_EQ(error, c.why) << c.url;
   }
   EXPECT_TRUE(net::MakeHttpClient("http://localhost:1/"));
+}
+
+// Bounds small enough for a test to meet them quickly.
+net::Limits TestLimits() {
+  net::Limits limits;
+  limits.max_answer_bytes = 64 * 1024;
+  limits.deadline = 400ms;
+  limits.connect = 400ms;
+  return limits;
+}
+
+// One request to `path`, answered within `limit` (or the test fails with what came).
+HttpResponse Fetch(HttpClient& client, const std::string& path, std::chrono::milliseconds limit) {
+  std::optional<HttpResponse> got;
+  client.Send(Get(path), [&](const HttpResponse& r) { got = r; });
+  DeliverUntil(
+      client, [&] { return got.has_value(); }, limit);
+  EXPECT_TRUE(got) << path << " had no outcome within " << limit.count() << " ms";
+  return got.value_or(net::Failed("(nothing)"));
+}
+
+TEST(HttpClientFaults, EveryAnswerIsBoundedAndTheNextRequestStillGoesThrough) {
+  test_support::FaultServer server;
+  const net::Limits limits = TestLimits();
+  const std::string too_large = "answer larger than 64 KiB";
+  const std::string too_slow = "no whole answer within 400 ms";
+  const struct {
+    const char* path;
+    int status;  // 0: a failed request
+    std::string error;
+    const char* body;
+  } cases[] = {
+      {"/huge-claim", 0, too_large, ""},      // refused before its body is read
+      {"/endless", 0, too_large, ""},         // no length: stopped at the bound
+      {"/endless-chunks", 0, too_large, ""},  // chunked, likewise
+      {"/drip", 0, too_slow, ""},             // each byte in time, the whole answer not
+      {"/drip-headers", 0, too_slow, ""},
+      {"/header-flood", 0, too_large, ""},  // endless header lines: no body ever comes
+      {"/html", 200, "", "<!doctype html><html><body>Welcome to the hotel wifi</body></html>"},
+      {"/redirect", 302, "", ""},  // not followed: a loop is one answer
+      {"/close", 0, "?", ""},
+      {"/garbage", 0, "?", ""},
+  };
+  std::unique_ptr<HttpClient> client = net::MakeHttpClient(server.url(), nullptr, limits);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    HttpResponse r = Fetch(*client, c.path, 3s);
+    EXPECT_EQ(r.status, c.status);
+    if (c.error == "?") {
+      EXPECT_FALSE(r.error.empty());
+    } else {
+      EXPECT_EQ(r.error, c.error);
+    }
+    EXPECT_EQ(r.body, c.body);
+    HttpResponse next = Fetch(*client, "/ok", 3s);
+    EXPECT_EQ(next.status, 200) << next.error;
+    EXPECT_EQ(next.body, R"({"ok":true})");
+  }
+}
+
+// A request stuck behind a dripping one waits no longer than the drip's deadline.
+TEST(HttpClientFaults, AStuckRequestHoldsTheQueueOnlyUntilItsDeadline) {
+  test_support::FaultServer server;
+  std::unique_ptr<HttpClient> client = net::MakeHttpClient(server.url(), nullptr, TestLimits());
+  std::vector<std::string> outcomes;
+  client->Send(Get("/drip"), [&](const HttpResponse& r) { outcomes.push_back("drip " + r.error); });
+  client->Send(Get("/ok"), [&](const HttpResponse& r) {
+    outcomes.push_back("ok " + std::to_string(r.status));
+  });
+  DeliverUntil(
+      *client, [&] { return outcomes.size() == 2; }, 3s);
+  EXPECT_EQ(outcomes, (std::vector<std::string>{"drip no whole answer within 400 ms", "ok 200"}));
+}
+
+TEST(HttpClientFaults, TheDefaultBoundsLeaveRoomForAnyRealAnswer) {
+  net::Limits limits;
+  EXPECT_GE(limits.max_answer_bytes, 128u * 1024);  // a cloud save is up to 64 KiB
+  EXPECT_LE(limits.max_answer_bytes, 1024u * 1024);
+  EXPECT_LE(limits.deadline, 30s);
+  EXPECT_EQ(net::DeadlineError(limits), "no whole answer within 15 s");
 }
 
 }  // namespace

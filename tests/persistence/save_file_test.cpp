@@ -7,6 +7,7 @@
 #include "combat/player.h"
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
+#include "drones/drone_views.h"
 #include "headless/game_commands.h"
 #include "modes/goldbox_manager.h"
 #include "modes/infinite_manager.h"
@@ -207,6 +208,54 @@ TEST(SaveFileTest, DamagedFileIsSetAsideAndTheGameStarts) {
     EXPECT_EQ(ReadText(aside[0]), c.text);
     EXPECT_EQ(FilesStartingWith(dir.saves(), "NoSaveFile.json.damaged").size(), 1u);
   }
+}
+
+// One damaged value of the drone table costs that value only: the cell keeps the table's own,
+// and the counts, slots and unlocks of the collection all come back.
+TEST(SaveFileTest, OneBadDroneCellKeepsTheCollection) {
+  TempDir scratch;
+  std::string text;
+  float table_cool = 0.f;
+  {
+    auto s = StartGame(scratch.path());
+    ASSERT_TRUE(s);
+    MakeProgress(s->game());
+    Drone_manager& drones = *s->game().drone;
+    drones.Drone_s[0].degree_inform[1].Drone_inform[2].Item_Gasu = 7;
+    drones.Slot_Unlock[2] = true;
+    table_cool = drones.Drone_s[0].degree_inform[1].Drone_inform[2].Attack_Cool;
+    OrderedJson j = SaveData::Capture(s->game().registry).ToJson();
+    j["Drone_s"][0]["degree_inform"][1]["Drone_inform"][2]["Attack_Cool"] = 0;
+    text = j.dump();
+  }
+  TempDir dir;
+  WriteText(dir.save_file(), text);
+  auto s = StartGame(dir.path());
+  ASSERT_TRUE(s);
+  GameScene& g = s->game();
+  EXPECT_EQ(ShownAlerts(g), std::vector<std::string>{kRepairedAlert});
+  const balance_inform& cell = g.drone->Drone_s[0].degree_inform[1].Drone_inform[2];
+  EXPECT_EQ(cell.Attack_Cool, table_cool);
+  EXPECT_EQ(cell.Item_Gasu, 7);
+  EXPECT_EQ(g.drone->Drone_s[1].degree_inform[2].Drone_inform[3].Item_Gasu, 6);
+  EXPECT_EQ(g.drone->Selected_Item[0], (Item_inform{Drone_type::Cannon, 2, 3}));
+  EXPECT_EQ(g.drone->Slot_Unlock, (std::vector<bool>{true, true, true, false, false}));
+  EXPECT_EQ(FilesStartingWith(dir.saves(), "NoSaveFile.json.damaged").size(), 1u);
+}
+
+// The first slot is open from the start: a record that locks it cannot lock it.
+TEST(SaveFileTest, TheFirstDroneSlotIsAlwaysUnlocked) {
+  TempDir dir;
+  WriteText(dir.save_file(), RecordText([](OrderedJson& j) {
+              j["DroneSlot_Unlock"] = {false, false, false, false, false};
+            }));
+  auto s = StartGame(dir.path());
+  ASSERT_TRUE(s);
+  GameScene& g = s->game();
+  EXPECT_EQ(g.drone->Slot_Unlock, (std::vector<bool>{true, false, false, false, false}));
+  const Drone_Slot& first = *g.drone->Selected_Slot[0];
+  EXPECT_FALSE(first.Locked_obj->activeSelf());
+  EXPECT_TRUE(ShownAlerts(g).empty());
 }
 
 TEST(SaveFileTest, TwoDamagedFilesInOneSecondKeepBothCopies) {

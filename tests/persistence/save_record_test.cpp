@@ -326,7 +326,11 @@ TEST(SaveRecordTest, BoundsOfEachMember) {
     const OrderedJson read = OrderedJson::parse(d->ToText());
     if (c.damaged) {
       EXPECT_EQ(problems, std::vector<std::string>{member.to_string().substr(1)});
-      EXPECT_EQ(read[member], base_json[member]);
+      EXPECT_EQ(read[at], base_json[at]);
+      // Only the damaged value is lost: a drone table keeps every other value of the record.
+      OrderedJson rest = read;
+      rest[at] = c.value;
+      EXPECT_EQ(rest[member], j[member]);
     } else {
       EXPECT_TRUE(problems.empty()) << problems.front();
       EXPECT_EQ(read[at], c.value);

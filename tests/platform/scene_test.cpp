@@ -296,9 +296,11 @@ TEST_F(SceneTest, FixedStepAccumulatorAndCap) {
     int frames;
     int expected_steps;
   };
-  // 60 fps yields 5 steps every 6 frames; a stall is capped and its backlog dropped.
-  for (Case k :
-       {Case{1.f / 60.f, 60, 50}, Case{0.005f, 8, 2}, Case{1.0f, 1, 8}, Case{0.02f, 3, 3}}) {
+  // 60 fps yields 5 steps every 6 frames; a slow phone's frames (4 fps) are caught up in full,
+  // so a minute of them is a minute of fixed steps; a stall is capped and its backlog dropped.
+  for (Case k : {Case{1.f / 60.f, 60, 50}, Case{0.005f, 8, 2}, Case{0.25f, 240, 3000},
+                 Case{Time::kMaxFrameDelta, 3, 50}, Case{1.0f, 1, Time::kMaxFixedStepsPerFrame},
+                 Case{0.02f, 3, 3}}) {
     int before = c.fixed;
     for (int i = 0; i < k.frames; i++) scene.Frame(k.frame_dt);
     EXPECT_NEAR(c.fixed - before, k.expected_steps, 1) << k.frame_dt;

@@ -21,9 +21,9 @@ using Headers = std::map<std::string, std::string>;
 
 TEST(Origins, AreTakenInTheFormBrowsersSend) {
   struct Case {
-    const char* Given;
-    const char* Kept;  // nullptr: refused
-    const char* Says;
+    const char* given;
+    const char* kept;  // nullptr: refused
+    const char* says;
   };
   const Case cases[] = {
       {"http://127.0.0.1:8080", "http://127.0.0.1:8080", ""},
@@ -52,14 +52,14 @@ TEST(Origins, AreTakenInTheFormBrowsersSend) {
   };
   for (const Case& c : cases) {
     std::string kept, error;
-    bool ok = Parse_origin(c.Given, kept, error);
-    if (c.Kept) {
-      EXPECT_TRUE(ok) << c.Given << ": " << error;
-      EXPECT_EQ(kept, c.Kept) << c.Given;
+    bool ok = ParseOrigin(c.given, kept, error);
+    if (c.kept) {
+      EXPECT_TRUE(ok) << c.given << ": " << error;
+      EXPECT_EQ(kept, c.kept) << c.given;
     } else {
-      EXPECT_FALSE(ok) << c.Given << " kept as " << kept;
-      EXPECT_NE(error.find(c.Says), std::string::npos) << error;
-      EXPECT_NE(error.find(std::string("--allow-origin ") + c.Given), std::string::npos) << error;
+      EXPECT_FALSE(ok) << c.given << " kept as " << kept;
+      EXPECT_NE(error.find(c.says), std::string::npos) << error;
+      EXPECT_NE(error.find(std::string("--allow-origin ") + c.given), std::string::npos) << error;
     }
   }
 }
@@ -67,19 +67,18 @@ TEST(Origins, AreTakenInTheFormBrowsersSend) {
 TEST(Origins, RepeatTheOptionAndShowInHelp) {
   Options o;
   std::string error;
-  ASSERT_TRUE(Parse_options({"--data-dir", "d", "--port", "0"}, o, error)) << error;
-  EXPECT_TRUE(o.Allow_origins.empty());
-  ASSERT_TRUE(Parse_options({"--data-dir", "d", "--port", "0", "--allow-origin",
-                             "http://127.0.0.1:8080", "--allow-origin", "https://Game.Example"},
-                            o, error))
+  ASSERT_TRUE(ParseOptions({"--data-dir", "d", "--port", "0"}, o, error)) << error;
+  EXPECT_TRUE(o.allow_origins.empty());
+  ASSERT_TRUE(ParseOptions({"--data-dir", "d", "--port", "0", "--allow-origin",
+                            "http://127.0.0.1:8080", "--allow-origin", "https://Game.Example"},
+                           o, error))
       << error;
-  EXPECT_EQ(o.Allow_origins,
+  EXPECT_EQ(o.allow_origins,
             (std::vector<std::string>{"http://127.0.0.1:8080", "https://game.example"}));
   Options bad;
-  EXPECT_FALSE(
-      Parse_options({"--data-dir", "d", "--port", "0", "--allow-origin", "*"}, bad, error));
+  EXPECT_FALSE(ParseOptions({"--data-dir", "d", "--port", "0", "--allow-origin", "*"}, bad, error));
   EXPECT_NE(error.find("--allow-origin *"), std::string::npos) << error;
-  EXPECT_FALSE(Parse_options({"--data-dir", "d", "--port", "0", "--allow-origin"}, bad, error));
+  EXPECT_FALSE(ParseOptions({"--data-dir", "d", "--port", "0", "--allow-origin"}, bad, error));
   EXPECT_NE(error.find("--allow-origin needs a value"), std::string::npos) << error;
   EXPECT_NE(Usage().find("--allow-origin ORIGIN"), std::string::npos);
 }
@@ -91,7 +90,7 @@ constexpr const char* kExposed = "ETag, Retry-After";
 
 // The answer's CORS headers and Vary, names in lower case; every Access-Control-* one is kept, so
 // a header that should be missing shows up in a comparison.
-Headers Cors_of(const httplib::Response& res) {
+Headers CorsOf(const httplib::Response& res) {
   Headers out;
   for (const auto& [name, value] : res.headers) {
     std::string lower = name;
@@ -119,8 +118,8 @@ class Cors : public testing::Test {
     ASSERT_TRUE(server->running()) << server->output();
     client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
   }
-  void Start_allowing_page(std::vector<std::string> limits = {"--rate-ip", "0", "--rate-register",
-                                                              "0", "--rate-account", "0"}) {
+  void StartAllowingPage(std::vector<std::string> limits = {"--rate-ip", "0", "--rate-register",
+                                                            "0", "--rate-account", "0"}) {
     limits.insert(limits.end(),
                   {"--allow-origin", kPage, "--allow-origin", "https://game.example"});
     Start(limits);
@@ -153,7 +152,7 @@ const Headers kAllowedAnswer = {{"access-control-allow-origin", kPage},
                                 {"vary", "Origin"}};
 const Headers kRefusedAnswer = {{"vary", "Origin"}};
 
-Headers Preflight_answer(const std::string& origin, const std::string& methods) {
+Headers PreflightAnswer(const std::string& origin, const std::string& methods) {
   return {
       {"access-control-allow-origin", origin},   {"access-control-expose-headers", kExposed},
       {"access-control-allow-methods", methods}, {"access-control-allow-headers", kRequestHeaders},
@@ -161,19 +160,19 @@ Headers Preflight_answer(const std::string& origin, const std::string& methods) 
 }
 
 TEST_F(Cors, OnlyListedOriginsGetHeadersAndEveryRequestActsAlike) {
-  Start_allowing_page();
+  StartAllowingPage();
   std::string token = Token();
   auto put =
       client->Put("/v1/saves/mysave", {{"Authorization", "Bearer " + token}, {"If-Match", "\"0\""}},
                   "bytes", "application/octet-stream");
   ASSERT_EQ(put->status, 200);
   struct Case {
-    const char* Method;
-    std::string Path;
-    const char* Origin;  // "" for none
-    const char* Asks;    // Access-Control-Request-Method, "" for none
-    int Status;
-    Headers Cors;
+    const char* method;
+    std::string path;
+    const char* origin;  // "" for none
+    const char* asks;    // Access-Control-Request-Method, "" for none
+    int status;
+    Headers cors;
   };
   const Case cases[] = {
       {"GET", "/v1/health", kPage, "", 200, kAllowedAnswer},
@@ -200,22 +199,22 @@ TEST_F(Cors, OnlyListedOriginsGetHeadersAndEveryRequestActsAlike) {
       {"GET", "/v1/nothing", kPage, "", 404, kAllowedAnswer},
       // httplib's own refusal of an oversized body.
       {"PUT", "/v1/saves/mysave", kPage, "", 413, kAllowedAnswer},
-      {"OPTIONS", "/v1/health", kPage, "GET", 204, Preflight_answer(kPage, "GET")},
-      {"OPTIONS", "/v1/guests", kPage, "POST", 204, Preflight_answer(kPage, "POST")},
-      {"OPTIONS", "/v1/sessions", kPage, "POST", 204, Preflight_answer(kPage, "POST")},
-      {"OPTIONS", "/v1/profile", kPage, "GET", 204, Preflight_answer(kPage, "GET")},
-      {"OPTIONS", "/v1/stats", kPage, "GET", 204, Preflight_answer(kPage, "GET, POST")},
-      {"OPTIONS", "/v1/stats", kPage, "POST", 204, Preflight_answer(kPage, "GET, POST")},
-      {"OPTIONS", "/v1/leaderboards/Gold", kPage, "GET", 204, Preflight_answer(kPage, "GET")},
+      {"OPTIONS", "/v1/health", kPage, "GET", 204, PreflightAnswer(kPage, "GET")},
+      {"OPTIONS", "/v1/guests", kPage, "POST", 204, PreflightAnswer(kPage, "POST")},
+      {"OPTIONS", "/v1/sessions", kPage, "POST", 204, PreflightAnswer(kPage, "POST")},
+      {"OPTIONS", "/v1/profile", kPage, "GET", 204, PreflightAnswer(kPage, "GET")},
+      {"OPTIONS", "/v1/stats", kPage, "GET", 204, PreflightAnswer(kPage, "GET, POST")},
+      {"OPTIONS", "/v1/stats", kPage, "POST", 204, PreflightAnswer(kPage, "GET, POST")},
+      {"OPTIONS", "/v1/leaderboards/Gold", kPage, "GET", 204, PreflightAnswer(kPage, "GET")},
       {"OPTIONS", "/v1/leaderboards/Gold/around-me", kPage, "GET", 204,
-       Preflight_answer(kPage, "GET")},
-      {"OPTIONS", "/v1/saves/mysave", kPage, "PUT", 204, Preflight_answer(kPage, "GET, PUT")},
-      {"OPTIONS", "/v1/saves/mysave", kPage, "GET", 204, Preflight_answer(kPage, "GET, PUT")},
-      {"OPTIONS", "/v1/saves/mysave/versions", kPage, "GET", 204, Preflight_answer(kPage, "GET")},
+       PreflightAnswer(kPage, "GET")},
+      {"OPTIONS", "/v1/saves/mysave", kPage, "PUT", 204, PreflightAnswer(kPage, "GET, PUT")},
+      {"OPTIONS", "/v1/saves/mysave", kPage, "GET", 204, PreflightAnswer(kPage, "GET, PUT")},
+      {"OPTIONS", "/v1/saves/mysave/versions", kPage, "GET", 204, PreflightAnswer(kPage, "GET")},
       {"OPTIONS", "/v1/saves/mysave", "https://game.example", "PUT", 204,
-       Preflight_answer("https://game.example", "GET, PUT")},
+       PreflightAnswer("https://game.example", "GET, PUT")},
       // A method the path does not answer is left for the browser to refuse from the list.
-      {"OPTIONS", "/v1/health", kPage, "DELETE", 204, Preflight_answer(kPage, "GET")},
+      {"OPTIONS", "/v1/health", kPage, "DELETE", 204, PreflightAnswer(kPage, "GET")},
       {"OPTIONS", "/v1/saves/mysave", kOther, "PUT", 204, kRefusedAnswer},
       {"OPTIONS", "/v1/stats", "", "POST", 204, kRefusedAnswer},
       // A plain OPTIONS is not a preflight: only the origin's headers.
@@ -224,23 +223,23 @@ TEST_F(Cors, OnlyListedOriginsGetHeadersAndEveryRequestActsAlike) {
   };
   for (const Case& c : cases) {
     httplib::Headers headers = {{"Authorization", "Bearer " + token}};
-    if (c.Path == "/v1/profile") headers.clear();
-    if (*c.Origin) headers.emplace("Origin", c.Origin);
-    if (*c.Asks) {
-      headers.emplace("Access-Control-Request-Method", c.Asks);
+    if (c.path == "/v1/profile") headers.clear();
+    if (*c.origin) headers.emplace("Origin", c.origin);
+    if (*c.asks) {
+      headers.emplace("Access-Control-Request-Method", c.asks);
       headers.emplace("Access-Control-Request-Headers", "authorization,content-type,if-match");
     }
-    std::string body = c.Status == 413 ? std::string(200 * 1024, 'x') : "";
-    httplib::Result res = Send(c.Method, c.Path, headers, body);
-    std::string what = std::string(c.Method) + " " + c.Path + " from '" + c.Origin + "' " + c.Asks;
+    std::string body = c.status == 413 ? std::string(200 * 1024, 'x') : "";
+    httplib::Result res = Send(c.method, c.path, headers, body);
+    std::string what = std::string(c.method) + " " + c.path + " from '" + c.origin + "' " + c.asks;
     ASSERT_TRUE(res) << what;
-    EXPECT_EQ(res->status, c.Status) << what << ": " << res->body;
-    EXPECT_EQ(Cors_of(*res), c.Cors) << what;
-    if (c.Path == "/v1/saves/mysave" && c.Status == 200) {
+    EXPECT_EQ(res->status, c.status) << what << ": " << res->body;
+    EXPECT_EQ(CorsOf(*res), c.cors) << what;
+    if (c.path == "/v1/saves/mysave" && c.status == 200) {
       EXPECT_EQ(res->get_header_value("ETag"), "\"1\"") << what;
       EXPECT_EQ(res->body, "bytes") << what;
     }
-    if (std::string(c.Method) == "OPTIONS" && c.Status == 204) {
+    if (std::string(c.method) == "OPTIONS" && c.status == 204) {
       EXPECT_TRUE(res->body.empty()) << what;
       EXPECT_NE(res->get_header_value("Allow").find("OPTIONS"), std::string::npos) << what;
     }
@@ -254,12 +253,12 @@ TEST_F(Cors, NoListNoHeaders) {
         Send(method, "/v1/health", {{"Origin", kPage}, {"Access-Control-Request-Method", "GET"}});
     ASSERT_TRUE(res) << method;
     EXPECT_EQ(res->status, std::string(method) == "GET" ? 200 : 204) << method;
-    EXPECT_EQ(Cors_of(*res), Headers{}) << method;
+    EXPECT_EQ(CorsOf(*res), Headers{}) << method;
   }
 }
 
 TEST_F(Cors, RateLimitAndLogCoverPreflights) {
-  Start_allowing_page({"--rate-ip", "1", "--rate-register", "0", "--rate-account", "0"});
+  StartAllowingPage({"--rate-ip", "1", "--rate-register", "0", "--rate-account", "0"});
   httplib::Headers preflight = {{"Origin", kPage}, {"Access-Control-Request-Method", "POST"}};
   int answered = 0, limited = 0;
   for (int i = 0; i < 6; ++i) {

@@ -14,13 +14,13 @@ namespace {
 
 using json = nlohmann::json;
 
-class Http_postgres : public testing::Test {
+class HttpPostgres : public testing::Test {
  protected:
   void SetUp() override {
     if (const char* missing = test_support::PostgresProcess::Missing()) GTEST_SKIP() << missing;
     ASSERT_TRUE(database.running()) << database.error();
     std::string error;
-    ASSERT_TRUE(database.Create_database("http", error)) << error;
+    ASSERT_TRUE(database.CreateDatabase("http", error)) << error;
     dir = std::filesystem::temp_directory_path() / ("vs_http_pg_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
   }
@@ -42,13 +42,13 @@ class Http_postgres : public testing::Test {
     return h;
   }
 
-  test_support::PostgresProcess& database = test_support::Shared_postgres();
+  test_support::PostgresProcess& database = test_support::SharedPostgres();
   std::filesystem::path dir;
   std::unique_ptr<test_support::ServerProcess> server;
   std::unique_ptr<httplib::Client> client;
 };
 
-TEST_F(Http_postgres, RegisterScoreSaveAndRestart) {
+TEST_F(HttpPostgres, RegisterScoreSaveAndRestart) {
   ASSERT_NO_FATAL_FAILURE(Start());
   auto reg = client->Post("/v1/guests", "{}", "application/json");
   ASSERT_TRUE(reg);
@@ -85,7 +85,7 @@ TEST_F(Http_postgres, RegisterScoreSaveAndRestart) {
 
 // Two servers on one database and one key: a token from one is good on the other, and writers
 // racing on one save version through both get exactly one winner.
-TEST_F(Http_postgres, TwoServersShareOneDatabase) {
+TEST_F(HttpPostgres, TwoServersShareOneDatabase) {
   ASSERT_NO_FATAL_FAILURE(Start());
   test_support::ServerProcess other(
       VS_SERVER_BINARY, dir, 0,
@@ -126,7 +126,7 @@ TEST_F(Http_postgres, TwoServersShareOneDatabase) {
   }
 }
 
-TEST_F(Http_postgres, UnreachableDatabaseStopsTheServerWithAReason) {
+TEST_F(HttpPostgres, UnreachableDatabaseStopsTheServerWithAReason) {
   server = std::make_unique<test_support::ServerProcess>(
       VS_SERVER_BINARY, dir, 0, std::vector<std::string>{"--db", database.url("no_such_db")});
   EXPECT_FALSE(server->running());

@@ -18,7 +18,7 @@ namespace {
 using json = nlohmann::json;
 
 struct Guest {
-  std::string Id, Secret, Token;
+  std::string id, secret, token;
 };
 
 class Http : public testing::Test {
@@ -44,26 +44,26 @@ class Http : public testing::Test {
     client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
   }
   httplib::Headers Auth(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
-  Guest New_guest() {
+  Guest NewGuest() {
     Guest g;
     auto reg = client->Post("/v1/guests", "", "application/json");
     EXPECT_TRUE(reg);
     if (!reg) return g;
     EXPECT_EQ(reg->status, 201);
     json body = json::parse(reg->body);
-    g.Id = body["player_id"];
-    g.Secret = body["secret"];
-    g.Token = Sign_in(g.Id, g.Secret);
+    g.id = body["player_id"];
+    g.secret = body["secret"];
+    g.token = SignIn(g.id, g.secret);
     return g;
   }
-  std::string Sign_in(const std::string& id, const std::string& secret) {
+  std::string SignIn(const std::string& id, const std::string& secret) {
     auto res = client->Post("/v1/sessions", json{{"player_id", id}, {"secret", secret}}.dump(),
                             "application/json");
     if (!res || res->status != 200) return "";
     return json::parse(res->body)["token"];
   }
-  int64_t Post_gold(const Guest& g, int64_t value, int expected_status = 200) {
-    auto res = client->Post("/v1/stats", Auth(g.Token),
+  int64_t PostGold(const Guest& g, int64_t value, int expected_status = 200) {
+    auto res = client->Post("/v1/stats", Auth(g.token),
                             json{{"name", "Gold"}, {"value", value}}.dump(), "application/json");
     EXPECT_TRUE(res);
     if (!res) return -1;
@@ -95,7 +95,7 @@ TEST_F(Http, RegisterSignInProfile) {
   EXPECT_EQ(secret.size(), 64u);
   EXPECT_EQ(guest["display_name"], "User_" + id);
 
-  std::string token = Sign_in(id, secret);
+  std::string token = SignIn(id, secret);
   ASSERT_FALSE(token.empty());
   auto profile = client->Get("/v1/profile", Auth(token));
   ASSERT_TRUE(profile);
@@ -122,12 +122,12 @@ TEST_F(Http, RegisterSignInProfile) {
 }
 
 TEST_F(Http, BestScoreAndLeaderboardWithTies) {
-  Guest a = New_guest(), b = New_guest(), c = New_guest();
-  EXPECT_EQ(Post_gold(a, 412345), 412345);
-  EXPECT_EQ(Post_gold(a, 99999), 412345);   // lower: the best stays
-  EXPECT_EQ(Post_gold(b, 412345), 412345);  // same value, reached later
-  EXPECT_EQ(Post_gold(c, 510000), 510000);
-  EXPECT_EQ(Post_gold(a, 412345), 412345);  // equal again: a keeps its earlier reach time
+  Guest a = NewGuest(), b = NewGuest(), c = NewGuest();
+  EXPECT_EQ(PostGold(a, 412345), 412345);
+  EXPECT_EQ(PostGold(a, 99999), 412345);   // lower: the best stays
+  EXPECT_EQ(PostGold(b, 412345), 412345);  // same value, reached later
+  EXPECT_EQ(PostGold(c, 510000), 510000);
+  EXPECT_EQ(PostGold(a, 412345), 412345);  // equal again: a keeps its earlier reach time
 
   auto board = client->Get("/v1/leaderboards/Gold?start=0&count=50");
   ASSERT_TRUE(board);
@@ -135,29 +135,29 @@ TEST_F(Http, BestScoreAndLeaderboardWithTies) {
   json body = json::parse(board->body);
   EXPECT_EQ(body["total"], 3);
   ASSERT_EQ(body["entries"].size(), 3u);
-  const std::string order[] = {c.Id, a.Id, b.Id};
+  const std::string order[] = {c.id, a.id, b.id};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(body["entries"][i]["position"], i);
     EXPECT_EQ(body["entries"][i]["player_id"], order[i]);
     EXPECT_EQ(body["entries"][i]["display_name"], "User_" + order[i]);
   }
   auto page = client->Get("/v1/leaderboards/Gold?start=2&count=1");
-  EXPECT_EQ(json::parse(page->body)["entries"][0]["player_id"], b.Id);
+  EXPECT_EQ(json::parse(page->body)["entries"][0]["player_id"], b.id);
 
-  auto mine = client->Get("/v1/leaderboards/Gold/around-me?count=1", Auth(b.Token));
+  auto mine = client->Get("/v1/leaderboards/Gold/around-me?count=1", Auth(b.token));
   ASSERT_TRUE(mine);
   json own = json::parse(mine->body);
   ASSERT_EQ(own["entries"].size(), 1u);
   EXPECT_EQ(own["entries"][0]["position"], 2);
-  EXPECT_EQ(own["entries"][0]["player_id"], b.Id);
-  Guest d = New_guest();
+  EXPECT_EQ(own["entries"][0]["player_id"], b.id);
+  Guest d = NewGuest();
   EXPECT_TRUE(
-      json::parse(client->Get("/v1/leaderboards/Gold/around-me", Auth(d.Token))->body)["entries"]
+      json::parse(client->Get("/v1/leaderboards/Gold/around-me", Auth(d.token))->body)["entries"]
           .empty());
 
-  auto stats = client->Get("/v1/stats", Auth(a.Token));
+  auto stats = client->Get("/v1/stats", Auth(a.token));
   EXPECT_EQ(json::parse(stats->body), (json{{"stats", {{{"name", "Gold"}, {"value", 412345}}}}}));
-  EXPECT_EQ(json::parse(client->Get("/v1/stats", Auth(d.Token))->body)["stats"], json::array());
+  EXPECT_EQ(json::parse(client->Get("/v1/stats", Auth(d.token))->body)["stats"], json::array());
 
   // The order survives a restart: it is rebuilt from the store.
   Restart();
@@ -166,9 +166,9 @@ TEST_F(Http, BestScoreAndLeaderboardWithTies) {
 }
 
 TEST_F(Http, TwoWritersOnOneVersionOneWins) {
-  Guest g = New_guest();
+  Guest g = NewGuest();
   auto first = client->Put("/v1/saves/mysave",
-                           {{"Authorization", "Bearer " + g.Token}, {"If-Match", "\"0\""}}, "v1",
+                           {{"Authorization", "Bearer " + g.token}, {"If-Match", "\"0\""}}, "v1",
                            "application/octet-stream");
   ASSERT_EQ(first->status, 200);
   EXPECT_EQ(json::parse(first->body)["version"], 1);
@@ -180,7 +180,7 @@ TEST_F(Http, TwoWritersOnOneVersionOneWins) {
     writers.emplace_back([&, i] {
       httplib::Client own("127.0.0.1", server->port());
       auto res = own.Put("/v1/saves/mysave",
-                         {{"Authorization", "Bearer " + g.Token}, {"If-Match", "\"1\""}},
+                         {{"Authorization", "Bearer " + g.token}, {"If-Match", "\"1\""}},
                          "writer" + std::to_string(i), "application/octet-stream");
       statuses[i] = res ? res->status : -1;
       bodies[i] = res ? res->body : "";
@@ -193,7 +193,7 @@ TEST_F(Http, TwoWritersOnOneVersionOneWins) {
   EXPECT_EQ(conflict["code"], "conflict");
   EXPECT_EQ(conflict["current_version"], 2);
 
-  auto save = client->Get("/v1/saves/mysave", Auth(g.Token));
+  auto save = client->Get("/v1/saves/mysave", Auth(g.token));
   ASSERT_EQ(save->status, 200);
   EXPECT_EQ(save->body, "writer" + std::to_string(winner));
   EXPECT_EQ(save->get_header_value("ETag"), "\"2\"");
@@ -201,40 +201,40 @@ TEST_F(Http, TwoWritersOnOneVersionOneWins) {
 }
 
 TEST_F(Http, SavesKeepBytesAndFiveVersions) {
-  Guest g = New_guest();
-  EXPECT_EQ(Code(client->Get("/v1/saves/mysave", Auth(g.Token))), "no_save");
-  json empty = json::parse(client->Get("/v1/saves/mysave/versions", Auth(g.Token))->body);
+  Guest g = NewGuest();
+  EXPECT_EQ(Code(client->Get("/v1/saves/mysave", Auth(g.token))), "no_save");
+  json empty = json::parse(client->Get("/v1/saves/mysave/versions", Auth(g.token))->body);
   EXPECT_EQ(empty, (json{{"current", 0}, {"versions", json::array()}}));
   std::string bytes("\0\xff\x01 binary", 10);
   for (int v = 0; v < 6; ++v) {
     auto res = client->Put(
         "/v1/saves/mysave",
-        {{"Authorization", "Bearer " + g.Token}, {"If-Match", "\"" + std::to_string(v) + "\""}},
+        {{"Authorization", "Bearer " + g.token}, {"If-Match", "\"" + std::to_string(v) + "\""}},
         bytes + std::to_string(v), "application/octet-stream");
     ASSERT_EQ(res->status, 200) << res->body;
   }
-  EXPECT_EQ(client->Get("/v1/saves/mysave", Auth(g.Token))->body, bytes + "5");
-  json list = json::parse(client->Get("/v1/saves/mysave/versions", Auth(g.Token))->body);
+  EXPECT_EQ(client->Get("/v1/saves/mysave", Auth(g.token))->body, bytes + "5");
+  json list = json::parse(client->Get("/v1/saves/mysave/versions", Auth(g.token))->body);
   EXPECT_EQ(list["current"], 6);
   ASSERT_EQ(list["versions"].size(), 5u);
   EXPECT_EQ(list["versions"][0]["version"], 6);
   EXPECT_EQ(list["versions"][0]["size"], 11);
   EXPECT_EQ(list["versions"][4]["version"], 2);
   // Another player sees none of it.
-  Guest other = New_guest();
-  EXPECT_EQ(Code(client->Get("/v1/saves/mysave", Auth(other.Token))), "no_save");
+  Guest other = NewGuest();
+  EXPECT_EQ(Code(client->Get("/v1/saves/mysave", Auth(other.token))), "no_save");
 }
 
 TEST_F(Http, BadRequestsGetJsonErrorsAndStoreNothing) {
-  Guest g = New_guest();
-  auto auth = Auth(g.Token);
+  Guest g = NewGuest();
+  auto auth = Auth(g.token);
   struct Case {
-    const char* Method;
-    std::string Path;
-    std::string Body;
-    bool With_token;
-    int Status;
-    const char* Code;
+    const char* method;
+    std::string path;
+    std::string body;
+    bool with_token;
+    int status;
+    const char* code;
   };
   const Case cases[] = {
       {"POST", "/v1/sessions", "not json", false, 400, "bad_request"},
@@ -269,16 +269,16 @@ TEST_F(Http, BadRequestsGetJsonErrorsAndStoreNothing) {
       {"GET", "/v1/guests", "", false, 405, "method_not_allowed"},
   };
   for (const Case& c : cases) {
-    httplib::Headers headers = c.With_token ? auth : httplib::Headers{};
-    httplib::Result res = std::string(c.Method) == "GET" ? client->Get(c.Path, headers)
-                          : std::string(c.Method) == "PUT"
-                              ? client->Put(c.Path, headers, c.Body, "application/octet-stream")
-                          : std::string(c.Method) == "POST"
-                              ? client->Post(c.Path, headers, c.Body, "application/json")
-                              : client->Delete(c.Path, headers);
-    ASSERT_TRUE(res) << c.Method << " " << c.Path;
-    EXPECT_EQ(res->status, c.Status) << c.Method << " " << c.Path << " " << c.Body.substr(0, 60);
-    EXPECT_EQ(Code(res), c.Code) << c.Method << " " << c.Path << " " << c.Body.substr(0, 60);
+    httplib::Headers headers = c.with_token ? auth : httplib::Headers{};
+    httplib::Result res = std::string(c.method) == "GET" ? client->Get(c.path, headers)
+                          : std::string(c.method) == "PUT"
+                              ? client->Put(c.path, headers, c.body, "application/octet-stream")
+                          : std::string(c.method) == "POST"
+                              ? client->Post(c.path, headers, c.body, "application/json")
+                              : client->Delete(c.path, headers);
+    ASSERT_TRUE(res) << c.method << " " << c.path;
+    EXPECT_EQ(res->status, c.status) << c.method << " " << c.path << " " << c.body.substr(0, 60);
+    EXPECT_EQ(Code(res), c.code) << c.method << " " << c.path << " " << c.body.substr(0, 60);
   }
   EXPECT_EQ(json::parse(client->Get("/v1/stats", auth)->body)["stats"], json::array());
   EXPECT_EQ(json::parse(client->Get("/v1/leaderboards/Gold")->body)["total"], 0);
@@ -286,26 +286,26 @@ TEST_F(Http, BadRequestsGetJsonErrorsAndStoreNothing) {
 
   // Exactly 64 KiB is allowed.
   auto full = client->Put("/v1/saves/mysave",
-                          {{"Authorization", "Bearer " + g.Token}, {"If-Match", "\"0\""}},
+                          {{"Authorization", "Bearer " + g.token}, {"If-Match", "\"0\""}},
                           std::string(64 * 1024, 'x'), "application/octet-stream");
   EXPECT_EQ(full->status, 200);
 }
 
 TEST_F(Http, TokensSurviveRestartAndRejectForgeryAndExpiry) {
-  Guest g = New_guest();
-  EXPECT_EQ(Post_gold(g, 123), 123);
+  Guest g = NewGuest();
+  EXPECT_EQ(PostGold(g, 123), 123);
   Restart();
-  auto profile = client->Get("/v1/profile", Auth(g.Token));
+  auto profile = client->Get("/v1/profile", Auth(g.token));
   EXPECT_EQ(profile->status, 200);
-  std::string forged = g.Token;
+  std::string forged = g.token;
   forged[0] = forged[0] == '1' ? '2' : '1';
   EXPECT_EQ(Code(client->Get("/v1/profile", Auth(forged))), "token_invalid");
   EXPECT_EQ(Code(client->Get("/v1/profile", Auth("x"))), "token_invalid");
   // Data posted before the restart is still there.
-  EXPECT_EQ(json::parse(client->Get("/v1/stats", Auth(g.Token))->body)["stats"][0]["value"], 123);
+  EXPECT_EQ(json::parse(client->Get("/v1/stats", Auth(g.token))->body)["stats"][0]["value"], 123);
 
   Restart({"--token-ttl", "1", "--rate-ip", "0", "--rate-register", "0", "--rate-account", "0"});
-  std::string short_lived = Sign_in(g.Id, g.Secret);
+  std::string short_lived = SignIn(g.id, g.secret);
   ASSERT_FALSE(short_lived.empty());
   EXPECT_EQ(client->Get("/v1/profile", Auth(short_lived))->status, 200);
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
@@ -315,17 +315,17 @@ TEST_F(Http, TokensSurviveRestartAndRejectForgeryAndExpiry) {
 }
 
 TEST_F(Http, AcknowledgedWritesSurviveSigterm) {
-  Guest g = New_guest();
-  Post_gold(g, 4012345);
+  Guest g = NewGuest();
+  PostGold(g, 4012345);
   auto put = client->Put("/v1/saves/mysave",
-                         {{"Authorization", "Bearer " + g.Token}, {"If-Match", "\"0\""}}, "kept",
+                         {{"Authorization", "Bearer " + g.token}, {"If-Match", "\"0\""}}, "kept",
                          "application/octet-stream");
   ASSERT_EQ(put->status, 200);
   Restart();
-  EXPECT_EQ(client->Get("/v1/saves/mysave", Auth(g.Token))->body, "kept");
+  EXPECT_EQ(client->Get("/v1/saves/mysave", Auth(g.token))->body, "kept");
   json board = json::parse(client->Get("/v1/leaderboards/Gold")->body);
   EXPECT_EQ(board["entries"][0]["value"], 4012345);
-  EXPECT_EQ(board["entries"][0]["player_id"], g.Id);
+  EXPECT_EQ(board["entries"][0]["player_id"], g.id);
   EXPECT_EQ(json::parse(client->Get("/v1/health")->body), (json{{"ok", true}}));
 }
 
@@ -337,19 +337,19 @@ TEST_F(Http, ScoreCeilingRefusesAnImplausibleRise) {
   std::ofstream(table) << "# lifetime_gold_from peak sustained\n0 1000 1000\n1e5 1e6 1e6\n";
   Restart({"--rate-ip", "0", "--rate-register", "0", "--rate-account", "0", "--score-ceiling",
            table.string()});
-  Guest g = New_guest();
+  Guest g = NewGuest();
   // A minute's grace at twice 1000: 2000 is plausible at once, a million is not.
-  auto refused = client->Post("/v1/stats", Auth(g.Token), R"({"name": "Gold", "value": 610000})",
+  auto refused = client->Post("/v1/stats", Auth(g.token), R"({"name": "Gold", "value": 610000})",
                               "application/json");
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 422);
   EXPECT_EQ(Code(refused), "implausible_score");
-  EXPECT_EQ(json::parse(client->Get("/v1/stats", Auth(g.Token))->body)["stats"].size(), 0u);
-  EXPECT_EQ(Post_gold(g, 1500), 1500);
+  EXPECT_EQ(json::parse(client->Get("/v1/stats", Auth(g.token))->body)["stats"].size(), 0u);
+  EXPECT_EQ(PostGold(g, 1500), 1500);
   // From the stored best the same allowance holds; posting no more than the best is fine.
-  Post_gold(g, 3600, 422);
-  EXPECT_EQ(Post_gold(g, 3400), 3400);
-  EXPECT_EQ(Post_gold(g, 1000), 3400);
+  PostGold(g, 3600, 422);
+  EXPECT_EQ(PostGold(g, 3400), 3400);
+  EXPECT_EQ(PostGold(g, 1000), 3400);
 
   // A table that cannot be read stops the server at start.
   std::ofstream(table) << "0 1000 1000\n0 5 5\n";
@@ -371,14 +371,14 @@ TEST_F(Http, SmallLimitsAnswer429WithRetryAfter) {
   EXPECT_GE(std::stoi(third->get_header_value("Retry-After")), 1);
 
   Guest g{guest["player_id"], guest["secret"], ""};
-  g.Token = Sign_in(g.Id, g.Secret);
-  Post_gold(g, 1);
-  auto limited = client->Post("/v1/stats", Auth(g.Token), R"({"name": "Gold", "value": 2})",
+  g.token = SignIn(g.id, g.secret);
+  PostGold(g, 1);
+  auto limited = client->Post("/v1/stats", Auth(g.token), R"({"name": "Gold", "value": 2})",
                               "application/json");
   EXPECT_EQ(limited->status, 429);
   EXPECT_GE(std::stoi(limited->get_header_value("Retry-After")), 1);
   // The refused post stored nothing.
-  EXPECT_EQ(json::parse(client->Get("/v1/stats", Auth(g.Token))->body)["stats"][0]["value"], 1);
+  EXPECT_EQ(json::parse(client->Get("/v1/stats", Auth(g.token))->body)["stats"][0]["value"], 1);
 
   Restart({"--rate-ip", "1", "--rate-register", "0", "--rate-account", "0"});
   int refused = 0;

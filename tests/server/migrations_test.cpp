@@ -7,8 +7,8 @@ namespace {
 
 TEST(Migrations, PostgresSpellsBlobAsBytea) {
   struct Case {
-    const char* Sqlite;
-    const char* Postgres;
+    const char* sqlite;
+    const char* postgres;
   };
   const Case cases[] = {
       {"data BLOB NOT NULL", "data BYTEA NOT NULL"},
@@ -19,10 +19,10 @@ TEST(Migrations, PostgresSpellsBlobAsBytea) {
       {"value BIGINT", "value BIGINT"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(Postgres_migration(c.Sqlite), c.Postgres) << c.Sqlite;
+  for (const Case& c : cases) EXPECT_EQ(PostgresMigration(c.sqlite), c.postgres) << c.sqlite;
   // The shipped schema keeps no BLOB for PostgreSQL.
-  for (const std::string& m : Standard_migrations())
-    EXPECT_EQ(Postgres_migration(m).find("BLOB"), std::string::npos);
+  for (const std::string& m : StandardMigrations())
+    EXPECT_EQ(PostgresMigration(m).find("BLOB"), std::string::npos);
 }
 
 }  // namespace

@@ -22,12 +22,12 @@ using test_support::RedisProcess;
 using test_support::ServerProcess;
 
 struct Player {
-  std::string Id, Secret, Token;
-  int64_t Value = 0;
+  std::string id, secret, token;
+  int64_t value = 0;
 };
 
 // The store both processes share: "sqlite" (one file in their data dir) or "postgres".
-class Multi_process : public testing::TestWithParam<std::string> {
+class MultiProcess : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     if (const char* missing = RedisProcess::Missing()) GTEST_SKIP() << missing;
@@ -37,11 +37,11 @@ class Multi_process : public testing::TestWithParam<std::string> {
     std::filesystem::create_directories(dir);
     if (GetParam() == "postgres") {
       if (const char* missing = test_support::PostgresProcess::Missing()) GTEST_SKIP() << missing;
-      test_support::PostgresProcess& pg = test_support::Shared_postgres();
+      test_support::PostgresProcess& pg = test_support::SharedPostgres();
       ASSERT_TRUE(pg.running()) << pg.error();
       std::string database = "multi_" + std::to_string(getpid()) + "_" + std::to_string(++runs_);
       std::string error;
-      ASSERT_TRUE(pg.Create_database(database, error)) << error;
+      ASSERT_TRUE(pg.CreateDatabase(database, error)) << error;
       db_url = pg.url(database);
     }
     first = Start(0, "first.log");
@@ -78,7 +78,7 @@ class Multi_process : public testing::TestWithParam<std::string> {
     for (std::string line; std::getline(in, line);) ++lines;
     return lines;
   }
-  bool Both_answered() { return Lines(dir / "first.log") > 0 && Lines(dir / "second.log") > 0; }
+  bool BothAnswered() { return Lines(dir / "first.log") > 0 && Lines(dir / "second.log") > 0; }
 
   RedisProcess redis;
   std::filesystem::path dir;
@@ -87,39 +87,39 @@ class Multi_process : public testing::TestWithParam<std::string> {
   std::unique_ptr<ServerProcess> first, second;
 };
 
-TEST_P(Multi_process, PlayersAgreeWhicheverProcessAnswers) {
+TEST_P(MultiProcess, PlayersAgreeWhicheverProcessAnswers) {
   std::vector<Player> players;
   // Enough players and requests that both processes take part; the loop goes on until they have.
-  for (int i = 0; i < 12 || (!Both_answered() && i < 200); ++i) {
+  for (int i = 0; i < 12 || (!BothAnswered() && i < 200); ++i) {
     auto reg = Send("POST", "/v1/guests", "", "{}");
     ASSERT_TRUE(reg);
     ASSERT_EQ(reg->status, 201) << reg->body;
     Player p;
     json guest = json::parse(reg->body);
-    p.Id = guest["player_id"];
-    p.Secret = guest["secret"];
+    p.id = guest["player_id"];
+    p.secret = guest["secret"];
     auto session =
-        Send("POST", "/v1/sessions", "", json{{"player_id", p.Id}, {"secret", p.Secret}}.dump());
+        Send("POST", "/v1/sessions", "", json{{"player_id", p.id}, {"secret", p.secret}}.dump());
     ASSERT_TRUE(session);
     ASSERT_EQ(session->status, 200) << session->body;
-    p.Token = json::parse(session->body)["token"];
+    p.token = json::parse(session->body)["token"];
     // Equal values for neighbours: the tie goes to whoever posted first, on either process.
-    p.Value = 1000 * (1 + static_cast<int64_t>(i) / 2);
+    p.value = 1000 * (1 + static_cast<int64_t>(i) / 2);
     auto post =
-        Send("POST", "/v1/stats", p.Token, json{{"name", "Gold"}, {"value", p.Value}}.dump());
+        Send("POST", "/v1/stats", p.token, json{{"name", "Gold"}, {"value", p.value}}.dump());
     ASSERT_TRUE(post);
     ASSERT_EQ(post->status, 200) << post->body;
     players.push_back(p);
   }
-  ASSERT_TRUE(Both_answered());
+  ASSERT_TRUE(BothAnswered());
 
   // The expected board: higher first, then the earlier post.
   std::vector<size_t> order(players.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
-                   [&](size_t x, size_t y) { return players[x].Value > players[y].Value; });
+                   [&](size_t x, size_t y) { return players[x].value > players[y].value; });
   std::vector<std::string> expected;
-  for (size_t i : order) expected.push_back(players[i].Id);
+  for (size_t i : order) expected.push_back(players[i].id);
   int before_first = Lines(dir / "first.log"), before_second = Lines(dir / "second.log");
   for (int round = 0; round < 20 || Lines(dir / "first.log") == before_first ||
                       Lines(dir / "second.log") == before_second;
@@ -135,16 +135,16 @@ TEST_P(Multi_process, PlayersAgreeWhicheverProcessAnswers) {
     ASSERT_EQ(ids, expected) << "round " << round;
     // Every token works on every process, and a player's own place agrees with the board.
     const Player& p = players[static_cast<size_t>(round) % players.size()];
-    auto mine = Send("GET", "/v1/leaderboards/Gold/around-me?count=1", p.Token);
+    auto mine = Send("GET", "/v1/leaderboards/Gold/around-me?count=1", p.token);
     ASSERT_TRUE(mine);
     ASSERT_EQ(mine->status, 200) << mine->body;
     json own = json::parse(mine->body)["entries"][0];
-    EXPECT_EQ(own["player_id"], p.Id);
-    EXPECT_EQ(expected[own["position"].get<size_t>()], p.Id);
+    EXPECT_EQ(own["player_id"], p.id);
+    EXPECT_EQ(expected[own["position"].get<size_t>()], p.id);
   }
 }
 
-TEST_P(Multi_process, OneRateBudgetAcrossProcesses) {
+TEST_P(MultiProcess, OneRateBudgetAcrossProcesses) {
   auto reg = Send("POST", "/v1/guests", "", "{}");
   ASSERT_TRUE(reg);
   json guest = json::parse(reg->body);
@@ -164,10 +164,10 @@ TEST_P(Multi_process, OneRateBudgetAcrossProcesses) {
   }
   EXPECT_EQ(passed, 2);
   EXPECT_EQ(refused, 38);
-  EXPECT_TRUE(Both_answered());
+  EXPECT_TRUE(BothAnswered());
 }
 
-TEST_P(Multi_process, WithoutReusePortASecondServerCannotTakeThePort) {
+TEST_P(MultiProcess, WithoutReusePortASecondServerCannotTakeThePort) {
   auto lone = Start(0, "lone.log", false);
   ASSERT_TRUE(lone->running()) << lone->output();
   auto intruder = Start(lone->port(), "intruder.log", false);
@@ -175,7 +175,7 @@ TEST_P(Multi_process, WithoutReusePortASecondServerCannotTakeThePort) {
   EXPECT_NE(intruder->Stop(), 0);
 }
 
-TEST_P(Multi_process, RedisGoneAnswers500AndBackEmptyRebuildsFromTheStore) {
+TEST_P(MultiProcess, RedisGoneAnswers500AndBackEmptyRebuildsFromTheStore) {
   second.reset();  // one process is enough here
   std::vector<std::string> tokens;
   for (int i = 0; i < 3; ++i) {
@@ -216,7 +216,7 @@ TEST_P(Multi_process, RedisGoneAnswers500AndBackEmptyRebuildsFromTheStore) {
   EXPECT_EQ(values, (std::vector<int64_t>{3000, 2000, 1000}));
 }
 
-TEST(Multi_process_start, AnUnreachableRedisStopsTheStart) {
+TEST(MultiProcessStart, AnUnreachableRedisStopsTheStart) {
   auto dir = std::filesystem::temp_directory_path() / ("vs_noredis_" + std::to_string(getpid()));
   {
     ServerProcess server(VS_SERVER_BINARY, dir, 0, {"--redis", "redis://127.0.0.1:1"});
@@ -226,7 +226,7 @@ TEST(Multi_process_start, AnUnreachableRedisStopsTheStart) {
   std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, Multi_process, testing::Values("sqlite", "postgres"),
+INSTANTIATE_TEST_SUITE_P(Stores, MultiProcess, testing::Values("sqlite", "postgres"),
                          [](const testing::TestParamInfo<std::string>& info) {
                            return info.param;
                          });

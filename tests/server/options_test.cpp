@@ -8,54 +8,54 @@ namespace {
 TEST(Options, DefaultsAndEveryFlag) {
   Options o;
   std::string error;
-  ASSERT_TRUE(Parse_options({"--data-dir", "d", "--port", "0"}, o, error)) << error;
-  EXPECT_EQ(o.Host, "127.0.0.1");
-  EXPECT_EQ(o.Token_ttl, 86400);
-  EXPECT_EQ(o.Log, "-");
-  EXPECT_EQ(o.Port, 0);
-  EXPECT_TRUE(o.Redis.empty());
-  EXPECT_FALSE(o.Reuse_port);
-  EXPECT_EQ(o.Db, "");
-  EXPECT_EQ(o.Score_ceiling, "");
+  ASSERT_TRUE(ParseOptions({"--data-dir", "d", "--port", "0"}, o, error)) << error;
+  EXPECT_EQ(o.host, "127.0.0.1");
+  EXPECT_EQ(o.token_ttl, 86400);
+  EXPECT_EQ(o.log, "-");
+  EXPECT_EQ(o.port, 0);
+  EXPECT_TRUE(o.redis.empty());
+  EXPECT_FALSE(o.reuse_port);
+  EXPECT_EQ(o.db, "");
+  EXPECT_EQ(o.score_ceiling, "");
   ASSERT_TRUE(
-      Parse_options({"--data-dir", "d", "--port", "0", "--db", "postgres://u@h/v"}, o, error))
+      ParseOptions({"--data-dir", "d", "--port", "0", "--db", "postgres://u@h/v"}, o, error))
       << error;
-  EXPECT_EQ(o.Db, "postgres://u@h/v");
-  ASSERT_TRUE(Parse_options({"--data-dir",      "d",
-                             "--port",          "8080",
-                             "--host",          "0.0.0.0",
-                             "--threads",       "3",
-                             "--key-file",      "k",
-                             "--token-ttl",     "60",
-                             "--rate-ip",       "0",
-                             "--rate-register", "2.5",
-                             "--rate-account",  "7",
-                             "--log",           "l",
-                             "--redis",         "redis://127.0.0.1:6380/2",
-                             "--score-ceiling", "c.txt",
-                             "--reuse-port"},
-                            o, error))
+  EXPECT_EQ(o.db, "postgres://u@h/v");
+  ASSERT_TRUE(ParseOptions({"--data-dir",      "d",
+                            "--port",          "8080",
+                            "--host",          "0.0.0.0",
+                            "--threads",       "3",
+                            "--key-file",      "k",
+                            "--token-ttl",     "60",
+                            "--rate-ip",       "0",
+                            "--rate-register", "2.5",
+                            "--rate-account",  "7",
+                            "--log",           "l",
+                            "--redis",         "redis://127.0.0.1:6380/2",
+                            "--score-ceiling", "c.txt",
+                            "--reuse-port"},
+                           o, error))
       << error;
-  EXPECT_EQ(o.Port, 8080);
-  EXPECT_EQ(o.Threads, 3);
-  EXPECT_EQ(o.Key_file, "k");
-  EXPECT_EQ(o.Token_ttl, 60);
-  EXPECT_EQ(o.Rate_ip, 0);
-  EXPECT_EQ(o.Rate_register, 2.5);
-  EXPECT_EQ(o.Rate_account, 7);
-  EXPECT_EQ(o.Log, "l");
-  EXPECT_EQ(o.Redis, "redis://127.0.0.1:6380/2");
-  EXPECT_TRUE(o.Reuse_port);
-  EXPECT_EQ(o.Score_ceiling, "c.txt");
+  EXPECT_EQ(o.port, 8080);
+  EXPECT_EQ(o.threads, 3);
+  EXPECT_EQ(o.key_file, "k");
+  EXPECT_EQ(o.token_ttl, 60);
+  EXPECT_EQ(o.rate_ip, 0);
+  EXPECT_EQ(o.rate_register, 2.5);
+  EXPECT_EQ(o.rate_account, 7);
+  EXPECT_EQ(o.log, "l");
+  EXPECT_EQ(o.redis, "redis://127.0.0.1:6380/2");
+  EXPECT_TRUE(o.reuse_port);
+  EXPECT_EQ(o.score_ceiling, "c.txt");
   Options help;
-  EXPECT_TRUE(Parse_options({"--help"}, help, error));
-  EXPECT_TRUE(help.Help);
+  EXPECT_TRUE(ParseOptions({"--help"}, help, error));
+  EXPECT_TRUE(help.help);
 }
 
 TEST(Options, MistakesAreNamed) {
   struct Case {
-    std::vector<std::string> Args;
-    const char* Says;
+    std::vector<std::string> args;
+    const char* says;
   };
   const Case cases[] = {
       {{"--port", "1"}, "--data-dir is required"},
@@ -77,8 +77,8 @@ TEST(Options, MistakesAreNamed) {
   for (const Case& c : cases) {
     Options o;
     std::string error;
-    EXPECT_FALSE(Parse_options(c.Args, o, error)) << c.Says;
-    EXPECT_NE(error.find(c.Says), std::string::npos) << error;
+    EXPECT_FALSE(ParseOptions(c.args, o, error)) << c.says;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
 }
 

@@ -18,24 +18,24 @@ class Postgres : public testing::Test {
     if (const char* missing = test_support::PostgresProcess::Missing()) GTEST_SKIP() << missing;
     ASSERT_TRUE(server.running()) << server.error();
     std::string error;
-    ASSERT_TRUE(server.Create_database("cut", error)) << error;
+    ASSERT_TRUE(server.CreateDatabase("cut", error)) << error;
   }
-  test_support::PostgresProcess& server = test_support::Shared_postgres();
+  test_support::PostgresProcess& server = test_support::SharedPostgres();
 };
 
 TEST_F(Postgres, UnreachableDatabaseIsAClearError) {
   std::string error;
   // Port 1 on loopback: nothing listens there.
   EXPECT_FALSE(
-      Postgres_store::Open("postgresql://postgres@127.0.0.1:1/x", Standard_migrations(), error));
+      PostgresStore::Open("postgresql://postgres@127.0.0.1:1/x", StandardMigrations(), error));
   EXPECT_NE(error.find("cannot connect to PostgreSQL"), std::string::npos) << error;
-  EXPECT_FALSE(Postgres_store::Open(server.url("no_such_database"), Standard_migrations(), error));
+  EXPECT_FALSE(PostgresStore::Open(server.url("no_such_database"), StandardMigrations(), error));
   EXPECT_NE(error.find("no_such_database"), std::string::npos) << error;
 }
 
 // Four writers at once, each held up by a table lock so that each has a connection of its own;
 // how many of them stored their save.
-int Writers_at_once(Postgres_store& store, pqxx::connection& admin, const std::string& prefix) {
+int WritersAtOnce(PostgresStore& store, pqxx::connection& admin, const std::string& prefix) {
   pqxx::work lock(admin);
   lock.exec0("LOCK TABLE saves IN EXCLUSIVE MODE");
   std::atomic<int> stored{0};
@@ -43,8 +43,8 @@ int Writers_at_once(Postgres_store& store, pqxx::connection& admin, const std::s
   for (int i = 0; i < 4; ++i)
     writers.emplace_back([&, i] {
       int64_t version = 0;
-      if (store.Put_save("123", prefix + std::to_string(i), 0, "data", 1, 5, version) ==
-          Store_status::Ok)
+      if (store.PutSave("123", prefix + std::to_string(i), 0, "data", 1, 5, version) ==
+          StoreStatus::Ok)
         ++stored;
     });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -55,11 +55,11 @@ int Writers_at_once(Postgres_store& store, pqxx::connection& admin, const std::s
 
 TEST_F(Postgres, CutConnectionsAreReplaced) {
   std::string error;
-  auto store = Postgres_store::Open(server.url("cut"), Standard_migrations(), error);
+  auto store = PostgresStore::Open(server.url("cut"), StandardMigrations(), error);
   ASSERT_TRUE(store) << error;
-  ASSERT_EQ(store->Create_account({"123", "hash", "User_123"}, 1), Store_status::Ok);
+  ASSERT_EQ(store->CreateAccount({"123", "hash", "User_123"}, 1), StoreStatus::Ok);
   pqxx::connection admin(server.url("cut"));
-  ASSERT_EQ(Writers_at_once(*store, admin, "before"), 4);
+  ASSERT_EQ(WritersAtOnce(*store, admin, "before"), 4);
   for (int cut = 0; cut < 2; ++cut) {
     {
       pqxx::nontransaction t(admin);
@@ -72,11 +72,11 @@ TEST_F(Postgres, CutConnectionsAreReplaced) {
     // Every pooled connection is dead. A read notices and runs again on a new connection, and
     // the other dead ones go with the one it found; so the writes after it, which are not
     // repeated, all find live connections.
-    Account_row row;
-    EXPECT_EQ(store->Find_account("123", row), Store_status::Ok) << "after cut " << cut;
-    EXPECT_EQ(Writers_at_once(*store, admin, "cut" + std::to_string(cut) + "_"), 4);
+    AccountRow row;
+    EXPECT_EQ(store->FindAccount("123", row), StoreStatus::Ok) << "after cut " << cut;
+    EXPECT_EQ(WritersAtOnce(*store, admin, "cut" + std::to_string(cut) + "_"), 4);
     int64_t version = 0;
-    EXPECT_EQ(store->Put_save("123", "mysave", cut, "data", 1, 5, version), Store_status::Ok);
+    EXPECT_EQ(store->PutSave("123", "mysave", cut, "data", 1, 5, version), StoreStatus::Ok);
     EXPECT_EQ(version, cut + 1);
   }
 }

@@ -16,37 +16,37 @@ namespace {
 
 using test_support::RedisProcess;
 
-std::vector<std::string> Ids(const std::vector<Rank_entry>& page) {
+std::vector<std::string> Ids(const std::vector<RankEntry>& page) {
   std::vector<std::string> ids;
-  for (const Rank_entry& e : page) ids.push_back(e.Player_id);
+  for (const RankEntry& e : page) ids.push_back(e.player_id);
   return ids;
 }
 
 // One Redis for the whole binary; each test keeps to keys of its own.
-RedisProcess& Shared_redis() {
+RedisProcess& SharedRedis() {
   static RedisProcess redis;
   return redis;
 }
 
-std::string Unique_prefix() {
+std::string UniquePrefix() {
   static int counter = 0;
   return "test" + std::to_string(getpid()) + "_" + std::to_string(++counter) + ":";
 }
 
-class Ranks_contract : public testing::TestWithParam<const char*> {
+class RanksContract : public testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     if (std::string(GetParam()) == "redis") {
       if (const char* missing = RedisProcess::Missing()) GTEST_SKIP() << missing;
-      ASSERT_TRUE(Shared_redis().running());
-      Redis_address address;
+      ASSERT_TRUE(SharedRedis().running());
+      RedisAddress address;
       std::string error;
-      ASSERT_TRUE(Parse_redis_url(Shared_redis().url(), address, error)) << error;
-      pool = std::make_unique<Redis_pool>(address);
-      prefix = Unique_prefix();
+      ASSERT_TRUE(ParseRedisUrl(SharedRedis().url(), address, error)) << error;
+      pool = std::make_unique<RedisPool>(address);
+      prefix = UniquePrefix();
       ranks = Open();
     } else {
-      ranks = std::make_unique<Rank_index>();
+      ranks = std::make_unique<RankIndex>();
     }
     ASSERT_TRUE(ranks->Load({}));
     // b and c tie on value; c reached it first. d and e tie on value and time; seq decides.
@@ -56,17 +56,17 @@ class Ranks_contract : public testing::TestWithParam<const char*> {
     Set("d", 100, 30, 5);
     Set("e", 100, 30, 4);
   }
-  std::unique_ptr<Ranks> Open() { return std::make_unique<Redis_ranks>(*pool, prefix); }
+  std::unique_ptr<Ranks> Open() { return std::make_unique<RedisRanks>(*pool, prefix); }
   void Set(const std::string& id, int64_t value, int64_t reached_at, int64_t seq) {
     ASSERT_TRUE(ranks->Set(id, "User_" + id, value, reached_at, seq));
   }
-  std::vector<Rank_entry> Page(int64_t start, int64_t count) {
-    std::vector<Rank_entry> page;
+  std::vector<RankEntry> Page(int64_t start, int64_t count) {
+    std::vector<RankEntry> page;
     EXPECT_TRUE(ranks->Page(start, count, page));
     return page;
   }
-  std::vector<Rank_entry> Around(const std::string& id, int64_t count) {
-    std::vector<Rank_entry> page;
+  std::vector<RankEntry> Around(const std::string& id, int64_t count) {
+    std::vector<RankEntry> page;
     EXPECT_TRUE(ranks->Around(id, count, page));
     return page;
   }
@@ -81,26 +81,26 @@ class Ranks_contract : public testing::TestWithParam<const char*> {
     return total;
   }
 
-  std::unique_ptr<Redis_pool> pool;
+  std::unique_ptr<RedisPool> pool;
   std::string prefix;
   std::unique_ptr<Ranks> ranks;
 };
 
-TEST_P(Ranks_contract, HigherFirstThenEarlierThenSequence) {
+TEST_P(RanksContract, HigherFirstThenEarlierThenSequence) {
   EXPECT_EQ(Ids(Page(0, 10)), (std::vector<std::string>{"a", "c", "b", "e", "d"}));
   EXPECT_EQ(Total(), 5);
   auto page = Page(1, 2);
   ASSERT_EQ(page.size(), 2u);
-  EXPECT_EQ(page[0].Position, 1);
-  EXPECT_EQ(page[0].Display_name, "User_c");
-  EXPECT_EQ(page[0].Value, 300);
-  EXPECT_EQ(page[1].Position, 2);
+  EXPECT_EQ(page[0].position, 1);
+  EXPECT_EQ(page[0].display_name, "User_c");
+  EXPECT_EQ(page[0].value, 300);
+  EXPECT_EQ(page[1].position, 2);
   EXPECT_TRUE(Page(5, 10).empty());
   EXPECT_TRUE(Page(-1, 10).empty());
   EXPECT_TRUE(Page(0, 0).empty());
 }
 
-TEST_P(Ranks_contract, PositionAndAroundFollowUpdates) {
+TEST_P(RanksContract, PositionAndAroundFollowUpdates) {
   EXPECT_EQ(Position("b"), 2);
   Set("b", 600, 40, 6);
   EXPECT_EQ(Position("b"), 0);
@@ -109,85 +109,85 @@ TEST_P(Ranks_contract, PositionAndAroundFollowUpdates) {
   // A lower value never moves a best down.
   Set("b", 50, 50, 7);
   EXPECT_EQ(Position("b"), 0);
-  EXPECT_EQ(Page(0, 1).front().Value, 600);
+  EXPECT_EQ(Page(0, 1).front().value, 600);
   EXPECT_EQ(Ids(Around("c", 2)), (std::vector<std::string>{"c", "e"}));
-  EXPECT_EQ(Around("d", 5).front().Position, 4);
+  EXPECT_EQ(Around("d", 5).front().position, 4);
   EXPECT_EQ(Around("d", 5).size(), 1u);
   EXPECT_FALSE(Position("nobody").has_value());
   EXPECT_TRUE(Around("nobody", 5).empty());
 }
 
-TEST_P(Ranks_contract, LoadBuildsTheSameOrderAsSets) {
+TEST_P(RanksContract, LoadBuildsTheSameOrderAsSets) {
   // Large reach times and sequences, and more rows than one batch, keep their order.
-  std::vector<Stat_row> rows;
+  std::vector<StatRow> rows;
   for (int i = 0; i < 1200; ++i)
-    rows.push_back(Stat_row{std::to_string(100000 + i), "User_" + std::to_string(i), "Gold", i % 7,
-                            1'700'000'000'000'000 + (i % 3), 9'000'000'000 - i});
+    rows.push_back(StatRow{std::to_string(100000 + i), "User_" + std::to_string(i), "Gold", i % 7,
+                           1'700'000'000'000'000 + (i % 3), 9'000'000'000 - i});
   std::unique_ptr<Ranks> loaded;
   if (pool) {
-    prefix = Unique_prefix();
+    prefix = UniquePrefix();
     loaded = Open();
   } else {
-    loaded = std::make_unique<Rank_index>();
+    loaded = std::make_unique<RankIndex>();
   }
   ASSERT_TRUE(loaded->Load(rows));
-  Rank_index expected;
-  for (const Stat_row& r : rows)
-    expected.Set(r.Player_id, r.Display_name, r.Value, r.Reached_at, r.Seq);
-  std::vector<Rank_entry> want, got;
+  RankIndex expected;
+  for (const StatRow& r : rows)
+    expected.Set(r.player_id, r.display_name, r.value, r.reached_at, r.seq);
+  std::vector<RankEntry> want, got;
   ASSERT_TRUE(expected.Page(0, 2000, want));
   ASSERT_TRUE(loaded->Page(0, 2000, got));
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
-    EXPECT_EQ(got[i].Player_id, want[i].Player_id) << i;
-    EXPECT_EQ(got[i].Value, want[i].Value) << i;
-    EXPECT_EQ(got[i].Display_name, want[i].Display_name) << i;
+    EXPECT_EQ(got[i].player_id, want[i].player_id) << i;
+    EXPECT_EQ(got[i].value, want[i].value) << i;
+    EXPECT_EQ(got[i].display_name, want[i].display_name) << i;
   }
   std::optional<int64_t> place;
-  ASSERT_TRUE(loaded->Position(want[777].Player_id, place));
+  ASSERT_TRUE(loaded->Position(want[777].player_id, place));
   EXPECT_EQ(place, 777);
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, Ranks_contract, testing::Values("memory", "redis"),
+INSTANTIATE_TEST_SUITE_P(Both, RanksContract, testing::Values("memory", "redis"),
                          [](const auto& info) { return std::string(info.param); });
 
 // What only Redis has: a set that outlives a process, several processes, and a server that can
 // go away.
-class Redis_ranks_test : public testing::Test {
+class RedisRanksTest : public testing::Test {
  protected:
   void SetUp() override {
     if (const char* missing = RedisProcess::Missing()) GTEST_SKIP() << missing;
     redis = std::make_unique<RedisProcess>();
     ASSERT_TRUE(redis->running());
-    Redis_address address;
+    RedisAddress address;
     std::string error;
-    ASSERT_TRUE(Parse_redis_url(redis->url(), address, error)) << error;
-    pool = std::make_unique<Redis_pool>(address, 500);
+    ASSERT_TRUE(ParseRedisUrl(redis->url(), address, error)) << error;
+    pool = std::make_unique<RedisPool>(address, 500);
   }
   std::vector<std::string> Top(Ranks& ranks) {
-    std::vector<Rank_entry> page;
+    std::vector<RankEntry> page;
     EXPECT_TRUE(ranks.Page(0, 100, page));
     return Ids(page);
   }
-  static Stat_row Row(const std::string& id, int64_t value, int64_t at) {
-    return Stat_row{id, "User_" + id, "Gold", value, at, at};
+  static StatRow Row(const std::string& id, int64_t value, int64_t at) {
+    return StatRow{id, "User_" + id, "Gold", value, at, at};
   }
   std::unique_ptr<RedisProcess> redis;
-  std::unique_ptr<Redis_pool> pool;
+  std::unique_ptr<RedisPool> pool;
 };
 
-TEST_F(Redis_ranks_test, ARestartKeepsAReadySetAndRebuildsAStaleOne) {
-  Redis_ranks first(*pool, "g:");
+TEST_F(RedisRanksTest, ARestartKeepsAReadySetAndRebuildsAStaleOne) {
+  RedisRanks first(*pool, "g:");
   ASSERT_TRUE(first.Load({Row("1", 10, 1), Row("2", 20, 2)}));
   ASSERT_TRUE(first.Set("3", "User_3", 30, 3, 3));
   // A second process starting later keeps what is there (its rows may be older than Redis).
-  Redis_ranks second(*pool, "g:");
+  RedisRanks second(*pool, "g:");
   ASSERT_TRUE(second.Load({Row("1", 10, 1)}));
   EXPECT_EQ(Top(second), (std::vector<std::string>{"3", "2", "1"}));
   // Marked stale: reads refuse rather than answer from a set that may be missing rows, and the
   // next load rebuilds from the rows alone.
-  ASSERT_FALSE(Is_error(pool->Command({"DEL", "g:ready"})));
-  std::vector<Rank_entry> page;
+  ASSERT_FALSE(IsError(pool->Command({"DEL", "g:ready"})));
+  std::vector<RankEntry> page;
   EXPECT_FALSE(second.Page(0, 10, page));
   int64_t total = 0;
   EXPECT_FALSE(second.Total(total));
@@ -195,29 +195,29 @@ TEST_F(Redis_ranks_test, ARestartKeepsAReadySetAndRebuildsAStaleOne) {
   EXPECT_EQ(Top(first), (std::vector<std::string>{"1", "4"}));
 }
 
-TEST_F(Redis_ranks_test, AStaleSetRebuildsItselfFromTheStoreRows) {
-  Redis_ranks ranks(*pool, "g:");
+TEST_F(RedisRanksTest, AStaleSetRebuildsItselfFromTheStoreRows) {
+  RedisRanks ranks(*pool, "g:");
   ASSERT_TRUE(ranks.Load({Row("1", 10, 1)}));
   int fetched = 0;
-  ranks.Rows = [&](std::vector<Stat_row>& rows) {
+  ranks.load_rows = [&](std::vector<StatRow>& rows) {
     ++fetched;
     rows = {Row("1", 10, 1), Row("2", 50, 2)};
     return true;
   };
-  ASSERT_FALSE(Is_error(pool->Command({"FLUSHALL"})));  // Redis restarted empty
+  ASSERT_FALSE(IsError(pool->Command({"FLUSHALL"})));  // Redis restarted empty
   EXPECT_EQ(Top(ranks), (std::vector<std::string>{"2", "1"}));
   EXPECT_EQ(Top(ranks), (std::vector<std::string>{"2", "1"}));
   EXPECT_EQ(fetched, 1);
 }
 
-TEST_F(Redis_ranks_test, TwoProcessesRacingNeverLowerABest) {
-  Redis_ranks setup(*pool, "g:");
+TEST_F(RedisRanksTest, TwoProcessesRacingNeverLowerABest) {
+  RedisRanks setup(*pool, "g:");
   ASSERT_TRUE(setup.Load({}));
   // Each "process" posts rising values for the same players, interleaved with the other's
   // stale lower ones; the script keeps the highest whatever the order of arrival.
   auto post = [&](int offset) {
-    Redis_pool own(Redis_address{"127.0.0.1", redis->port()});
-    Redis_ranks ranks(own, "g:");
+    RedisPool own(RedisAddress{"127.0.0.1", redis->port()});
+    RedisRanks ranks(own, "g:");
     for (int v = 0; v < 300; ++v)
       for (int p = 0; p < 4; ++p)
         ranks.Set(std::to_string(p), "User", (v + offset) % 300, v, v * 8 + offset);
@@ -225,19 +225,19 @@ TEST_F(Redis_ranks_test, TwoProcessesRacingNeverLowerABest) {
   std::thread a(post, 0), b(post, 150);
   a.join();
   b.join();
-  std::vector<Rank_entry> page;
+  std::vector<RankEntry> page;
   ASSERT_TRUE(setup.Page(0, 10, page));
   ASSERT_EQ(page.size(), 4u);
-  for (const Rank_entry& e : page) EXPECT_EQ(e.Value, 299) << e.Player_id;
+  for (const RankEntry& e : page) EXPECT_EQ(e.value, 299) << e.player_id;
 }
 
-TEST_F(Redis_ranks_test, AnUnreachableRedisFailsThenCatchesUp) {
-  Redis_ranks ranks(*pool, "g:");
+TEST_F(RedisRanksTest, AnUnreachableRedisFailsThenCatchesUp) {
+  RedisRanks ranks(*pool, "g:");
   ASSERT_TRUE(ranks.Load({}));
   ASSERT_TRUE(ranks.Set("1", "User_1", 10, 1, 1));
   int port = redis->port();
   redis->Stop();
-  std::vector<Rank_entry> page;
+  std::vector<RankEntry> page;
   std::optional<int64_t> place;
   int64_t total = 0;
   EXPECT_FALSE(ranks.Set("2", "User_2", 20, 2, 2));
@@ -248,29 +248,29 @@ TEST_F(Redis_ranks_test, AnUnreachableRedisFailsThenCatchesUp) {
   RedisProcess again(port);
   ASSERT_TRUE(again.running());
   ASSERT_TRUE(ranks.Set("3", "User_3", 30, 3, 3));
-  Redis_reply size = pool->Command({"ZCARD", "g:order"});
-  ASSERT_FALSE(Is_error(size));
+  RedisReply size = pool->Command({"ZCARD", "g:order"});
+  ASSERT_FALSE(IsError(size));
   EXPECT_EQ(size->integer, 2);
   // ...and reads, finding no ready mark, rebuild from the store before they answer.
-  ranks.Rows = [](std::vector<Stat_row>& rows) {
+  ranks.load_rows = [](std::vector<StatRow>& rows) {
     rows = {Row("1", 10, 1), Row("2", 20, 2), Row("3", 30, 3)};
     return true;
   };
   EXPECT_EQ(Top(ranks), (std::vector<std::string>{"3", "2", "1"}));
 }
 
-TEST(Redis_url, Forms) {
-  Redis_address a;
+TEST(RedisUrl, Forms) {
+  RedisAddress a;
   std::string error;
-  ASSERT_TRUE(Parse_redis_url("redis://10.0.0.5:6380/3", a, error)) << error;
-  EXPECT_EQ(a.Host, "10.0.0.5");
-  EXPECT_EQ(a.Port, 6380);
-  EXPECT_EQ(a.Db, 3);
-  ASSERT_TRUE(Parse_redis_url("redis://cache", a, error)) << error;
-  EXPECT_EQ(a.Port, 6379);
-  EXPECT_EQ(a.Db, 0);
+  ASSERT_TRUE(ParseRedisUrl("redis://10.0.0.5:6380/3", a, error)) << error;
+  EXPECT_EQ(a.host, "10.0.0.5");
+  EXPECT_EQ(a.port, 6380);
+  EXPECT_EQ(a.db, 3);
+  ASSERT_TRUE(ParseRedisUrl("redis://cache", a, error)) << error;
+  EXPECT_EQ(a.port, 6379);
+  EXPECT_EQ(a.db, 0);
   for (const char* bad : {"", "redis://", "http://h:1", "redis://h:0", "redis://h:1/16"})
-    EXPECT_FALSE(Parse_redis_url(bad, a, error)) << bad;
+    EXPECT_FALSE(ParseRedisUrl(bad, a, error)) << bad;
 }
 
 }  // namespace

@@ -6,8 +6,8 @@ namespace vs_server {
 
 namespace {
 
-TEST(Rate_limit, BurstThenRefillWithRetryAfter) {
-  Rate_limiter limiter(0.5, 2);  // one token every two seconds, two at most
+TEST(RateLimit, BurstThenRefillWithRetryAfter) {
+  RateLimiter limiter(0.5, 2);  // one token every two seconds, two at most
   EXPECT_EQ(limiter.Take("x", 100), 0);
   EXPECT_EQ(limiter.Take("x", 100), 0);
   EXPECT_EQ(limiter.Take("x", 100), 2);
@@ -20,24 +20,24 @@ TEST(Rate_limit, BurstThenRefillWithRetryAfter) {
   EXPECT_GE(limiter.Take("x", 1000), 1);
 }
 
-TEST(Rate_limit, RetryAfterIsAtLeastOneSecond) {
-  Rate_limiter fast(100, 1);
+TEST(RateLimit, RetryAfterIsAtLeastOneSecond) {
+  RateLimiter fast(100, 1);
   EXPECT_EQ(fast.Take("x", 0), 0);
   EXPECT_EQ(fast.Take("x", 0), 1);
 }
 
-TEST(Rate_limit, ZeroRateIsOff) {
-  Rate_limiter off(0, 1);
+TEST(RateLimit, ZeroRateIsOff) {
+  RateLimiter off(0, 1);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(off.Take("x", 0), 0);
   EXPECT_EQ(off.Size(), 0u);
 }
 
-TEST(Rate_limit, TableStaysBounded) {
-  Rate_limiter limiter(1, 1, 8);
+TEST(RateLimit, TableStaysBounded) {
+  RateLimiter limiter(1, 1, 8);
   for (int i = 0; i < 100; ++i) limiter.Take("busy" + std::to_string(i), 0);
   EXPECT_LE(limiter.Size(), 8u);
   // Idle buckets are dropped before busy ones.
-  Rate_limiter keeps(1, 1, 4);
+  RateLimiter keeps(1, 1, 4);
   keeps.Take("old", 0);
   for (int i = 0; i < 3; ++i) keeps.Take("new" + std::to_string(i), 9);
   keeps.Take("newest", 9.5);

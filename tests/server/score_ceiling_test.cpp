@@ -13,7 +13,7 @@ class Ceiling : public testing::Test {
     std::string error;
     ASSERT_TRUE(table.Parse("# from peak sustained\n\n0 100 100\n1e3 1e4 1e4\n", error)) << error;
   }
-  Score_ceiling table;
+  ScoreCeiling table;
 };
 
 TEST_F(Ceiling, RisesWithinTheRatesTwiceOverPass) {
@@ -35,7 +35,7 @@ TEST_F(Ceiling, RisesWithinTheRatesTwiceOverPass) {
 
 // A peak minute's gain (a challenge run's payout) is allowed once a minute, never compounded.
 TEST(Ceilings, PeakGainsAddUpWithoutCompounding) {
-  Score_ceiling t;
+  ScoreCeiling t;
   std::string error;
   ASSERT_TRUE(t.Parse("0 1000 10\n1e3 1e6 10\n", error)) << error;
   EXPECT_TRUE(t.Allows(0, 2000, 0));
@@ -48,8 +48,8 @@ TEST(Ceilings, PeakGainsAddUpWithoutCompounding) {
 
 TEST(Ceilings, BadTablesSayWhere) {
   struct Case {
-    const char* Text;
-    const char* Says;
+    const char* text;
+    const char* says;
   };
   const Case cases[] = {
       {"", "no rows"},
@@ -62,12 +62,12 @@ TEST(Ceilings, BadTablesSayWhere) {
       {"10 5 1\n10 6 1\n", "line 2: the lifetime gold must rise"},
   };
   for (const Case& c : cases) {
-    Score_ceiling t;
+    ScoreCeiling t;
     std::string error;
-    EXPECT_FALSE(t.Parse(c.Text, error)) << c.Text;
-    EXPECT_NE(error.find(c.Says), std::string::npos) << c.Text << " gave: " << error;
+    EXPECT_FALSE(t.Parse(c.text, error)) << c.text;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.text << " gave: " << error;
   }
-  Score_ceiling t;
+  ScoreCeiling t;
   std::string error;
   EXPECT_FALSE(t.Load("/nonexistent/ceiling.txt", error));
   EXPECT_NE(error.find("cannot read /nonexistent/ceiling.txt"), std::string::npos) << error;
@@ -75,12 +75,12 @@ TEST(Ceilings, BadTablesSayWhere) {
 
 // The table the balance lab last wrote reads as the server reads it.
 TEST(Ceilings, TheLastReportsTableLoads) {
-  Score_ceiling t;
+  ScoreCeiling t;
   std::string error;
   ASSERT_TRUE(t.Load(VS_SOURCE_DIR "/docs/balance/score_ceiling.txt", error)) << error;
   ASSERT_GE(t.rows().size(), 5u);
   EXPECT_EQ(t.rows().front().from, 0);
-  for (const Score_ceiling::Row& row : t.rows()) {
+  for (const ScoreCeiling::Row& row : t.rows()) {
     EXPECT_GT(row.sustained, 0) << row.from;
     EXPECT_GE(row.peak, row.sustained) << row.from;
   }
@@ -90,10 +90,10 @@ TEST(Ceilings, TheLastReportsTableLoads) {
 }
 
 TEST(Ceilings, ScoreCodesReadAsTheGameWritesThem) {
-  EXPECT_EQ(Score_amount(0), 0);
-  EXPECT_EQ(Score_amount(99999), 99999);
-  EXPECT_EQ(Score_amount(112345), 123450);
-  EXPECT_EQ(Score_amount(412345), 123450000);
+  EXPECT_EQ(ScoreAmount(0), 0);
+  EXPECT_EQ(ScoreAmount(99999), 99999);
+  EXPECT_EQ(ScoreAmount(112345), 123450);
+  EXPECT_EQ(ScoreAmount(412345), 123450000);
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 namespace vs_server {
 namespace {
 
-TEST(Score_code, AcceptsExactlyTheCodesTheGameProduces) {
+TEST(ScoreCode, AcceptsExactlyTheCodesTheGameProduces) {
   struct Case {
-    int64_t Value;
-    bool Valid;
+    int64_t value;
+    bool valid;
   };
   const Case cases[] = {
       {0, true},          {99999, true},       {100000, false},    {109999, false},
@@ -18,7 +18,7 @@ TEST(Score_code, AcceptsExactlyTheCodesTheGameProduces) {
       {2147399999, true}, {2147409999, false}, {2147483647, true}, {2147483648LL, false},
       {-1, false},        {-110000, false},    {INT64_MAX, false}, {100010000, true},
   };
-  for (const Case& c : cases) EXPECT_EQ(Valid_score_code(c.Value), c.Valid) << c.Value;
+  for (const Case& c : cases) EXPECT_EQ(ValidScoreCode(c.value), c.valid) << c.value;
 }
 
 }  // namespace

@@ -24,17 +24,17 @@ class Seeded : public testing::Test {
     std::filesystem::create_directories(dir);
     Key master{};
     randombytes_buf(master.data(), master.size());
-    keys = Derive_keys(master);
-    plan.Players = 120;
-    plan.Listed = 3;
-    plan.Created_at = Unix_seconds();
-    plan.Token_expires_at = plan.Created_at + 3600;
+    keys = DeriveKeys(master);
+    plan.players = 120;
+    plan.listed = 3;
+    plan.created_at = UnixSeconds();
+    plan.token_expires_at = plan.created_at + 3600;
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
   std::filesystem::path dir;
-  Server_keys keys;
-  Seed_plan plan;
+  ServerKeys keys;
+  SeedPlan plan;
 };
 
 // The point of seeding: the listed players sign in and act with the listed tokens exactly as
@@ -42,8 +42,8 @@ class Seeded : public testing::Test {
 TEST_F(Seeded, ListedPlayersSignInAndTheBoardHoldsEveryone) {
   std::ostringstream listing;
   std::string error, path = (dir / "veinstrike.db").string();
-  ASSERT_TRUE(Seed_sqlite(path, keys, plan, listing, error)) << error;
-  auto store = Sqlite_store::Open(path, Standard_migrations(), error);
+  ASSERT_TRUE(SeedSqlite(path, keys, plan, listing, error)) << error;
+  auto store = SqliteStore::Open(path, StandardMigrations(), error);
   ASSERT_TRUE(store) << error;
   Accounts accounts(*store, keys, 60);
   std::istringstream lines(listing.str());
@@ -51,14 +51,14 @@ TEST_F(Seeded, ListedPlayersSignInAndTheBoardHoldsEveryone) {
   int listed = 0;
   while (lines >> id >> secret >> token) {
     ++listed;
-    EXPECT_EQ(accounts.Sign_in(id, secret, signed_in), Outcome::Ok) << id;
+    EXPECT_EQ(accounts.SignIn(id, secret, signed_in), Outcome::Ok) << id;
     EXPECT_EQ(accounts.Authenticate(token, owner), Outcome::Ok);
     EXPECT_EQ(owner, id);
   }
   EXPECT_EQ(listed, 3);
-  EXPECT_EQ(accounts.Sign_in(id, std::string(64, '0'), signed_in), Outcome::Bad_credentials);
+  EXPECT_EQ(accounts.SignIn(id, std::string(64, '0'), signed_in), Outcome::BadCredentials);
 
-  Rank_index ranks;
+  RankIndex ranks;
   Stats stats(*store, ranks);
   ASSERT_TRUE(stats.Load());
   int64_t total = 0;
@@ -68,9 +68,9 @@ TEST_F(Seeded, ListedPlayersSignInAndTheBoardHoldsEveryone) {
   Guest guest;
   ASSERT_EQ(accounts.Register(guest), Outcome::Ok);
   int64_t best = 0;
-  ASSERT_EQ(stats.Post(guest.Player_id, kGold, 2999999, best), Outcome::Ok);
+  ASSERT_EQ(stats.Post(guest.player_id, kGold, 2999999, best), Outcome::Ok);
   std::optional<int64_t> place;
-  ASSERT_TRUE(ranks.Position(guest.Player_id, place));
+  ASSERT_TRUE(ranks.Position(guest.player_id, place));
   ASSERT_TRUE(place);
   EXPECT_EQ(*place, 0);
 }
@@ -78,8 +78,8 @@ TEST_F(Seeded, ListedPlayersSignInAndTheBoardHoldsEveryone) {
 TEST_F(Seeded, CsvRowsMatchTheSchemaColumns) {
   std::ostringstream listing;
   std::string error;
-  plan.Players = 2;
-  ASSERT_TRUE(Seed_csv(dir.string(), keys, plan, listing, error)) << error;
+  plan.players = 2;
+  ASSERT_TRUE(SeedCsv(dir.string(), keys, plan, listing, error)) << error;
   std::ifstream accounts(dir / "accounts.csv"), stats(dir / "stats.csv");
   std::string a, s;
   ASSERT_TRUE(std::getline(accounts, a));
@@ -89,7 +89,7 @@ TEST_F(Seeded, CsvRowsMatchTheSchemaColumns) {
   EXPECT_EQ(a.find(",User_100000000000,"), 15u + 64u) << a;
   EXPECT_EQ(s.rfind("100000000000,Gold,", 0), 0u) << s;
   EXPECT_EQ(std::count(s.begin(), s.end(), ','), 4);
-  EXPECT_TRUE(Seed_csv((dir / "missing").string(), keys, plan, listing, error) == false);
+  EXPECT_TRUE(SeedCsv((dir / "missing").string(), keys, plan, listing, error) == false);
   EXPECT_NE(error.find("cannot create"), std::string::npos);
 }
 

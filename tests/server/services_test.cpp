@@ -7,120 +7,119 @@ namespace vs_server {
 namespace {
 
 // A store whose first `taken` account ids are already in use, or that fails outright.
-struct Fake_store : Store {
-  int Taken = 0;
-  bool Broken = false;
-  std::vector<std::string> Tried;
-  std::vector<Account_row> Accounts;
+struct FakeStore : Store {
+  int taken = 0;
+  bool broken = false;
+  std::vector<std::string> tried;
+  std::vector<AccountRow> accounts;
 
-  bool Ping() override { return !Broken; }
-  Store_status Create_account(const Account_row& account, int64_t) override {
-    if (Broken) return Store_status::Failed;
-    Tried.push_back(account.Player_id);
-    if (static_cast<int>(Tried.size()) <= Taken) return Store_status::Duplicate;
-    Accounts.push_back(account);
-    return Store_status::Ok;
+  bool Ping() override { return !broken; }
+  StoreStatus CreateAccount(const AccountRow& account, int64_t) override {
+    if (broken) return StoreStatus::Failed;
+    tried.push_back(account.player_id);
+    if (static_cast<int>(tried.size()) <= taken) return StoreStatus::Duplicate;
+    accounts.push_back(account);
+    return StoreStatus::Ok;
   }
-  Store_status Find_account(const std::string& id, Account_row& out) override {
-    if (Broken) return Store_status::Failed;
-    for (const Account_row& a : Accounts)
-      if (a.Player_id == id) {
+  StoreStatus FindAccount(const std::string& id, AccountRow& out) override {
+    if (broken) return StoreStatus::Failed;
+    for (const AccountRow& a : accounts)
+      if (a.player_id == id) {
         out = a;
-        return Store_status::Ok;
+        return StoreStatus::Ok;
       }
-    return Store_status::Not_found;
+    return StoreStatus::NotFound;
   }
-  Store_status Post_best(const std::string&, const std::string&, int64_t, int64_t, int64_t,
-                         Stat_row&) override {
-    return Store_status::Failed;
+  StoreStatus PostBest(const std::string&, const std::string&, int64_t, int64_t, int64_t,
+                       StatRow&) override {
+    return StoreStatus::Failed;
   }
-  Store_status Player_stats(const std::string&, std::vector<Stat_row>&) override {
-    return Store_status::Failed;
+  StoreStatus PlayerStats(const std::string&, std::vector<StatRow>&) override {
+    return StoreStatus::Failed;
   }
-  Store_status All_stats(const std::string&, std::vector<Stat_row>&) override {
-    return Store_status::Failed;
+  StoreStatus AllStats(const std::string&, std::vector<StatRow>&) override {
+    return StoreStatus::Failed;
   }
-  Store_status Get_save(const std::string&, const std::string&, Save_row&) override {
-    return Store_status::Failed;
+  StoreStatus GetSave(const std::string&, const std::string&, SaveRow&) override {
+    return StoreStatus::Failed;
   }
-  Store_status Put_save(const std::string&, const std::string&, int64_t, const std::string&,
-                        int64_t, int, int64_t&) override {
-    return Store_status::Failed;
+  StoreStatus PutSave(const std::string&, const std::string&, int64_t, const std::string&, int64_t,
+                      int, int64_t&) override {
+    return StoreStatus::Failed;
   }
-  Store_status Save_versions(const std::string&, const std::string&,
-                             std::vector<Save_version>&) override {
-    return Store_status::Failed;
+  StoreStatus SaveVersions(const std::string&, const std::string&,
+                           std::vector<SaveVersion>&) override {
+    return StoreStatus::Failed;
   }
 };
 
-class Guest_accounts : public testing::Test {
+class GuestAccounts : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_GE(sodium_init(), 0);
-    keys.Token_key.fill(1);
-    keys.Secret_key.fill(2);
+    keys.token_key.fill(1);
+    keys.secret_key.fill(2);
   }
-  Server_keys keys;
-  Fake_store store;
+  ServerKeys keys;
+  FakeStore store;
   Accounts accounts{store, keys, 60};
 };
 
-TEST_F(Guest_accounts, TakenIdsAreRetriedThenTheRangeWidens) {
-  store.Taken = 7;
+TEST_F(GuestAccounts, TakenIdsAreRetriedThenTheRangeWidens) {
+  store.taken = 7;
   Guest guest;
   ASSERT_EQ(accounts.Register(guest), Outcome::Ok);
-  ASSERT_EQ(store.Tried.size(), 8u);
+  ASSERT_EQ(store.tried.size(), 8u);
   for (size_t i = 0; i < 5; ++i) {
-    int64_t id = std::stoll(store.Tried[i]);
+    int64_t id = std::stoll(store.tried[i]);
     EXPECT_GE(id, 10000);
     EXPECT_LT(id, 10000000);
   }
-  for (size_t i = 5; i < 8; ++i) EXPECT_EQ(store.Tried[i].size(), 8u) << store.Tried[i];
-  EXPECT_EQ(guest.Player_id, store.Tried.back());
-  EXPECT_EQ(guest.Display_name, "User_" + guest.Player_id);
+  for (size_t i = 5; i < 8; ++i) EXPECT_EQ(store.tried[i].size(), 8u) << store.tried[i];
+  EXPECT_EQ(guest.player_id, store.tried.back());
+  EXPECT_EQ(guest.display_name, "User_" + guest.player_id);
 }
 
-TEST_F(Guest_accounts, OnlyAKeyedHashOfTheSecretIsStored) {
+TEST_F(GuestAccounts, OnlyAKeyedHashOfTheSecretIsStored) {
   Guest guest;
   ASSERT_EQ(accounts.Register(guest), Outcome::Ok);
-  ASSERT_EQ(guest.Secret.size(), 64u);
-  const std::string& stored = store.Accounts.at(0).Secret_hash;
-  EXPECT_EQ(stored.find(guest.Secret), std::string::npos);
+  ASSERT_EQ(guest.secret.size(), 64u);
+  const std::string& stored = store.accounts.at(0).secret_hash;
+  EXPECT_EQ(stored.find(guest.secret), std::string::npos);
   unsigned char raw[32];
-  ASSERT_TRUE(From_hex(guest.Secret, raw, 32));
+  ASSERT_TRUE(FromHex(guest.secret, raw, 32));
   EXPECT_EQ(stored.find(std::string(reinterpret_cast<char*>(raw), 32)), std::string::npos);
 
   std::string token;
-  EXPECT_EQ(accounts.Sign_in(guest.Player_id, guest.Secret, token), Outcome::Ok);
+  EXPECT_EQ(accounts.SignIn(guest.player_id, guest.secret, token), Outcome::Ok);
   std::string id;
   EXPECT_EQ(accounts.Authenticate(token, id), Outcome::Ok);
-  EXPECT_EQ(id, guest.Player_id);
+  EXPECT_EQ(id, guest.player_id);
   // The same secret under another server key does not match.
-  Server_keys other = keys;
-  other.Secret_key.fill(3);
+  ServerKeys other = keys;
+  other.secret_key.fill(3);
   Accounts elsewhere(store, other, 60);
-  EXPECT_EQ(elsewhere.Sign_in(guest.Player_id, guest.Secret, token), Outcome::Bad_credentials);
+  EXPECT_EQ(elsewhere.SignIn(guest.player_id, guest.secret, token), Outcome::BadCredentials);
 }
 
-TEST_F(Guest_accounts, StoreFailureIsNotABadCredential) {
+TEST_F(GuestAccounts, StoreFailureIsNotABadCredential) {
   Guest guest;
   ASSERT_EQ(accounts.Register(guest), Outcome::Ok);
-  store.Broken = true;
+  store.broken = true;
   std::string token;
-  EXPECT_EQ(accounts.Sign_in(guest.Player_id, guest.Secret, token), Outcome::Failed);
+  EXPECT_EQ(accounts.SignIn(guest.player_id, guest.secret, token), Outcome::Failed);
   EXPECT_EQ(accounts.Register(guest), Outcome::Failed);
-  EXPECT_EQ(accounts.Authenticate("", token), Outcome::Token_missing);
+  EXPECT_EQ(accounts.Authenticate("", token), Outcome::TokenMissing);
 }
 
 TEST(Names, SaveNamesAndPlayerIds) {
-  EXPECT_TRUE(Valid_save_name("mysave"));
-  EXPECT_TRUE(Valid_save_name(std::string(32, 'A')));
-  EXPECT_TRUE(Valid_save_name("a_9"));
-  for (const char* bad : {"", "my-save", "my save", "..", "é"}) EXPECT_FALSE(Valid_save_name(bad));
-  EXPECT_FALSE(Valid_save_name(std::string(33, 'a')));
-  EXPECT_TRUE(Valid_player_id("123456789012"));
-  for (const char* bad : {"", "1234567890123", "12a", "-1", " 1"})
-    EXPECT_FALSE(Valid_player_id(bad));
+  EXPECT_TRUE(ValidSaveName("mysave"));
+  EXPECT_TRUE(ValidSaveName(std::string(32, 'A')));
+  EXPECT_TRUE(ValidSaveName("a_9"));
+  for (const char* bad : {"", "my-save", "my save", "..", "é"}) EXPECT_FALSE(ValidSaveName(bad));
+  EXPECT_FALSE(ValidSaveName(std::string(33, 'a')));
+  EXPECT_TRUE(ValidPlayerId("123456789012"));
+  for (const char* bad : {"", "1234567890123", "12a", "-1", " 1"}) EXPECT_FALSE(ValidPlayerId(bad));
 }
 
 }  // namespace

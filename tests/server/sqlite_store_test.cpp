@@ -11,7 +11,7 @@
 namespace vs_server {
 namespace {
 
-class Store_file : public testing::Test {
+class StoreFile : public testing::Test {
  protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
@@ -23,16 +23,16 @@ class Store_file : public testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
-  std::unique_ptr<Sqlite_store> Open(const std::vector<std::string>& migrations) {
+  std::unique_ptr<SqliteStore> Open(const std::vector<std::string>& migrations) {
     std::string error;
-    auto store = Sqlite_store::Open(path, migrations, error);
+    auto store = SqliteStore::Open(path, migrations, error);
     EXPECT_TRUE(store) << error;
     return store;
   }
-  std::unique_ptr<Sqlite_store> Open_with_account() {
-    auto store = Open(Standard_migrations());
+  std::unique_ptr<SqliteStore> OpenWithAccount() {
+    auto store = Open(StandardMigrations());
     if (store) {
-      EXPECT_EQ(store->Create_account({"123", "hash", "User_123"}, 1), Store_status::Ok);
+      EXPECT_EQ(store->CreateAccount({"123", "hash", "User_123"}, 1), StoreStatus::Ok);
     }
     return store;
   }
@@ -43,28 +43,27 @@ class Store_file : public testing::Test {
 
 // Writes from many threads share commits; each must still succeed or fail on its own, and every
 // acknowledged one must be in the file after it is closed and opened again.
-TEST_F(Store_file, ManyWritersAtOnceAllCommitAndSurviveAReopen) {
+TEST_F(StoreFile, ManyWritersAtOnceAllCommitAndSurviveAReopen) {
   constexpr int kThreads = 16, kEach = 40;
   std::atomic<int> failures{0}, duplicates{0};
   {
-    auto store = Open_with_account();
+    auto store = OpenWithAccount();
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
       threads.emplace_back([&, t] {
         std::string player = "9" + std::to_string(t);
-        if (store->Create_account({player, "h", "User_" + player}, 1) != Store_status::Ok)
-          ++failures;
+        if (store->CreateAccount({player, "h", "User_" + player}, 1) != StoreStatus::Ok) ++failures;
         // Every thread also tries the one taken id: refused alone, never its batch.
-        if (store->Create_account({"123", "h", "x"}, 1) == Store_status::Duplicate) ++duplicates;
+        if (store->CreateAccount({"123", "h", "x"}, 1) == StoreStatus::Duplicate) ++duplicates;
         for (int i = 1; i <= kEach; ++i) {
           std::string id = std::to_string(t * 1000 + i);
-          Stat_row row;
+          StatRow row;
           int64_t version = 0;
-          if (store->Create_account({id, "h", "User_" + id}, 1) != Store_status::Ok ||
-              store->Post_best(id, "Gold", i, i, t * 1000 + i, row) != Store_status::Ok ||
-              row.Value != i ||
-              store->Put_save(player, "mysave", i - 1, std::string(100, 'a' + t % 26), i, 5,
-                              version) != Store_status::Ok ||
+          if (store->CreateAccount({id, "h", "User_" + id}, 1) != StoreStatus::Ok ||
+              store->PostBest(id, "Gold", i, i, t * 1000 + i, row) != StoreStatus::Ok ||
+              row.value != i ||
+              store->PutSave(player, "mysave", i - 1, std::string(100, 'a' + t % 26), i, 5,
+                             version) != StoreStatus::Ok ||
               version != i)
             ++failures;
         }
@@ -73,38 +72,38 @@ TEST_F(Store_file, ManyWritersAtOnceAllCommitAndSurviveAReopen) {
   }
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(duplicates, kThreads);
-  auto store = Open(Standard_migrations());
-  std::vector<Stat_row> stats;
-  ASSERT_EQ(store->All_stats("Gold", stats), Store_status::Ok);
+  auto store = Open(StandardMigrations());
+  std::vector<StatRow> stats;
+  ASSERT_EQ(store->AllStats("Gold", stats), StoreStatus::Ok);
   EXPECT_EQ(stats.size(), static_cast<size_t>(kThreads * kEach));
   for (int t = 0; t < kThreads; ++t) {
-    Account_row account;
-    EXPECT_EQ(store->Find_account(std::to_string(t * 1000 + kEach), account), Store_status::Ok);
-    Save_row save;
-    ASSERT_EQ(store->Get_save("9" + std::to_string(t), "mysave", save), Store_status::Ok);
-    EXPECT_EQ(save.Version, kEach);
+    AccountRow account;
+    EXPECT_EQ(store->FindAccount(std::to_string(t * 1000 + kEach), account), StoreStatus::Ok);
+    SaveRow save;
+    ASSERT_EQ(store->GetSave("9" + std::to_string(t), "mysave", save), StoreStatus::Ok);
+    EXPECT_EQ(save.version, kEach);
   }
 }
 
 // Racing writers of one save that all name the same version: one wins, the rest are told the
 // version that won, and the history holds exactly one write.
-TEST_F(Store_file, RacingWritersOfOneSaveGetOneWinner) {
-  auto store = Open_with_account();
+TEST_F(StoreFile, RacingWritersOfOneSaveGetOneWinner) {
+  auto store = OpenWithAccount();
   constexpr int kThreads = 12;
   std::atomic<int> won{0}, conflicts{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&] {
       int64_t version = -1;
-      Store_status status = store->Put_save("123", "mysave", 0, "bytes", 1, 5, version);
-      if (status == Store_status::Ok && version == 1) ++won;
-      if (status == Store_status::Conflict && version == 1) ++conflicts;
+      StoreStatus status = store->PutSave("123", "mysave", 0, "bytes", 1, 5, version);
+      if (status == StoreStatus::Ok && version == 1) ++won;
+      if (status == StoreStatus::Conflict && version == 1) ++conflicts;
     });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(won, 1);
   EXPECT_EQ(conflicts, kThreads - 1);
-  std::vector<Save_version> versions;
-  ASSERT_EQ(store->Save_versions("123", "mysave", versions), Store_status::Ok);
+  std::vector<SaveVersion> versions;
+  ASSERT_EQ(store->SaveVersions("123", "mysave", versions), StoreStatus::Ok);
   EXPECT_EQ(versions.size(), 1u);
 }
 

@@ -16,18 +16,18 @@ class Tokens : public testing::Test {
     ASSERT_GE(sodium_init(), 0);
     Key master{};
     master.fill(7);
-    signer.Hmac_key = Derive_keys(master).Token_key;
+    signer.hmac_key = DeriveKeys(master).token_key;
   }
-  Token_signer signer;
+  TokenSigner signer;
 };
 
 TEST_F(Tokens, VerifyGivesBackThePlayerUntilExpiry) {
   std::string token = signer.Sign("4821937", 1000);
   std::string id;
-  EXPECT_EQ(signer.Verify(token, 999, id), Token_check::Ok);
+  EXPECT_EQ(signer.Verify(token, 999, id), TokenCheck::Ok);
   EXPECT_EQ(id, "4821937");
   std::string none;
-  EXPECT_EQ(signer.Verify(token, 1000, none), Token_check::Expired);
+  EXPECT_EQ(signer.Verify(token, 1000, none), TokenCheck::Expired);
   EXPECT_EQ(none, "");
 }
 
@@ -39,8 +39,8 @@ TEST_F(Tokens, AnyChangeIsInvalid) {
   longer_life.replace(longer_life.find(".1000."), 6, ".9000.");
   std::string flipped_mac = token;
   flipped_mac.back() = flipped_mac.back() == '0' ? '1' : '0';
-  Token_signer stranger;
-  stranger.Hmac_key.fill(9);
+  TokenSigner stranger;
+  stranger.hmac_key.fill(9);
   const std::string bad[] = {other_id,
                              longer_life,
                              flipped_mac,
@@ -53,29 +53,29 @@ TEST_F(Tokens, AnyChangeIsInvalid) {
   for (const std::string& t : bad) {
     std::string id;
     // An expired forgery is still a forgery: the signature is checked first.
-    EXPECT_EQ(signer.Verify(t, 5000, id), Token_check::Invalid) << t;
-    EXPECT_EQ(signer.Verify(t, 0, id), Token_check::Invalid) << t;
+    EXPECT_EQ(signer.Verify(t, 5000, id), TokenCheck::Invalid) << t;
+    EXPECT_EQ(signer.Verify(t, 0, id), TokenCheck::Invalid) << t;
   }
 }
 
 TEST(Keys, SubkeysDifferFromEachOtherAndTheMaster) {
   Key master{};
   master.fill(3);
-  Server_keys keys = Derive_keys(master);
-  EXPECT_NE(keys.Token_key, keys.Secret_key);
-  EXPECT_NE(keys.Token_key, master);
-  EXPECT_EQ(Derive_keys(master).Token_key, keys.Token_key);
+  ServerKeys keys = DeriveKeys(master);
+  EXPECT_NE(keys.token_key, keys.secret_key);
+  EXPECT_NE(keys.token_key, master);
+  EXPECT_EQ(DeriveKeys(master).token_key, keys.token_key);
 }
 
 TEST(Keys, HexRoundTripAndRejects) {
   unsigned char bytes[3] = {0x00, 0xab, 0xff};
-  EXPECT_EQ(To_hex(bytes, 3), "00abff");
+  EXPECT_EQ(ToHex(bytes, 3), "00abff");
   unsigned char out[3];
-  EXPECT_TRUE(From_hex("00ABff", out, 3));
+  EXPECT_TRUE(FromHex("00ABff", out, 3));
   EXPECT_EQ(out[1], 0xab);
-  EXPECT_FALSE(From_hex("00abf", out, 3));
-  EXPECT_FALSE(From_hex("00abfff0", out, 3));
-  EXPECT_FALSE(From_hex("00abfg", out, 3));
+  EXPECT_FALSE(FromHex("00abf", out, 3));
+  EXPECT_FALSE(FromHex("00abfff0", out, 3));
+  EXPECT_FALSE(FromHex("00abfg", out, 3));
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ TEST(Keys, HexRoundTripAndRejects) {
 namespace vs_server {
 namespace {
 
-class Key_file : public testing::Test {
+class KeyFile : public testing::Test {
  protected:
   void SetUp() override {
     path = std::filesystem::temp_directory_path() / ("vs_key_" + std::to_string(getpid()));
@@ -94,28 +94,28 @@ class Key_file : public testing::Test {
   std::filesystem::path path;
 };
 
-TEST_F(Key_file, CreatedPrivateOnceThenReadBack) {
+TEST_F(KeyFile, CreatedPrivateOnceThenReadBack) {
   Key first{}, second{};
   std::string error;
-  ASSERT_TRUE(Load_or_create_key(path, first, error)) << error;
+  ASSERT_TRUE(LoadOrCreateKey(path, first, error)) << error;
   EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  ASSERT_TRUE(Load_or_create_key(path, second, error)) << error;
+  ASSERT_TRUE(LoadOrCreateKey(path, second, error)) << error;
   EXPECT_EQ(first, second);
   EXPECT_NE(first, Key{});
 }
 
-TEST_F(Key_file, DamagedFileIsAnErrorNotANewKey) {
+TEST_F(KeyFile, DamagedFileIsAnErrorNotANewKey) {
   for (const char* text : {"", "abc\n", "zz" /* not hex */}) {
     { std::ofstream(path) << text; }
     Key key{};
     std::string error;
-    EXPECT_FALSE(Load_or_create_key(path, key, error)) << text;
+    EXPECT_FALSE(LoadOrCreateKey(path, key, error)) << text;
     EXPECT_NE(error.find("64 hex digits"), std::string::npos) << error;
   }
   Key key{};
   std::string error;
-  EXPECT_FALSE(Load_or_create_key("/nonexistent-dir/server.key", key, error));
+  EXPECT_FALSE(LoadOrCreateKey("/nonexistent-dir/server.key", key, error));
   EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
 }
 

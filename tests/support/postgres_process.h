@@ -48,7 +48,7 @@ class PostgresProcess {
       error_ = Missing();
       return;
     }
-    if (!Make_dir() || !Init()) return;
+    if (!MakeDir() || !Init()) return;
     // A free port can be taken by someone else before postgres binds it: try another.
     for (int attempt = 0; attempt < 5 && !running(); ++attempt) Start();
   }
@@ -72,7 +72,7 @@ class PostgresProcess {
   }
 
   // An empty database of that name (letters, digits and _), dropped first if it exists.
-  bool Create_database(const std::string& name, std::string& error) {
+  bool CreateDatabase(const std::string& name, std::string& error) {
     try {
       pqxx::connection admin(url());
       pqxx::nontransaction t(admin);
@@ -89,7 +89,7 @@ class PostgresProcess {
   void Stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGINT);
-    if (!Wait_exit(std::chrono::seconds(30))) {
+    if (!WaitExit(std::chrono::seconds(30))) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
@@ -97,7 +97,7 @@ class PostgresProcess {
   }
 
  private:
-  bool Make_dir() {
+  bool MakeDir() {
     // /tmp as root: every user can reach it, and nobody must reach this directory.
     std::string base = geteuid() == 0 ? "/tmp" : std::filesystem::temp_directory_path().string();
     std::string pattern = base + "/vs_pg_XXXXXX";
@@ -133,7 +133,7 @@ class PostgresProcess {
   }
 
   void Start() {
-    int port = Free_port();
+    int port = FreePort();
     std::filesystem::remove(dir_ + "/postgres.log");
     pid_ = Spawn({std::string(kBin) + "/postgres", "-D", dir_ + "/data", "-c",
                   "listen_addresses=127.0.0.1", "-p", std::to_string(port), "-k", dir_},
@@ -189,7 +189,7 @@ class PostgresProcess {
     _exit(127);
   }
 
-  bool Wait_exit(std::chrono::seconds limit) {
+  bool WaitExit(std::chrono::seconds limit) {
     auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
       if (waitpid(pid_, nullptr, WNOHANG) == pid_) return true;
@@ -198,7 +198,7 @@ class PostgresProcess {
     return false;
   }
 
-  static int Free_port() {
+  static int FreePort() {
     int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -229,7 +229,7 @@ class PostgresProcess {
 
 // One server for the whole test binary, started by the first test that asks and stopped when
 // the binary exits; each test makes its own database in it.
-inline PostgresProcess& Shared_postgres() {
+inline PostgresProcess& SharedPostgres() {
   static PostgresProcess server;
   return server;
 }

@@ -35,7 +35,7 @@ class RedisProcess {
     dir_ = pattern;
     // A few tries: another program may take the free port between our probe and the bind.
     for (int attempt = 0; attempt < 5 && !running(); ++attempt) {
-      port_ = port > 0 ? port : Free_port();
+      port_ = port > 0 ? port : FreePort();
       if (port_ <= 0) continue;
       std::vector<std::string> args = {binary,
                                        "--port",
@@ -58,7 +58,7 @@ class RedisProcess {
         execv(argv[0], argv.data());
         _exit(127);
       }
-      if (!Wait_for_pong()) Stop();
+      if (!WaitForPong()) Stop();
     }
   }
   ~RedisProcess() {
@@ -96,7 +96,7 @@ class RedisProcess {
     return "";
   }
 
-  static int Free_port() {
+  static int FreePort() {
     int s = socket(AF_INET, SOCK_STREAM, 0);
     if (s < 0) return -1;
     sockaddr_in address{};
@@ -111,7 +111,7 @@ class RedisProcess {
     return port;
   }
 
-  bool Wait_for_pong() {
+  bool WaitForPong() {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < until) {
       int status = 0;
