@@ -125,7 +125,7 @@ uint64_t SeedOf(const std::string& name, uint64_t seed) {
 
 Bot::Bot(std::unique_ptr<Session> session, const Strategy& strategy, BotOptions options)
     : session_(std::move(session)), strategy_(strategy), options_(std::move(options)) {
-  random_ = SeedOf(strategy_.name, options_.reopen.seed.value_or(0));
+  random_ = SeedOf(strategy_.name, options_.seed);
   for (int n : game().mine->Ore_Accum) ores_seen_ += n;
   Account(kFromOres);  // what the game starts with is nobody's earning
   earned_ = Earned{};
@@ -185,9 +185,11 @@ bool Bot::Reopen() {
     error_ = "cannot save before closing the game: " + error;
     return false;
   }
+  // The same data and assets, offline; a new start draws new numbers.
+  const SessionOptions o{.data_dir = game().saves->DataDir(),
+                         .seed = NextRandom(random_),
+                         .asset_dir = game().registry.asset_dir};
   session_.reset();
-  SessionOptions o = options_.reopen;
-  o.seed = NextRandom(random_);
   session_ = Session::Create(o, error);
   if (!session_) {
     error_ = "cannot open the game again: " + error;
@@ -197,8 +199,8 @@ bool Bot::Reopen() {
   session_end_ =
       clock_ + 60.0 * (strategy_.session_min +
                        Uniform(random_) * (strategy_.session_max - strategy_.session_min));
-  ores_seen_ = 0;
-  for (int n : game().mine->Ore_Accum) ores_seen_ += n;
+  // The collection counts come back with the save, so the ores of a minute cut by the break are
+  // counted in it.
   target_ = nullptr;
   chunk_bounds_.clear();
   bonus_cool_seen_ = 0.f;

@@ -60,9 +60,9 @@ struct BotOptions {
   // bot's game is a player's game; kCoarseFrame runs 8 fixed steps per pass, faster but biased
   // (docs/balance.md gives the bias).
   float frame = 1.f / 60.f;
-  // How the game is opened again after it was closed between sessions (its seed is mixed with
-  // the session's number, as a new start draws new numbers).
-  SessionOptions reopen;
+  // Seeds the player's own whims (missed offers, session lengths, the games opened again after
+  // a break); the game's seed, so that a game depends on its seed alone.
+  uint64_t seed = 0;
   // When given, everything the bot does is written here as console lines (`stick`, `click`,
   // `run`) that the headless runner plays into the same game. Only for a phone's frame and one
   // session.

@@ -47,7 +47,7 @@ RunResult PlayOne(const Strategy& strategy, uint64_t seed, int minutes, float fr
     r.error = error;
     return r;
   }
-  Bot bot(std::move(session), strategy, BotOptions{.frame = frame, .reopen = options});
+  Bot bot(std::move(session), strategy, BotOptions{.frame = frame, .seed = seed});
   r.mines = int(bot.game().mine->Mine_Balance.size());
   r.boss_stages = Monster_manager::kLastStage + 1;
   r.weapons = int(bot.game().weapon->weapons.size());

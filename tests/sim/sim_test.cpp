@@ -106,8 +106,9 @@ TEST_P(BotGame, WrittenFiguresAreTheGamesOwn) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoStrategies, BotGame,
-                         ::testing::Values(BotCase{"greedy", 5}, BotCase{"rebirth", 6}),
+INSTANTIATE_TEST_SUITE_P(Strategies, BotGame,
+                         ::testing::Values(BotCase{"greedy", 5}, BotCase{"rebirth", 6},
+                                           BotCase{"casual", 7}, BotCase{"careless", 8}),
                          [](const auto& info) { return std::string(info.param.strategy); });
 
 std::string Csv(const std::vector<sim::RunResult>& results) {
