@@ -527,9 +527,9 @@ void Bot::ManageDrones(int keep) {
       if (d.Drone_Gasu_return(kind) == before) break;
     }
   }
-  // The strongest kinds owned into the slots: grade first, then star.
-  auto rank = [](const Item_inform& k) {
-    return k.type == Drone_type::Null ? -1 : k.Degree * 4 + k.Star;
+  // The strongest kinds owned into the slots, by the figures their panels show.
+  auto rank = [&d](const Item_inform& k) {
+    return k.type == Drone_type::Null ? -1.0 : Strength(d, k);
   };
   for (int k = 0; k < Drone_manager::kSlots; k++) {
     if (!d.Slot_Unlock[size_t(k)]) continue;
@@ -548,6 +548,21 @@ void Bot::ManageDrones(int keep) {
   Click(kDrones + "Inform/Panel/Close");
   Click(kDrones + "Items/Close");
   Click(kDrones + "Close");
+}
+
+int Bot::NextSlotPrice() const {
+  const Drone_manager& d = *session_->game().drone;
+  for (int k = 0; k < Drone_manager::kSlots; k++)
+    if (!d.Slot_Unlock[size_t(k)]) return d.Slot_Price[size_t(k)];
+  return 0;
+}
+
+int Bot::IdleDrones() const {
+  const Drone_manager& d = *session_->game().drone;
+  int n = 0;
+  for (int i = 0; i < Drone_manager::kKinds; i++)
+    n += d.Drone_Gasu_return(Drone_manager::Item_at(i));
+  return n;
 }
 
 void Bot::ClaimBonuses() {

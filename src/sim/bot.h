@@ -118,6 +118,10 @@ class Bot {
   // Fuses every five of a kind, unlocks affordable slots (keeping `keep` dia), places the
   // strongest drones.
   void ManageDrones(int keep);
+  // The dia to open the next locked drone slot; 0 when every slot is open.
+  int NextSlotPrice() const;
+  // Drones owned that no slot holds.
+  int IdleDrones() const;
   // Claims the timed gold bonus and any finished ore collection (a careless player misses some).
   void ClaimBonuses();
   // Starts a run of a challenge mode (Infinite, GoldBox or Boss) when a ticket is left; the bot

@@ -48,6 +48,20 @@ void TakeChallengeTurn(Bot& bot, const Strategy& s) {
   bot.notes.next_challenge = bot.seconds_played() + s.challenge_every;
 }
 
+// While drones wait for a slot, dia go to the next slot first and to draws only beyond its price.
+// Drones are looked after when new ones came, when a slot can be opened, and once a minute for
+// what fused.
+void LookAfterDrones(Bot& bot) {
+  const int slot = bot.NextSlotPrice();
+  const bool waiting = slot > 0 && bot.IdleDrones() > 0;
+  const bool drew = bot.DrawDrones(waiting ? slot : 0) > 0;
+  if (drew || (waiting && bot.game().gamemanager->Dia >= slot) ||
+      bot.seconds_played() >= bot.notes.next_drone_care) {
+    bot.ManageDrones(0);
+    bot.notes.next_drone_care = bot.seconds_played() + 60.0;
+  }
+}
+
 // One look at the screen, as the strategy's numbers say: the free bonuses, the deepest mine
 // open, gold upgrades, then rebirth and ruby, dia, and a challenge run when one is due.
 void Standard(Bot& bot, const Strategy& s) {
@@ -59,12 +73,7 @@ void Standard(Bot& bot, const Strategy& s) {
     bot.BuyWeapons(s.taps_per_look);
   }
   if (s.buy_inforce) bot.BuyInforce(0, s.taps_per_look);
-  // Drones are looked after when new ones came, and once a minute for what fused or unlocked.
-  if (s.collect_drones &&
-      (bot.DrawDrones(0) > 0 || bot.seconds_played() >= bot.notes.next_drone_care)) {
-    bot.ManageDrones(0);
-    bot.notes.next_drone_care = bot.seconds_played() + 60.0;
-  }
+  if (s.collect_drones) LookAfterDrones(bot);
   TakeChallengeTurn(bot, s);
 }
 
@@ -90,7 +99,7 @@ const std::array<Strategy, 7> kStrategies = {{
      .buy_inforce = true,
      .policy = Standard},
     {.name = "drones",
-     .about = "as challenge, but every dia goes to drone draws, fusions and slots",
+     .about = "as challenge, but every dia goes to drone slots and draws, drones fused and placed",
      .rebirth_ratio = 1.0,
      .min_payout = 10.0,
      .challenge_every = 180.0,

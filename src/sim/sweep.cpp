@@ -144,6 +144,14 @@ bool WriteResults(const SweepOptions& o, const std::vector<RunResult>& results,
     if (!f) error = "cannot write '" + path.string() + "'";
     return bool(f);
   };
+  // The variants in their file's order, the first being the baseline of a comparison.
+  if (!o.variants.empty()) {
+    std::string names;
+    for (const Variant& v : o.variants) names += v.name + "\n";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!write(dir / "variants.txt", names)) return false;
+  }
   for (const Variant& v : VariantsOf(o)) {
     const std::filesystem::path out = v.name.empty() ? dir : dir / v.name;
     std::error_code ec;

@@ -51,10 +51,10 @@ bool PrepareVariants(const SweepOptions& options, const std::filesystem::path& s
 // the game ends.
 std::vector<RunResult> RunSweep(const SweepOptions& options, const std::filesystem::path& scratch);
 
-// Into `dir` (into dir/VARIANT when the sweep has variants): runs/STRATEGY-SEED.csv per game,
-// summary.csv (a row per game), game.csv (what there is to reach) and settings.txt (the
-// content's settings, a PATH=VALUE line each); false, with the reason, when a file cannot be
-// written.
+// Into `dir` (into dir/VARIANT when the sweep has variants, with dir/variants.txt naming them in
+// order): runs/STRATEGY-SEED.csv per game, summary.csv (a row per game), game.csv (what there is
+// to reach) and settings.txt (the content's settings, a PATH=VALUE line each); false, with the
+// reason, when a file cannot be written.
 bool WriteResults(const SweepOptions& options, const std::vector<RunResult>& results,
                   const std::filesystem::path& dir, std::string& error);
 
