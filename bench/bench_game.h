@@ -36,20 +36,20 @@ inline std::unique_ptr<Session> Start(const test_support::TempDir& dir, benchmar
 inline std::unique_ptr<Session> StartWithoutAutosave(const test_support::TempDir& dir,
                                                      benchmark::State& state) {
   std::unique_ptr<Session> s = Start(dir, state);
-  if (s) s->game().gamemanager->CancelAllRoutines();
+  if (s) s->game().registry.gamemanager->CancelAllRoutines();
   return s;
 }
 
 // The equipped weapon fires every `seconds` (0.01: a shot every fixed step).
 inline void SetGunCooldown(GameScene& g, float seconds) {
-  Weapon_manager& w = *g.weapon;
+  Weapon_manager& w = *g.registry.weapon_m;
   w.weapons[size_t(w.Selected_num)].Attack_Cool = seconds;
 }
 
 // Five drones in the slots, two of them lasers, each attacking every fixed step it sees a
 // target. The player's next balance reload loads them.
 inline void PlaceFiringDrones(GameScene& g) {
-  Drone_manager& d = *g.drone;
+  Drone_manager& d = *g.registry.drone_m;
   const Item_inform kinds[] = {{Drone_type::Normal, 4, 3},
                                {Drone_type::Laser, 4, 3},
                                {Drone_type::Cannon, 4, 3},
@@ -66,7 +66,8 @@ inline void PlaceFiringDrones(GameScene& g) {
 
 inline int BulletsInFlight(const GameScene& g) {
   int n = 0;
-  for (const GameObject* b : g.polling->Polling_List[size_t(Objects_Type::Bullet)].Objects)
+  for (const GameObject* b :
+       g.registry.polling_m->Polling_List[size_t(Objects_Type::Bullet)].Objects)
     n += b->activeSelf();
   return n;
 }
@@ -74,9 +75,9 @@ inline int BulletsInFlight(const GameScene& g) {
 // Launches bullets of the pool from the player's muzzle until 49 are in flight (the player's own
 // shot comes in the step), their headings spread over `spread` degrees from `from`.
 inline void TopUpBullets(GameScene& g, int step, float from = 0.f, float spread = 360.f) {
-  Player& p = *g.player;
+  Player& p = *g.registry.player;
   for (int i = BulletsInFlight(g); i < kBulletsInFlight - 1; i++) {
-    GameObject* o = g.polling->Object_Polling(Objects_Type::Bullet);
+    GameObject* o = g.registry.polling_m->Object_Polling(Objects_Type::Bullet);
     float a = from + float((step * 7 + i * 23) % int(spread));
     Vec3 dir = math::Heading(a) * Vec3(0.f, 0.f, 1.f);
     o->GetComponent<Bullet>()->Init(p.Weapon_num, p.Shoot_trans->position(), dir, p.Damage,

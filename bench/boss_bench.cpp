@@ -34,8 +34,8 @@ void BM_BossStep(benchmark::State& state) {
   if (!s) return;
   GameScene& g = s->game();
   bench_game::SetGunCooldown(g, 0.01f);
-  g.player->Balance_reload();
-  g.player->Boom_range = 2.f;  // a blast reaches a minion's neighbours too
+  g.registry.player->Balance_reload();
+  g.registry.player->Boom_range = 2.f;  // a blast reaches a minion's neighbours too
   Monster_manager& m = *g.registry.monster_m;
   m.Max_Clear_Lv = Monster_manager::kLastStage;
   m.Spawn_Cool_max = 1e9f;  // the first wave's 28 stay the only minions
@@ -46,8 +46,8 @@ void BM_BossStep(benchmark::State& state) {
     return;
   }
   // Between the boss and its inner ring of minions, in reach of both.
-  g.player->Warp(m.Boss_monster->transform().position() + Vec3(0.f, 0.f, -2.6f));
-  g.right_stick->SetValue({0.2f, 1.f});
+  g.registry.player->Warp(m.Boss_monster->transform().position() + Vec3(0.f, 0.f, -2.6f));
+  g.registry.player->Right_Joystick->SetValue({0.2f, 1.f});
   int steps = 0;
   auto step = [&] {
     bench_game::TopUpBullets(g, steps);  // all round: monsters stand on every side
@@ -68,7 +68,7 @@ void BM_BossStep(benchmark::State& state) {
   state.counters["minions_hit"] = double(hits());
   state.counters["minions"] = double(m.Spawned_monster.size());
   state.counters["boss_hit"] = double(m.Boss_monster->Canvas_obj->activeSelf());
-  if (!g.gamemanager->is_gaming) state.SkipWithError("the run ended during the benchmark");
+  if (!g.registry.gamemanager->is_gaming) state.SkipWithError("the run ended during the benchmark");
 }
 BENCHMARK(BM_BossStep)->Unit(benchmark::kMicrosecond);
 

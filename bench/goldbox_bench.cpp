@@ -50,11 +50,11 @@ void BM_GoldBoxStep(benchmark::State& state) {
   GameScene& g = s->game();
   bench_game::SetGunCooldown(g, 0.01f);
   bench_game::PlaceFiringDrones(g);
-  g.player->Balance_reload();
-  GoldBox_manager& m = *g.goldbox;
+  g.registry.player->Balance_reload();
+  GoldBox_manager& m = *g.registry.goldbox_m;
   m.Game_Enter();
-  g.right_stick->SetValue({1.f, 0.3f});
-  Player& p = *g.player;
+  g.registry.player->Right_Joystick->SetValue({1.f, 0.3f});
+  Player& p = *g.registry.player;
   int steps = 0, packs = 0, destroyed = 0;
   auto step = [&] {
     bench_game::TopUpBullets(g, steps);
@@ -87,7 +87,7 @@ void BM_GoldBoxWindowMove(benchmark::State& state) {
   test_support::TempDir dir;
   std::unique_ptr<Session> s = bench_game::Start(dir, state);
   if (!s) return;
-  GoldBox_manager& m = *s->game().goldbox;
+  GoldBox_manager& m = *s->game().registry.goldbox_m;
   m.Game_Enter();
   Physics& physics = s->scene().physics();
   auto move = [&] {

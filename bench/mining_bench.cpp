@@ -52,8 +52,8 @@ class FiringMine {
   explicit FiringMine(Session& s, bool drones = false) : s_(s), g_(s.game()) {
     bench_game::SetGunCooldown(g_, 0.01f);  // a shot every fixed step
     if (drones) bench_game::PlaceFiringDrones(g_);
-    g_.player->Balance_reload();  // which loads the drones too
-    g_.right_stick->SetValue({1.f, 0.3f});
+    g_.registry.player->Balance_reload();  // which loads the drones too
+    g_.registry.player->Right_Joystick->SetValue({1.f, 0.3f});
   }
 
   void Step() {
@@ -66,7 +66,7 @@ class FiringMine {
 
   // Makes every ore of the neighbourhood whole again, as walking away and back would.
   void Refill() {
-    Mine_manager& m = *g_.mine;
+    Mine_manager& m = *g_.registry.mine_m;
     for (Ore_Grid* chunk : m.Spawned_Grid) {
       chunk->Grid_reload(m.Stage_num * 3, chunk->GridNum,
                          m.Map_Seeds[size_t(m.Seed_index)]
@@ -78,7 +78,7 @@ class FiringMine {
 
   int DroneAttacks() const {
     int n = 0;
-    for (const Drone* d : g_.drone->drone_list) n += d->shotsFired() + d->beamsFired();
+    for (const Drone* d : g_.registry.drone_m->drone_list) n += d->shotsFired() + d->beamsFired();
     return n;
   }
 
@@ -91,7 +91,7 @@ class FiringMine {
 };
 
 int Blasts(const GameScene& g) {
-  return g.polling->Polling_List[size_t(Objects_Type::Bullet_FX)].Object_Count;
+  return g.registry.polling_m->Polling_List[size_t(Objects_Type::Bullet_FX)].Object_Count;
 }
 
 // One Mine-mode fixed step at full load: the player firing, 50 bullets in flight, explosions,
@@ -103,7 +103,7 @@ void BM_MineFixedStep(benchmark::State& state) {
   TempDir dir;
   std::unique_ptr<Session> s = StartGame(dir, state);
   if (!s) return;
-  Gamemanager& gm = *s->game().gamemanager;
+  Gamemanager& gm = *s->game().registry.gamemanager;
   gm.CancelAllRoutines();  // the autosave chain
   StartCountingAllocations();
   s->game().Save();  // what each autosave write does
@@ -112,14 +112,14 @@ void BM_MineFixedStep(benchmark::State& state) {
   const int refill_every = state.range(0) == 2 ? 20 : 250;
   // Warm-up: every buffer at its working size, the timed bonus's offer text included (an offer
   // comes every two minutes of play, well inside a run of the benchmark).
-  s->game().reward->Bonus_Start();
+  s->game().registry.reward_m->Bonus_Start();
   for (int i = 0; i < 400; i++) mine.Step();
   double in_flight = 0.0;
   int64_t blasts = 0;
   int64_t allocs = 0;
   int last_fx = Blasts(s->game());
-  const int fx_pool =
-      int(s->game().polling->Polling_List[size_t(Objects_Type::Bullet_FX)].Objects.size());
+  const int fx_pool = int(
+      s->game().registry.polling_m->Polling_List[size_t(Objects_Type::Bullet_FX)].Objects.size());
   const int attacks_before = mine.DroneAttacks();
   WorkTimer timer;
   for (auto _ : state) {
@@ -151,14 +151,14 @@ BENCHMARK(BM_MineFixedStep)->ArgName("drones")->DenseRange(0, 2)->Unit(benchmark
 // A strong player: damage that breaks any ore of mine 0 at one hit and a shot every fixed step.
 // Walking at the first speed it clears a lane of about 70 ores a second.
 void MakeStrong(GameScene& g) {
-  g.upgrade->Upgrade_list[0].Lv = 300;
-  g.upgrade->Upgrade_list[1].Lv = Upgrade_manager::kSpeedTableSize - 1;
-  g.player->Balance_reload();
+  g.registry.upgrade_m->Upgrade_list[0].Lv = 300;
+  g.registry.upgrade_m->Upgrade_list[1].Lv = Upgrade_manager::kSpeedTableSize - 1;
+  g.registry.player->Balance_reload();
 }
 
 int OresDestroyed(const GameScene& g) {
   int n = 0;
-  for (int count : g.mine->Ore_Accum) n += count;
+  for (int count : g.registry.mine_m->Ore_Accum) n += count;
   return n;
 }
 
@@ -172,10 +172,10 @@ void BM_HeadlessPlay(benchmark::State& state) {
   std::unique_ptr<Session> s = StartGame(dir, state);
   if (!s) return;
   GameScene& g = s->game();
-  g.gamemanager->CancelAllRoutines();  // the autosave chain, taken over below
+  g.registry.gamemanager->CancelAllRoutines();  // the autosave chain, taken over below
   MakeStrong(g);
-  g.left_stick->SetValue({0.f, 1.f});
-  g.right_stick->SetValue({0.f, 1.f});
+  g.registry.player->Left_Joystick->SetValue({0.f, 1.f});
+  g.registry.player->Right_Joystick->SetValue({0.f, 1.f});
   constexpr int kFramesPerSave = 5 * 60;
   const float frame = 1.f / 60.f;
   for (int i = 0; i < 10 * 60; i++) g.Step(frame);  // out of the clearing, into the field
@@ -208,7 +208,7 @@ void BM_RecentreOneChunk(benchmark::State& state) {
   TempDir dir;
   std::unique_ptr<Session> s = StartGame(dir, state);
   if (!s) return;
-  Mine_manager& m = *s->game().mine;
+  Mine_manager& m = *s->game().registry.mine_m;
   Physics& physics = s->scene().physics();
   auto walk_east = [&] {
     m.Grid_Move(m.Origin_PlayerGrid, m.Origin_PlayerGrid + Vec2Int{1, 0});
@@ -225,7 +225,7 @@ void BM_EnterMine(benchmark::State& state) {
   TempDir dir;
   std::unique_ptr<Session> s = StartGame(dir, state);
   if (!s) return;
-  Mine_manager& m = *s->game().mine;
+  Mine_manager& m = *s->game().registry.mine_m;
   Physics& physics = s->scene().physics();
   WorkTimer timer;
   for (auto _ : state) {

@@ -30,8 +30,8 @@ namespace {
 void FullLoad(GameScene& g) {
   bench_game::PlaceFiringDrones(g);
   bench_game::SetGunCooldown(g, 0.01f);
-  g.upgrade->Upgrade_list[0].Lv = 200;
-  g.player->Balance_reload();
+  g.registry.upgrade_m->Upgrade_list[0].Lv = 200;
+  g.registry.player->Balance_reload();
 }
 
 // Bullets of the pool launched down the corridor (a fan around +x) until 50 are in flight.
@@ -48,7 +48,7 @@ void BM_InfiniteStep(benchmark::State& state) {
   GameScene& g = s->game();
   Infinite_manager& inf = *g.registry.inf_m;
   FullLoad(g);
-  g.right_stick->SetValue({0.f, 1.f});
+  g.registry.player->Right_Joystick->SetValue({0.f, 1.f});
   int step = 0, moves = 0;
   auto restart = [&] {
     inf.Game_Exit();
@@ -58,8 +58,8 @@ void BM_InfiniteStep(benchmark::State& state) {
   auto prepare = [&] {
     if (step % 2000 == 0) restart();
     if (step % 25 == 24) {
-      Vec3 at = g.player->transform().position();
-      g.player->Warp(Vec3(8.f * float(inf.Origin_PlayerGrid + 1) + 1.f, at.y, 0.f));
+      Vec3 at = g.registry.player->transform().position();
+      g.registry.player->Warp(Vec3(8.f * float(inf.Origin_PlayerGrid + 1) + 1.f, at.y, 0.f));
       moves++;
     }
     TopUp(g, step);
@@ -85,7 +85,7 @@ void BM_InfiniteStep(benchmark::State& state) {
     step++;
     broken += inf.Score_now >= score ? inf.Score_now - score : inf.Score_now;
     int n = 0;
-    for (GameObject* b : g.polling->Polling_List[size_t(Objects_Type::Bullet)].Objects)
+    for (GameObject* b : g.registry.polling_m->Polling_List[size_t(Objects_Type::Bullet)].Objects)
       n += b->activeSelf();
     in_flight += n;
   }

@@ -55,16 +55,16 @@ void BM_MotionFrame(benchmark::State& state) {
   if (!s) return;
   GameScene& g = s->game();
   bench_game::SetGunCooldown(g, 0.05f);
-  GoldBox_manager& m = *g.goldbox;
+  GoldBox_manager& m = *g.registry.goldbox_m;
   m.Game_Enter();
-  g.right_stick->SetValue({1.f, 0.3f});
+  g.registry.player->Right_Joystick->SetValue({1.f, 0.3f});
   Button* leave = g.scene.Find("UI/GoldBox/ResultPopup/Frame/Leave")->GetComponent<Button>();
   int frame = 0;
   int64_t routines = 0, samples = 0;
   auto step = [&] {
     if (frame % kFramesPerShow == 0) {
-      g.ui->ClosePopup(GameMode::GoldBox, popup::Result);
-      g.ui->ShowPopup(GameMode::GoldBox, popup::Result);
+      g.registry.ui_m->ClosePopup(GameMode::GoldBox, popup::Result);
+      g.registry.ui_m->ShowPopup(GameMode::GoldBox, popup::Result);
       m.BonusBtn_obj->SetActive(true);
     }
     if (frame % kFramesPerPress == 0) leave->PointerDown();

@@ -43,7 +43,7 @@ void BM_RewardTimersFrame(benchmark::State& state) {
   if (!s) return;
   GameScene& g = s->game();
   RegenerateTickets(g);
-  Reward_manager& r = *g.reward;
+  Reward_manager& r = *g.registry.reward_m;
   r.Bonus_Cool_max = 1e9f;  // offers are measured apart
   StartCountingAllocations();
   r.Bonus_Start();

@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <boost/asio/dispatch.hpp>
@@ -20,6 +21,7 @@
 #include <boost/beast/http/error.hpp>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <list>
 #include <mutex>
@@ -650,10 +652,10 @@ class Session final : public SessionBase {
       Record();
       return Close();
     }
+    Record();  // before the write: the line is there once the client has the answer
     Arm(Clock::now() + limits().request_timeout);
     asio::async_write(stream_, asio::buffer(answer_), [self = Self()](ErrorCode ec, size_t) {
       if (self->state_ != State::kWriting) return;
-      self->Record();
       if (ec) return self->Close();
       self->answer_ = std::string();
       if (self->linger_) return self->Linger();
@@ -674,8 +676,8 @@ class Session final : public SessionBase {
         .Increment();
     core_.registry
         .GetHistogram("veinstrike_http_request_duration_seconds",
-                      "From a request read whole to its answer written, by route",
-                      {{"route", route}}, metrics::LatencyBounds())
+                      "From a request read whole to its answer made, by route", {{"route", route}},
+                      metrics::LatencyBounds())
         .Observe(std::chrono::duration<double>(elapsed).count());
     if (core_.config.log != nullptr)
       core_.config.log->Write(
@@ -843,6 +845,12 @@ bool LoadTls(Core& core, std::string& error) {
   if (c.tls_cert.empty() || c.tls_key.empty()) {
     error = "--tls-cert and --tls-key go together";
     return false;
+  }
+  for (const auto& [flag, path] : {std::pair{"--tls-cert", c.tls_cert}, {"--tls-key", c.tls_key}}) {
+    if (access(path.c_str(), R_OK) != 0) {
+      error = std::string(flag) + " " + path + ": " + std::strerror(errno);
+      return false;
+    }
   }
   core.tls.emplace(ssl::context::tls_server);
   ErrorCode ec;

@@ -65,6 +65,8 @@ ServerKeys DeriveKeys(const Key& master) {
                              master.data());
   crypto_kdf_derive_from_key(keys.secret_key.data(), keys.secret_key.size(), 2, kContext,
                              master.data());
+  crypto_kdf_derive_from_key(keys.code_key.data(), keys.code_key.size(), 3, kContext,
+                             master.data());
   return keys;
 }
 

@@ -13,6 +13,7 @@ using Key = std::array<unsigned char, 32>;
 struct ServerKeys {
   Key token_key{};   // HMAC-SHA256 key for tokens
   Key secret_key{};  // BLAKE2b key for hashing guest secrets
+  Key code_key{};    // BLAKE2b key for hashing transfer codes
 };
 
 // Reads the key file, or creates it (mode 0600) with fresh random bytes when it does not exist.

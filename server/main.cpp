@@ -81,14 +81,17 @@ int main(int argc, char** argv) {
     if (!shared) return Fail(error);
     Accounts accounts(*store, keys, options.token_ttl);
     ScoreCeiling ceiling;
-    if (!options.score_ceiling.empty() && !ceiling.Load(options.score_ceiling, error))
+    const bool judged = options.score_ceiling != "off";
+    if (options.score_ceiling.empty() ? !ceiling.Parse(ShippedScoreCeiling(), error)
+                                      : judged && !ceiling.Load(options.score_ceiling, error))
       return Fail("--score-ceiling: " + error);
-    Stats stats(*store, *shared->board, options.score_ceiling.empty() ? nullptr : &ceiling);
+    Stats stats(*store, *shared->board, judged ? &ceiling : nullptr);
     Saves saves(*store);
+    Transfers transfers(*store, keys, options.transfer_code_ttl);
     Health health(*store);
     if (!stats.Load()) return Fail("cannot load the leaderboard from the store");
     CorsPolicy cors{options.allow_origins};
-    Backend backend{accounts, stats, saves, health, shared->limit, cors};
+    Backend backend{accounts, stats, saves, transfers, health, shared->limit, cors};
     Router router(backend);
 
     HttpServerConfig config;

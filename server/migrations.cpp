@@ -30,6 +30,17 @@ CREATE TABLE saves (
 );
 )";
 
+// Moving an account to a new device: a one-time code per account (stored as a keyed hash), and a
+// generation that retires the tokens signed before the account's secret changed.
+constexpr char kMigration2[] = R"(
+ALTER TABLE accounts ADD COLUMN token_generation BIGINT NOT NULL DEFAULT 0;
+CREATE TABLE transfer_codes (
+  player_id TEXT PRIMARY KEY REFERENCES accounts(player_id),
+  code_hash BLOB NOT NULL UNIQUE,
+  expires_at BIGINT NOT NULL
+);
+)";
+
 bool WordChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -37,7 +48,7 @@ bool WordChar(char c) {
 }  // namespace
 
 const std::vector<std::string>& StandardMigrations() {
-  static const std::vector<std::string> migrations{kMigration1};
+  static const std::vector<std::string> migrations{kMigration1, kMigration2};
   return migrations;
 }
 

@@ -12,26 +12,38 @@ namespace vs_server {
 
 namespace {
 
+// A transfer code is asked for once per move to a new phone: a handful an hour is plenty.
+constexpr double kTransferCodesPerHour = 5;
+
 struct Budget {
-  const char* name;
+  const char* name;  // in the Redis keys
   double per_second;
   double burst;
+  std::unique_ptr<Limiter> Limits::*limiter;
 };
 
 }  // namespace
 
 std::unique_ptr<SharedState> OpenRanks(const Options& options, Store& store, std::string& error) {
   const Budget budgets[] = {
-      {"ip", options.rate_ip, std::max(2 * options.rate_ip, 1.0)},
-      {"register", options.rate_register / 60, std::max(options.rate_register, 1.0)},
-      {"account", options.rate_account / 60, std::max(options.rate_account / 3, 1.0)},
+      {"ip", options.rate_ip, std::max(2 * options.rate_ip, 1.0), &Limits::per_ip},
+      {"register", options.rate_register / 60, std::max(options.rate_register, 1.0),
+       &Limits::registration},
+      {"account", options.rate_account / 60, std::max(options.rate_account / 3, 1.0),
+       &Limits::per_account},
+      {"sign-in", options.rate_sign_in / 60, std::max(options.rate_sign_in, 1.0), &Limits::sign_in},
+      {"transfer-code", kTransferCodesPerHour / 3600, kTransferCodesPerHour,
+       &Limits::transfer_codes},
+      {"transfer", options.rate_transfer / 3600, std::max(options.rate_transfer, 1.0),
+       &Limits::transfer_address},
+      {"transfer-failure", options.rate_transfer_failures / 60,
+       std::max(options.rate_transfer_failures, 1.0), &Limits::transfer_failures},
   };
-  std::unique_ptr<Limiter> limiters[3];
   auto state = std::make_unique<SharedState>();
   if (options.redis.empty()) {
     state->board = std::make_unique<RankIndex>();
-    for (int i = 0; i < 3; ++i)
-      limiters[i] = std::make_unique<RateLimiter>(budgets[i].per_second, budgets[i].burst);
+    for (const Budget& b : budgets)
+      state->limit.*b.limiter = std::make_unique<RateLimiter>(b.per_second, b.burst);
   } else {
     RedisAddress address;
     if (!ParseRedisUrl(options.redis, address, error)) return nullptr;
@@ -43,12 +55,10 @@ std::unique_ptr<SharedState> OpenRanks(const Options& options, Store& store, std
       return store.AllStats(kGold, rows) == StoreStatus::Ok;
     };
     state->board = std::move(ranks);
-    for (int i = 0; i < 3; ++i)
-      limiters[i] = std::make_unique<RedisRateLimiter>(
-          *state->pool, std::string("vs:limit:") + budgets[i].name + ":", budgets[i].per_second,
-          budgets[i].burst);
+    for (const Budget& b : budgets)
+      state->limit.*b.limiter = std::make_unique<RedisRateLimiter>(
+          *state->pool, std::string("vs:limit:") + b.name + ":", b.per_second, b.burst);
   }
-  state->limit = Limits{std::move(limiters[0]), std::move(limiters[1]), std::move(limiters[2])};
   return state;
 }
 

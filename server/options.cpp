@@ -32,6 +32,16 @@ bool ToRate(const std::string& text, double& out) {
   return end == text.c_str() + text.size() && std::isfinite(out) && out >= 0;
 }
 
+double* RateOf(const std::string& flag, Options& out) {
+  if (flag == "--rate-ip") return &out.rate_ip;
+  if (flag == "--rate-register") return &out.rate_register;
+  if (flag == "--rate-account") return &out.rate_account;
+  if (flag == "--rate-sign-in") return &out.rate_sign_in;
+  if (flag == "--rate-transfer") return &out.rate_transfer;
+  if (flag == "--rate-transfer-failures") return &out.rate_transfer_failures;
+  return nullptr;
+}
+
 }  // namespace
 
 std::string Usage() {
@@ -58,14 +68,25 @@ The Veinstrike game backend: guest accounts, the Gold leaderboard and cloud save
   --rate-register N     registrations per minute per client address (default 10; 0 = no limit)
   --rate-account N      score posts and save writes per minute per account (default 30;
                         0 = no limit)
+  --rate-sign-in N      sign-ins per minute per player id, whatever the address (default 10;
+                        0 = no limit)
+  --rate-transfer N     transfer codes made and redeemed per hour per client address
+                        (default 10; 0 = no limit)
+  --rate-transfer-failures N
+                        failed transfer code redemptions per minute, all clients together
+                        (default 60; 0 = no limit)
+  --transfer-code-ttl SECONDS
+                        how long a transfer code stays valid (default 86400)
   --log FILE|-          one line per request to FILE, or "-" for stderr (default -)
   --redis URL           redis://HOST:PORT[/DB]: keep the leaderboard and the rate limits in
                         Redis so several server processes agree on them (default: in process)
   --reuse-port          bind with SO_REUSEPORT, so several processes listen on one port; give
                         them the same --key-file (or data dir) so their tokens agree
-  --score-ceiling FILE  refuse a Gold post that rises faster than this table allows (the
-                        balance lab's score_ceiling.txt, twice its rates; server/API.md);
-                        default: no check
+  --score-ceiling FILE|off
+                        refuse a Gold post above twice the most lifetime gold the balance
+                        lab's bots had at the account's age, from this table instead of the
+                        one built in (docs/balance/score_ceiling.txt; server/API.md); "off"
+                        judges no score (default: the built-in table)
   --allow-origin ORIGIN let a page from ORIGIN (exactly as the browser names it: scheme, host
                         and port, no path, e.g. http://127.0.0.1:8080) call the API from
                         the browser; repeat it for each origin. Pages from any other origin
@@ -192,15 +213,17 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
         return false;
       }
       out.token_ttl = n;
-    } else if (flag == "--rate-ip" || flag == "--rate-register" || flag == "--rate-account") {
-      double rate = 0;
-      if (!ToRate(value, rate)) {
+    } else if (flag == "--transfer-code-ttl") {
+      if (!ToInt(value, 1, 10LL * 365 * 86400, n)) {
+        error = "--transfer-code-ttl must be a whole number of seconds from 1 to ten years";
+        return false;
+      }
+      out.transfer_code_ttl = n;
+    } else if (double* rate = RateOf(flag, out)) {
+      if (!ToRate(value, *rate)) {
         error = flag + " must be a number >= 0";
         return false;
       }
-      (flag == "--rate-ip"         ? out.rate_ip
-       : flag == "--rate-register" ? out.rate_register
-                                   : out.rate_account) = rate;
     } else {
       error = "unknown option " + flag;
       return false;

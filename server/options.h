@@ -21,9 +21,13 @@ struct Options {
   double rate_ip = 20;        // requests per second per client address
   double rate_register = 10;  // registrations per minute per client address
   double rate_account = 30;   // score posts and save writes per minute per account
+  double rate_sign_in = 10;   // sign-ins per minute per account id
+  double rate_transfer = 10;  // transfer codes made and redeemed per hour per client address
+  double rate_transfer_failures = 60;  // failed redemptions per minute, all clients together
+  int64_t transfer_code_ttl = 86400;
   std::string log = "-";      // "-": stderr
   std::string redis;          // redis://HOST:PORT: ranks and rate limits there; empty: in process
-  std::string score_ceiling;  // the balance lab's table; empty: no check of a score's rise
+  std::string score_ceiling;  // a table file; empty: the built-in one; "off": no check
   bool reuse_port = false;    // SO_REUSEPORT: several processes accept on one port
   std::vector<std::string> allow_origins;  // pages that may call us from a browser; empty: none
   std::string tls_cert;                    // both or neither: TLS on every connection

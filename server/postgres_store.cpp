@@ -26,7 +26,21 @@ constexpr Statement kStatements[] = {
      "INSERT INTO accounts (player_id, secret_hash, display_name, created_at) "
      "VALUES ($1, $2, $3, $4)"},
     {"find_account",
-     "SELECT secret_hash, display_name, created_at FROM accounts WHERE player_id = $1"},
+     "SELECT secret_hash, display_name, created_at, token_generation FROM accounts "
+     "WHERE player_id = $1"},
+    {"put_transfer_code",
+     "INSERT INTO transfer_codes (player_id, code_hash, expires_at) VALUES ($1, $2, $3) "
+     "ON CONFLICT (player_id) DO UPDATE SET code_hash = excluded.code_hash, "
+     "expires_at = excluded.expires_at"},
+    // Deleting the code and changing the secret in one statement: of two redemptions of one
+    // code, only the one whose delete found it changes the account.
+    {"redeem_transfer_code",
+     "WITH used AS (DELETE FROM transfer_codes WHERE code_hash = $1 AND expires_at > $2 "
+     "RETURNING player_id) "
+     "UPDATE accounts a SET secret_hash = $3, token_generation = a.token_generation + 1 "
+     "FROM used WHERE a.player_id = used.player_id "
+     "RETURNING a.player_id, a.display_name, a.created_at, a.token_generation"},
+    {"transfer_code_exists", "SELECT 1 FROM transfer_codes WHERE code_hash = $1"},
     // One statement, so one round trip and one commit. It always writes the row, keeping the
     // higher value, so RETURNING gives the row as it stands even when a concurrent post won.
     {"post_best",
@@ -125,6 +139,11 @@ template <class Exec>
 auto WithBytes(const std::string& bytes, Exec&& exec) {
   if (bytes.empty()) return exec(std::string());
   return exec(pqxx::binarystring(bytes.data(), bytes.size()));
+}
+
+// Bytes that are never empty (hashes) as a binary parameter.
+pqxx::binarystring Binary(const std::string& bytes) {
+  return pqxx::binarystring(bytes.data(), bytes.size());
 }
 
 std::string Bytes(const pqxx::field& field) { return pqxx::binarystring(field).str(); }
@@ -285,8 +304,43 @@ StoreStatus PostgresStore::FindAccount(const std::string& player_id, AccountRow&
     out.secret_hash = Bytes(r[0][0]);
     out.display_name = r[0][1].as<std::string>();
     out.created_at = r[0][2].as<int64_t>();
+    out.token_generation = r[0][3].as<int64_t>();
     return StoreStatus::Ok;
   });
+}
+
+StoreStatus PostgresStore::PutTransferCode(const std::string& player_id,
+                                           const std::string& code_hash, int64_t expires_at) {
+  return Run([&](pqxx::connection& db) {
+    try {
+      pqxx::nontransaction t(db);
+      t.exec_prepared0("put_transfer_code", player_id, Binary(code_hash), expires_at);
+      return StoreStatus::Ok;
+    } catch (const pqxx::unique_violation&) {
+      return StoreStatus::Duplicate;
+    }
+  });
+}
+
+StoreStatus PostgresStore::RedeemTransferCode(const std::string& code_hash, int64_t now,
+                                              const std::string& secret_hash, AccountRow& out) {
+  return Run(
+      [&](pqxx::connection& db) {
+        pqxx::nontransaction t(db);
+        pqxx::result r =
+            t.exec_prepared("redeem_transfer_code", Binary(code_hash), now, Binary(secret_hash));
+        if (r.empty())
+          return t.exec_prepared("transfer_code_exists", Binary(code_hash)).empty()
+                     ? StoreStatus::NotFound
+                     : StoreStatus::Expired;
+        out.player_id = r[0][0].as<std::string>();
+        out.secret_hash = secret_hash;
+        out.display_name = r[0][1].as<std::string>();
+        out.created_at = r[0][2].as<int64_t>();
+        out.token_generation = r[0][3].as<int64_t>();
+        return StoreStatus::Ok;
+      },
+      /*repeatable=*/false);  // a repeat after a lost answer would find the code used up
 }
 
 StoreStatus PostgresStore::PostBest(const std::string& player_id, const std::string& name,

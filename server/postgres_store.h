@@ -28,6 +28,10 @@ class PostgresStore : public Store {
   bool Ping() override;
   StoreStatus CreateAccount(const AccountRow& account, int64_t created_at) override;
   StoreStatus FindAccount(const std::string& player_id, AccountRow& out) override;
+  StoreStatus PutTransferCode(const std::string& player_id, const std::string& code_hash,
+                              int64_t expires_at) override;
+  StoreStatus RedeemTransferCode(const std::string& code_hash, int64_t now,
+                                 const std::string& secret_hash, AccountRow& out) override;
   StoreStatus PostBest(const std::string& player_id, const std::string& name, int64_t value,
                        int64_t reached_at, int64_t seq, StatRow& out) override;
   StoreStatus PlayerStats(const std::string& player_id, std::vector<StatRow>& out) override;

@@ -25,7 +25,21 @@ int64_t RateLimiter::Take(const std::string& key, double now) {
     bucket.tokens -= 1;
     return 0;
   }
-  double wait = (1 - bucket.tokens) / per_second_;
+  return SecondsFor(bucket.tokens);
+}
+
+int64_t RateLimiter::Wait(const std::string& key, double now) {
+  if (per_second_ <= 0) return 0;
+  std::lock_guard lock(mutex_);
+  auto found = buckets_.find(key);
+  if (found == buckets_.end()) return 0;
+  double tokens =
+      std::min(burst_, found->second.tokens + (now - found->second.updated) * per_second_);
+  return tokens >= 1 ? 0 : SecondsFor(tokens);
+}
+
+int64_t RateLimiter::SecondsFor(double tokens) const {
+  double wait = (1 - tokens) / per_second_;
   return std::max<int64_t>(1, static_cast<int64_t>(std::ceil(wait)));
 }
 

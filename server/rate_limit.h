@@ -13,6 +13,8 @@ class Limiter {
   virtual ~Limiter() = default;
   // 0 when the request may go ahead (a token is spent), otherwise the whole seconds to wait (>= 1).
   virtual int64_t Take(const std::string& key, double now_seconds) = 0;
+  // What Take would answer, spending nothing.
+  virtual int64_t Wait(const std::string& key, double now_seconds) = 0;
 };
 
 // The buckets of this process alone. The table is bounded: when full, buckets that have refilled
@@ -23,6 +25,7 @@ class RateLimiter : public Limiter {
   RateLimiter(double per_second, double burst, size_t max_keys = 100000);
 
   int64_t Take(const std::string& key, double now_seconds) override;
+  int64_t Wait(const std::string& key, double now_seconds) override;
   size_t Size() const;
 
  private:
@@ -31,6 +34,7 @@ class RateLimiter : public Limiter {
     double updated = 0;
   };
   void Evict(double now);
+  int64_t SecondsFor(double tokens) const;
 
   double per_second_;
   double burst_;

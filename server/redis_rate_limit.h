@@ -14,8 +14,11 @@ class RedisRateLimiter : public Limiter {
   RedisRateLimiter(RedisPool& pool, std::string prefix, double per_second, double burst);
 
   int64_t Take(const std::string& key, double now_seconds) override;
+  int64_t Wait(const std::string& key, double now_seconds) override;
 
  private:
+  int64_t Run(const std::string& key, double now, bool peek);
+
   RedisPool& pool_;
   std::string prefix_;
   double per_second_;

@@ -25,16 +25,52 @@ struct Call {
 using Handler = void (*)(const Backend&, const Call&, HttpResponse&);
 
 enum class Access { Public, Token };
-// Which budget a route spends besides the per-address one every request spends.
-enum class Budget { None, Registration, Account };
+
+// The rate budgets a route spends besides the per-address one every request spends, as flags.
+namespace budget {
+enum : unsigned {
+  kNone = 0,
+  kRegistration = 1 << 0,
+  kAccount = 1 << 1,
+  kSignIn = 1 << 2,
+  kTransferCode = 1 << 3,
+  kTransferAddress = 1 << 4,
+  kTransferFailures = 1 << 5,
+};
+}  // namespace budget
 
 struct RouteSpec {
   const char* method;
   const char* path;  // "/"-separated; a "{name}" segment matches any one non-empty segment
   Access access;
-  Budget budget;
+  unsigned budgets;
   Handler handler;
 };
+
+// What a budget's buckets are keyed by.
+enum class KeyedBy { Address, Player, ClaimedPlayer, Everyone };
+
+struct BudgetSpec {
+  unsigned flag;
+  const char* name;  // in the metrics
+  std::unique_ptr<Limiter> Limits::*limiter;
+  KeyedBy key;
+  bool peek;  // only refuses while empty; the handler spends it
+};
+
+// In the order they are spent.
+constexpr BudgetSpec kBudgets[] = {
+    {budget::kRegistration, "registration", &Limits::registration, KeyedBy::Address, false},
+    {budget::kAccount, "account", &Limits::per_account, KeyedBy::Player, false},
+    {budget::kSignIn, "sign_in", &Limits::sign_in, KeyedBy::ClaimedPlayer, false},
+    {budget::kTransferCode, "transfer_code", &Limits::transfer_codes, KeyedBy::Player, false},
+    {budget::kTransferAddress, "transfer", &Limits::transfer_address, KeyedBy::Address, false},
+    {budget::kTransferFailures, "transfer_failure", &Limits::transfer_failures, KeyedBy::Everyone,
+     true},
+};
+
+// The one bucket of a budget keyed by everyone.
+constexpr char kEveryone[] = "*";
 
 void Answer(HttpResponse& res, int status, const json& body) {
   res.status = status;
@@ -63,6 +99,10 @@ void AnswerOutcome(HttpResponse& res, Outcome outcome) {
       return SetError(res, 404, "no_save", "no cloud save of that name");
     case Outcome::Conflict:
       return SetError(res, 409, "conflict", "the save has a newer version");
+    case Outcome::UnknownCode:
+      return SetError(res, 404, "unknown_code", "no such transfer code, or it was used");
+    case Outcome::CodeExpired:
+      return SetError(res, 410, "code_expired", "the transfer code has expired");
     case Outcome::Ok:
     case Outcome::Failed:
       break;
@@ -70,7 +110,7 @@ void AnswerOutcome(HttpResponse& res, Outcome outcome) {
   SetError(res, 500, "internal", "the store failed; nothing was acknowledged");
 }
 
-// Which budget ran out: "ip", "registration" or "account".
+// Which budget ran out: "ip" or a route budget's name.
 void RateLimited(HttpResponse& res, int64_t seconds, const char* limit) {
   metrics::DefaultRegistry()
       .GetCounter("veinstrike_rate_limited_total", "Requests refused by a rate limit, by limit",
@@ -167,6 +207,36 @@ void SignIn(const Backend& b, const Call& call, HttpResponse& res) {
   if (outcome != Outcome::Ok) return AnswerOutcome(res, outcome);
   Answer(res, 200,
          json{{"player_id", player_id}, {"token", token}, {"expires_in", b.accounts.TokenTtl()}});
+}
+
+void NewTransferCode(const Backend& b, const Call& call, HttpResponse& res) {
+  json body;
+  if (!ParseObject(call.req, res, body, true)) return;
+  std::string code;
+  Outcome outcome = b.transfers.NewCode(call.player_id, code);
+  if (outcome != Outcome::Ok) return AnswerOutcome(res, outcome);
+  Answer(res, 201, json{{"code", code}, {"expires_in", b.transfers.CodeTtl()}});
+}
+
+void Transfer(const Backend& b, const Call& call, HttpResponse& res) {
+  json body;
+  if (!ParseObject(call.req, res, body, false)) return;
+  std::string text;
+  if (!StringMember(body, "code", text))
+    return SetError(res, 400, "bad_request", "code must be a string");
+  std::optional<std::string> code = Transfers::Clean(text);
+  if (!code)
+    return SetError(res, 400, "bad_request",
+                    "a transfer code is 12 letters and digits, such as ABCD-EFGH-JKMN");
+  Guest guest;
+  Outcome outcome = b.transfers.Redeem(*code, guest);
+  if (outcome == Outcome::UnknownCode || outcome == Outcome::CodeExpired)
+    b.limits.transfer_failures->Take(kEveryone, NowSeconds());
+  if (outcome != Outcome::Ok) return AnswerOutcome(res, outcome);
+  Answer(res, 200,
+         json{{"player_id", guest.player_id},
+              {"secret", guest.secret},
+              {"display_name", guest.display_name}});
 }
 
 void Profile(const Backend& b, const Call& call, HttpResponse& res) {
@@ -299,17 +369,21 @@ void SaveVersions(const Backend& b, const Call& call, HttpResponse& res) {
 // Every route, once. The methods of one path are listed in the order their Allow header names
 // them.
 constexpr RouteSpec kRoutes[] = {
-    {"GET", "/v1/health", Access::Public, Budget::None, Health},
-    {"POST", "/v1/guests", Access::Public, Budget::Registration, Register},
-    {"POST", "/v1/sessions", Access::Public, Budget::None, SignIn},
-    {"GET", "/v1/profile", Access::Token, Budget::None, Profile},
-    {"GET", "/v1/stats", Access::Token, Budget::None, GetStats},
-    {"POST", "/v1/stats", Access::Token, Budget::Account, PostStat},
-    {"GET", "/v1/leaderboards/{name}", Access::Public, Budget::None, Leaderboard},
-    {"GET", "/v1/leaderboards/{name}/around-me", Access::Token, Budget::None, AroundMe},
-    {"GET", "/v1/saves/{name}", Access::Token, Budget::None, GetSave},
-    {"PUT", "/v1/saves/{name}", Access::Token, Budget::Account, PutSave},
-    {"GET", "/v1/saves/{name}/versions", Access::Token, Budget::None, SaveVersions},
+    {"GET", "/v1/health", Access::Public, budget::kNone, Health},
+    {"POST", "/v1/guests", Access::Public, budget::kRegistration, Register},
+    {"POST", "/v1/sessions", Access::Public, budget::kSignIn, SignIn},
+    {"GET", "/v1/profile", Access::Token, budget::kNone, Profile},
+    {"GET", "/v1/stats", Access::Token, budget::kNone, GetStats},
+    {"POST", "/v1/stats", Access::Token, budget::kAccount, PostStat},
+    {"GET", "/v1/leaderboards/{name}", Access::Public, budget::kNone, Leaderboard},
+    {"GET", "/v1/leaderboards/{name}/around-me", Access::Token, budget::kNone, AroundMe},
+    {"GET", "/v1/saves/{name}", Access::Token, budget::kNone, GetSave},
+    {"PUT", "/v1/saves/{name}", Access::Token, budget::kAccount, PutSave},
+    {"GET", "/v1/saves/{name}/versions", Access::Token, budget::kNone, SaveVersions},
+    {"POST", "/v1/transfer-codes", Access::Token, budget::kTransferCode | budget::kTransferAddress,
+     NewTransferCode},
+    {"POST", "/v1/transfers", Access::Public, budget::kTransferAddress | budget::kTransferFailures,
+     Transfer},
 };
 
 // Whether `path` fits `pattern`; on a fit `name` receives the {name} segment, if any.
@@ -346,17 +420,32 @@ bool Authorize(const Backend& b, const HttpRequest& req, HttpResponse& res,
   return false;
 }
 
-// Spends the route's budget; false with the 429 in `res` when it is used up.
-bool Spend(const Backend& b, Budget budget, const HttpRequest& req, const std::string& player_id,
+// The player id a sign-in's body names, or empty (the handler then refuses the body).
+std::string ClaimedPlayer(const HttpRequest& req) {
+  json body = json::parse(req.body, nullptr, false);
+  std::string player_id;
+  if (body.is_object()) StringMember(body, "player_id", player_id);
+  return player_id;
+}
+
+// Spends the route's budgets; false with the 429 in `res` when one is used up.
+bool Spend(const Backend& b, unsigned budgets, const HttpRequest& req, const std::string& player_id,
            HttpResponse& res) {
-  int64_t wait = 0;
-  if (budget == Budget::Registration)
-    wait = b.limits.registration->Take(RateLimitKey(req.client_address), NowSeconds());
-  else if (budget == Budget::Account)
-    wait = b.limits.per_account->Take(player_id, NowSeconds());
-  if (wait == 0) return true;
-  RateLimited(res, wait, budget == Budget::Registration ? "registration" : "account");
-  return false;
+  for (const BudgetSpec& spec : kBudgets) {
+    if ((budgets & spec.flag) == 0) continue;
+    std::string key = spec.key == KeyedBy::Address         ? RateLimitKey(req.client_address)
+                      : spec.key == KeyedBy::Player        ? player_id
+                      : spec.key == KeyedBy::ClaimedPlayer ? ClaimedPlayer(req)
+                                                           : std::string(kEveryone);
+    if (key.empty()) continue;
+    Limiter& limiter = *(b.limits.*spec.limiter);
+    int64_t wait = spec.peek ? limiter.Wait(key, NowSeconds()) : limiter.Take(key, NowSeconds());
+    if (wait > 0) {
+      RateLimited(res, wait, spec.name);
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -378,7 +467,7 @@ void Router::Route(const HttpRequest& req, HttpResponse& res) const {
     }
     res.route = std::string(route.method) + " " + route.path;
     if (route.access == Access::Token && !Authorize(b_, req, res, call.player_id)) return;
-    if (!Spend(b_, route.budget, req, call.player_id, res)) return;
+    if (!Spend(b_, route.budgets, req, call.player_id, res)) return;
     return route.handler(b_, call, res);
   }
   if (allow.empty()) return SetError(res, 404, "not_found", "no such route");

@@ -15,15 +15,20 @@
 namespace vs_server {
 
 struct Limits {
-  std::unique_ptr<Limiter> per_ip;        // every request, by client address
-  std::unique_ptr<Limiter> registration;  // registrations, by client address
-  std::unique_ptr<Limiter> per_account;   // score posts and save writes, by account
+  std::unique_ptr<Limiter> per_ip;             // every request, by client address
+  std::unique_ptr<Limiter> registration;       // registrations, by client address
+  std::unique_ptr<Limiter> per_account;        // score posts and save writes, by account
+  std::unique_ptr<Limiter> sign_in;            // sign-ins, by the player id they name
+  std::unique_ptr<Limiter> transfer_codes;     // transfer codes made, by account
+  std::unique_ptr<Limiter> transfer_address;   // transfer codes made and redeemed, by address
+  std::unique_ptr<Limiter> transfer_failures;  // failed redemptions, all clients in one bucket
 };
 
 struct Backend {
   Accounts& accounts;
   Stats& stats;
   Saves& saves;
+  Transfers& transfers;
   Health& health;
   Limits& limits;
   const CorsPolicy& cors;

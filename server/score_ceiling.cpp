@@ -1,8 +1,10 @@
 #include "score_ceiling.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace vs_server {
@@ -17,6 +19,10 @@ bool ReadNumber(std::istringstream& in, double& v) {
   return end != word.c_str() && *end == '\0' && std::isfinite(v) && v >= 0;
 }
 
+std::string AtLine(int n, const std::string& why) {
+  return "line " + std::to_string(n) + ": " + why;
+}
+
 }  // namespace
 
 bool ScoreCeiling::Parse(const std::string& text, std::string& error) {
@@ -29,14 +35,16 @@ bool ScoreCeiling::Parse(const std::string& text, std::string& error) {
     std::istringstream in(line);
     Row row;
     std::string rest;
-    if (!ReadNumber(in, row.from) || !ReadNumber(in, row.peak) || !ReadNumber(in, row.sustained) ||
-        (in >> rest)) {
-      error = "line " + std::to_string(n) +
-              ": want three numbers >= 0, LIFETIME_GOLD_FROM PEAK_PER_MINUTE SUSTAINED_PER_MINUTE";
+    if (!ReadNumber(in, row.minutes) || !ReadNumber(in, row.gold) || (in >> rest)) {
+      error = AtLine(n, "want two numbers >= 0, MINUTES LIFETIME_GOLD");
       return false;
     }
-    if (!rows.empty() && row.from <= rows.back().from) {
-      error = "line " + std::to_string(n) + ": the lifetime gold must rise from row to row";
+    if (!rows.empty() && row.minutes <= rows.back().minutes) {
+      error = AtLine(n, "the minutes must rise from row to row");
+      return false;
+    }
+    if (!rows.empty() && row.gold < rows.back().gold) {
+      error = AtLine(n, "lifetime gold never falls: the most any bot had cannot either");
       return false;
     }
     rows.push_back(row);
@@ -45,6 +53,18 @@ bool ScoreCeiling::Parse(const std::string& text, std::string& error) {
     error = "no rows";
     return false;
   }
+  // The pace of the last kTailMinutes, from the first row inside them that holds any gold.
+  const Row& last = rows.back();
+  auto from = std::find_if(rows.begin(), rows.end(), [&](const Row& r) {
+    return r.minutes >= last.minutes - kTailMinutes && r.gold > 0;
+  });
+  if (from == rows.end() || from->minutes == last.minutes || from->gold == last.gold) {
+    error = "the gold must rise over the table's last " + std::to_string(int(kTailMinutes)) +
+            " minutes, to go on from there";
+    return false;
+  }
+  decades_per_minute_ =
+      (std::log10(last.gold) - std::log10(from->gold)) / (last.minutes - from->minutes);
   rows_ = std::move(rows);
   return true;
 }
@@ -64,37 +84,28 @@ bool ScoreCeiling::Load(const std::string& path, std::string& error) {
   return true;
 }
 
-size_t ScoreCeiling::RowOf(double gold) const {
-  size_t row = 0;
-  while (row + 1 < rows_.size() && rows_[row + 1].from <= gold) row++;
-  return row;
-}
-
-bool ScoreCeiling::Allows(double from, double to, double seconds) const {
-  if (to <= from) return true;
-  // The score code keeps five digits, so the stored best may read up to a digit low.
-  double gold = from * (1.0 + 1e-4);
-  double minutes = (std::max(0.0, seconds) + kGraceSeconds) / 60.0;
-  const double unknown = rows_.back().from * 10.0;
-  if (gold >= unknown || to - gold <= rows_[RowOf(gold)].peak * kMargin * minutes) return true;
-  // Gold grows at its row's sustained rate until it reaches the next row, whose rate then holds.
-  while (gold < to) {
-    if (gold >= unknown) return true;
-    const size_t row = RowOf(gold);
-    const double rate = rows_[row].sustained * kMargin;
-    const double next = row + 1 < rows_.size() ? rows_[row + 1].from : unknown;
-    if (rate <= 0) return false;
-    const double need = (std::min(next, to) - gold) / rate;
-    if (need >= minutes) return gold + rate * minutes >= to;
-    gold = std::min(next, to);
-    minutes -= need;
+double ScoreCeiling::LimitLog10(double age_seconds) const {
+  const double minutes = std::max(0.0, age_seconds) / 60.0;
+  const Row& last = rows_.back();
+  double gold_log10;
+  if (minutes <= last.minutes) {
+    auto row = std::lower_bound(rows_.begin(), rows_.end(), minutes,
+                                [](const Row& r, double m) { return r.minutes < m; });
+    gold_log10 = row->gold > 0 ? std::log10(row->gold) : -std::numeric_limits<double>::infinity();
+  } else {
+    gold_log10 = std::log10(last.gold) + decades_per_minute_ * (minutes - last.minutes);
   }
-  return true;
+  return gold_log10 + std::log10(kMargin);
 }
 
-double ScoreAmount(int64_t code) {
-  if (code < 100000) return double(code);
-  return double(code % 100000) * std::pow(10.0, double(code / 100000));
+bool ScoreCeiling::Allows(int64_t code, double age_seconds) const {
+  return code <= 0 || ScoreLog10(code) <= LimitLog10(age_seconds);
+}
+
+double ScoreLog10(int64_t code) {
+  if (code <= 0) return -std::numeric_limits<double>::infinity();
+  if (code < 100000) return std::log10(double(code));
+  return std::log10(double(code % 100000)) + double(code / 100000);
 }
 
 }  // namespace vs_server

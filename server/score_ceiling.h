@@ -1,50 +1,53 @@
-// How fast lifetime gold can plausibly rise, from the balance lab's bots (scripts/balance-report
-// writes the table): at each amount of lifetime gold, the most gold they earned in one minute
-// (a challenge run's payout comes at once) and the fastest they went on from there to the next
-// row's amount. A post of the Gold statistic that rises faster than both allow, with a margin,
-// is refused.
+// How much lifetime gold an account can plausibly hold at its age, from the balance lab's bots
+// (scripts/balance-report writes the table): at each account age, the most lifetime gold any bot
+// had by then. A Gold post above kMargin times that is refused. The account's age is the only
+// clock, so each post is judged on its own: posting more often gains nothing, and nothing adds up
+// from one post to the next. Past the table's last age the bound keeps growing at the pace of the
+// table's last hour, so no amount is ever beyond judging.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace vs_server {
 
 class ScoreCeiling {
  public:
-  // A player may beat the bots: the table's rates count this many times over.
+  // A player may beat the bots: this many times the fastest bot's gold is still plausible.
   static constexpr double kMargin = 2.0;
-  // Clocks and the client's minute between posts: this much time is added to every gap.
-  static constexpr double kGraceSeconds = 60.0;
+  // The pace past the table is measured over this much of its end.
+  static constexpr double kTailMinutes = 60.0;
 
   struct Row {
-    double from = 0;       // lifetime gold from which the row holds
-    double peak = 0;       // the most gold earned in one minute
-    double sustained = 0;  // gold per minute on the fastest way to the next row
+    double minutes = 0;  // account age
+    double gold = 0;     // the most lifetime gold any bot had by then
   };
 
-  // The table's text: lines "LIFETIME_GOLD_FROM PEAK_PER_MINUTE SUSTAINED_PER_MINUTE", rising
-  // in the first figure, '#' lines and blank lines skipped. False, with the line and reason in
-  // `error`, otherwise.
+  // The table's text: lines "MINUTES LIFETIME_GOLD", the minutes rising and the gold never
+  // falling, '#' lines and blank lines skipped; the gold must rise over the last kTailMinutes.
+  // False, with the line and reason in `error`, otherwise.
   bool Parse(const std::string& text, std::string& error);
   bool Load(const std::string& path, std::string& error);
 
-  // Whether lifetime gold may go from `from` to `to` in `seconds`: within the peak minute's
-  // gain of its row for every minute (never compounded), or growing at the sustained rates row
-  // by row. Above ten times the table's last row the bots never played, and nothing is refused.
-  bool Allows(double from, double to, double seconds) const;
+  // log10 of the most lifetime gold an account `age_seconds` old may hold. Between rows an age
+  // counts as the next row's (the bots are sampled once a minute).
+  double LimitLog10(double age_seconds) const;
+  // Whether an account that old may post `code` (a valid score code).
+  bool Allows(int64_t code, double age_seconds) const;
 
   const std::vector<Row>& rows() const { return rows_; }
 
  private:
-  size_t RowOf(double gold) const;
   std::vector<Row> rows_;
+  double decades_per_minute_ = 0;  // past the last row
 };
 
-// The lifetime gold a score code stands for: the whole amount below 100000, otherwise its five
-// digits times ten to the power of the rest.
-double ScoreAmount(int64_t code);
+// log10 of the lifetime gold a score code stands for (the whole amount below 100000, otherwise
+// its five digits times ten to the power of the rest); -infinity for 0.
+double ScoreLog10(int64_t code);
+
+// The table the project ships (docs/balance/score_ceiling.txt), built into the server.
+const char* ShippedScoreCeiling();
 
 }  // namespace vs_server

@@ -18,7 +18,7 @@ constexpr int64_t kRowsPerTransaction = 50000;
 struct SeededPlayer {
   std::string player_id;
   std::string secret_hash;
-  int64_t Gold = 0;
+  int64_t gold = 0;
   int64_t reached_at = 0;  // microseconds
   int64_t seq = 0;
 };
@@ -42,7 +42,7 @@ bool Generate(const ServerKeys& keys, const SeedPlan& plan, std::ostream& listin
     randombytes_buf(secret, sizeof secret);
     p.player_id = std::to_string(plan.first_id + i);
     p.secret_hash = HashGuestSecret(keys.secret_key, secret, sizeof secret);
-    p.Gold = RandomGold();
+    p.gold = RandomGold();
     p.reached_at = plan.created_at * 1000000 + i;
     p.seq = i + 1;
     if (i < plan.listed)
@@ -105,7 +105,7 @@ bool SeedSqlite(const std::string& db_path, const ServerKeys& keys, const SeedPl
       sqlite3_bind_text(stat, 1, p.player_id.data(), static_cast<int>(p.player_id.size()),
                         SQLITE_TRANSIENT);
       sqlite3_bind_text(stat, 2, kGold, -1, SQLITE_STATIC);
-      sqlite3_bind_int64(stat, 3, p.Gold);
+      sqlite3_bind_int64(stat, 3, p.gold);
       sqlite3_bind_int64(stat, 4, p.reached_at);
       sqlite3_bind_int64(stat, 5, p.seq);
       if (!Step(account)) return fail("cannot insert player " + p.player_id);
@@ -144,7 +144,7 @@ bool SeedCsv(const std::string& dir, const ServerKeys& keys, const SeedPlan& pla
     const auto* hash = reinterpret_cast<const unsigned char*>(p.secret_hash.data());
     accounts << p.player_id << ",\\x" << ToHex(hash, p.secret_hash.size()) << ",User_"
              << p.player_id << ',' << plan.created_at << '\n';
-    stats << p.player_id << ',' << kGold << ',' << p.Gold << ',' << p.reached_at << ',' << p.seq
+    stats << p.player_id << ',' << kGold << ',' << p.gold << ',' << p.reached_at << ',' << p.seq
           << '\n';
     return static_cast<bool>(accounts) && static_cast<bool>(stats);
   });

@@ -3,13 +3,35 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 
+#include "metrics.h"
 #include "score_code.h"
 
 namespace vs_server {
 
 namespace {
+
+// Failures of the store (and of the ranks, where they live in Redis) count for the metrics
+// endpoint: each one answered a request with 500.
+metrics::Counter& Failures(const char* store) {
+  return metrics::DefaultRegistry().GetCounter("veinstrike_store_errors_total",
+                                               "Store operations that failed, by store",
+                                               {{"store", store}});
+}
+
+StoreStatus Counted(StoreStatus status) {
+  static metrics::Counter& failures = Failures("database");
+  if (status == StoreStatus::Failed) failures.Increment();
+  return status;
+}
+
+bool CountedRanks(bool ok) {
+  static metrics::Counter& failures = Failures("ranks");
+  if (!ok) failures.Increment();
+  return ok;
+}
 
 // After this many taken ids in a row the id range grows by a digit.
 constexpr int kTriesPerWidth = 5;
@@ -50,11 +72,23 @@ std::string HashGuestSecret(const Key& secret_key, const unsigned char* secret, 
   return std::string(reinterpret_cast<const char*>(hash), sizeof hash);
 }
 
-Outcome Accounts::Register(Guest& out) {
+namespace {
+
+// A fresh guest secret: its hex for the player, its keyed hash for the store.
+void NewSecret(const Key& secret_key, std::string& hex, std::string& hash) {
   unsigned char secret[32];
   randombytes_buf(secret, sizeof secret);
+  hash = HashGuestSecret(secret_key, secret, sizeof secret);
+  hex = ToHex(secret, sizeof secret);
+  sodium_memzero(secret, sizeof secret);
+}
+
+}  // namespace
+
+Outcome Accounts::Register(Guest& out) {
+  std::string secret;
   AccountRow row;
-  row.secret_hash = HashGuestSecret(secret_key_, secret, sizeof secret);
+  NewSecret(secret_key_, secret, row.secret_hash);
   // The first ids are 5 to 7 digits, as the game's ids always were.
   uint64_t low = 10000, high = 10000000;
   for (int attempt = 0;; ++attempt) {
@@ -65,12 +99,11 @@ Outcome Accounts::Register(Guest& out) {
     }
     row.player_id = std::to_string(low + RandomBelow(high - low));
     row.display_name = "User_" + row.player_id;
-    StoreStatus status = store_.CreateAccount(row, UnixSeconds());
+    StoreStatus status = Counted(store_.CreateAccount(row, UnixSeconds()));
     if (status == StoreStatus::Ok) break;
     if (status != StoreStatus::Duplicate) return Outcome::Failed;
   }
-  out = Guest{row.player_id, ToHex(secret, sizeof secret), row.display_name};
-  sodium_memzero(secret, sizeof secret);
+  out = Guest{row.player_id, secret, row.display_name};
   return Outcome::Ok;
 }
 
@@ -82,19 +115,25 @@ Outcome Accounts::SignIn(const std::string& player_id, const std::string& secret
   std::string hash = HashGuestSecret(secret_key_, raw, sizeof raw);
   sodium_memzero(raw, sizeof raw);
   AccountRow account;
-  StoreStatus status = store_.FindAccount(player_id, account);
+  StoreStatus status = Counted(store_.FindAccount(player_id, account));
   if (status == StoreStatus::NotFound) return Outcome::BadCredentials;
   if (status != StoreStatus::Ok) return Outcome::Failed;
   if (account.secret_hash.size() != hash.size() ||
       sodium_memcmp(account.secret_hash.data(), hash.data(), hash.size()) != 0)
     return Outcome::BadCredentials;
-  token = signer_.Sign(player_id, UnixSeconds() + ttl_);
+  token = signer_.Sign(player_id, UnixSeconds() + ttl_, account.token_generation);
   return Outcome::Ok;
 }
 
-Outcome Accounts::Authenticate(const std::string& token, std::string& player_id) const {
+Outcome Accounts::Authenticate(const std::string& token, std::string& player_id) {
   if (token.empty()) return Outcome::TokenMissing;
-  switch (signer_.Verify(token, UnixSeconds(), player_id)) {
+  std::string claimed;
+  if (!TokenSigner::Claimed(token, claimed)) return Outcome::TokenInvalid;
+  AccountRow account;
+  StoreStatus status = Counted(store_.FindAccount(claimed, account));
+  if (status == StoreStatus::NotFound) return Outcome::TokenInvalid;
+  if (status != StoreStatus::Ok) return Outcome::Failed;
+  switch (signer_.Verify(token, UnixSeconds(), account.token_generation, player_id)) {
     case TokenCheck::Ok:
       return Outcome::Ok;
     case TokenCheck::Expired:
@@ -107,20 +146,72 @@ Outcome Accounts::Authenticate(const std::string& token, std::string& player_id)
 
 Outcome Accounts::Profile(const std::string& player_id, std::string& display_name) {
   AccountRow account;
-  StoreStatus status = store_.FindAccount(player_id, account);
+  StoreStatus status = Counted(store_.FindAccount(player_id, account));
   if (status == StoreStatus::NotFound) return Outcome::TokenInvalid;
   if (status != StoreStatus::Ok) return Outcome::Failed;
   display_name = account.display_name;
   return Outcome::Ok;
 }
 
+std::optional<std::string> Transfers::Clean(std::string_view text) {
+  std::string code;
+  for (char c : text) {
+    if (c == ' ' || c == '-') continue;
+    char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (kAlphabet.find(upper) == std::string_view::npos || code.size() == kLength)
+      return std::nullopt;
+    code += upper;
+  }
+  if (code.size() != kLength) return std::nullopt;
+  return code;
+}
+
+std::string Transfers::Hash(const std::string& code) const {
+  unsigned char hash[crypto_generichash_BYTES];
+  crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(code.data()),
+                     code.size(), code_key_.data(), code_key_.size());
+  return std::string(reinterpret_cast<const char*>(hash), sizeof hash);
+}
+
+Outcome Transfers::NewCode(const std::string& player_id, std::string& shown) {
+  // Two accounts holding one code is as likely as guessing one; drawing again settles it.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string code;
+    for (size_t i = 0; i < kLength; ++i) code += kAlphabet[RandomBelow(kAlphabet.size())];
+    StoreStatus status =
+        Counted(store_.PutTransferCode(player_id, Hash(code), UnixSeconds() + ttl_));
+    if (status == StoreStatus::Duplicate) continue;
+    if (status != StoreStatus::Ok) return Outcome::Failed;
+    shown = code.substr(0, 4) + "-" + code.substr(4, 4) + "-" + code.substr(8);
+    return Outcome::Ok;
+  }
+  return Outcome::Failed;
+}
+
+Outcome Transfers::Redeem(const std::string& code, Guest& out) {
+  std::string secret, hash;
+  NewSecret(secret_key_, secret, hash);
+  AccountRow account;
+  switch (Counted(store_.RedeemTransferCode(Hash(code), UnixSeconds(), hash, account))) {
+    case StoreStatus::Ok:
+      out = Guest{account.player_id, secret, account.display_name};
+      return Outcome::Ok;
+    case StoreStatus::NotFound:
+      return Outcome::UnknownCode;
+    case StoreStatus::Expired:
+      return Outcome::CodeExpired;
+    default:
+      return Outcome::Failed;
+  }
+}
+
 bool Stats::Load() {
   std::vector<StatRow> rows;
-  if (store_.AllStats(kGold, rows) != StoreStatus::Ok) return false;
+  if (Counted(store_.AllStats(kGold, rows)) != StoreStatus::Ok) return false;
   int64_t max_seq = 0;
   for (const StatRow& row : rows) max_seq = std::max(max_seq, row.seq);
   next_seq_ = max_seq + 1;
-  return ranks_.Load(rows);
+  return CountedRanks(ranks_.Load(rows));
 }
 
 Outcome Stats::Post(const std::string& player_id, const std::string& name, int64_t value,
@@ -132,52 +223,53 @@ Outcome Stats::Post(const std::string& player_id, const std::string& name, int64
     if (rise != Outcome::Ok) return rise;
   }
   StatRow row;
-  if (store_.PostBest(player_id, name, value, UnixMicros(), next_seq_++, row) != StoreStatus::Ok)
+  if (Counted(store_.PostBest(player_id, name, value, now_micros_(), next_seq_++, row)) !=
+      StoreStatus::Ok)
     return Outcome::Failed;
   // The store holds the best already; a rank that could not follow answers a failure, so the
   // client posts again rather than see a wrong place.
-  if (!ranks_.Set(player_id, row.display_name, row.value, row.reached_at, row.seq))
+  if (!CountedRanks(ranks_.Set(player_id, row.display_name, row.value, row.reached_at, row.seq)))
     return Outcome::Failed;
   best = row.value;
   return Outcome::Ok;
 }
 
 Outcome Stats::CheckRise(const std::string& player_id, int64_t value) {
+  AccountRow account;
+  if (Counted(store_.FindAccount(player_id, account)) != StoreStatus::Ok) return Outcome::Failed;
+  const double age = double(now_micros_()) / 1e6 - double(account.created_at);
+  if (ceiling_->Allows(value, age)) return Outcome::Ok;
+  // A post no higher than the stored best changes nothing, whatever the ceiling says now.
   std::vector<StatRow> rows;
-  if (store_.PlayerStats(player_id, rows) != StoreStatus::Ok) return Outcome::Failed;
-  double from = 0, seconds = 0;
-  const double now = double(UnixMicros()) / 1e6;
-  auto best =
-      std::find_if(rows.begin(), rows.end(), [](const StatRow& r) { return r.name == kGold; });
-  if (best != rows.end()) {
-    if (value <= best->value) return Outcome::Ok;  // keeps the stored best
-    from = ScoreAmount(best->value);
-    seconds = now - double(best->reached_at) / 1e6;
-  } else {
-    AccountRow account;
-    if (store_.FindAccount(player_id, account) != StoreStatus::Ok) return Outcome::Failed;
-    seconds = now - double(account.created_at);
-  }
-  return ceiling_->Allows(from, ScoreAmount(value), seconds) ? Outcome::Ok
-                                                             : Outcome::ImplausibleScore;
+  if (Counted(store_.PlayerStats(player_id, rows)) != StoreStatus::Ok) return Outcome::Failed;
+  for (const StatRow& row : rows)
+    if (row.name == kGold && value <= row.value) return Outcome::Ok;
+  static metrics::Counter& refused = metrics::DefaultRegistry().GetCounter(
+      "veinstrike_ceiling_refusals_total",
+      "Gold posts refused as more than an account of that age can have");
+  refused.Increment();
+  return Outcome::ImplausibleScore;
 }
 
 Outcome Stats::OfPlayer(const std::string& player_id, std::vector<StatRow>& out) {
-  return store_.PlayerStats(player_id, out) == StoreStatus::Ok ? Outcome::Ok : Outcome::Failed;
+  return Counted(store_.PlayerStats(player_id, out)) == StoreStatus::Ok ? Outcome::Ok
+                                                                        : Outcome::Failed;
 }
 
 Outcome Stats::Board(int64_t start, int64_t count, std::vector<RankEntry>& page, int64_t& total) {
-  return ranks_.Page(start, count, page) && ranks_.Total(total) ? Outcome::Ok : Outcome::Failed;
+  return CountedRanks(ranks_.Page(start, count, page) && ranks_.Total(total)) ? Outcome::Ok
+                                                                              : Outcome::Failed;
 }
 
 Outcome Stats::Around(const std::string& player_id, int64_t count, std::vector<RankEntry>& page,
                       int64_t& total) {
-  return ranks_.Around(player_id, count, page) && ranks_.Total(total) ? Outcome::Ok
-                                                                      : Outcome::Failed;
+  return CountedRanks(ranks_.Around(player_id, count, page) && ranks_.Total(total))
+             ? Outcome::Ok
+             : Outcome::Failed;
 }
 
 Outcome Saves::Get(const std::string& player_id, const std::string& name, SaveRow& out) {
-  StoreStatus status = store_.GetSave(player_id, name, out);
+  StoreStatus status = Counted(store_.GetSave(player_id, name, out));
   if (status == StoreStatus::NotFound) return Outcome::NoSave;
   return status == StoreStatus::Ok ? Outcome::Ok : Outcome::Failed;
 }
@@ -185,15 +277,15 @@ Outcome Saves::Get(const std::string& player_id, const std::string& name, SaveRo
 Outcome Saves::Put(const std::string& player_id, const std::string& name, int64_t expected,
                    const std::string& data, int64_t& version) {
   StoreStatus status =
-      store_.PutSave(player_id, name, expected, data, UnixSeconds(), kSavesKept, version);
+      Counted(store_.PutSave(player_id, name, expected, data, UnixSeconds(), kSavesKept, version));
   if (status == StoreStatus::Conflict) return Outcome::Conflict;
   return status == StoreStatus::Ok ? Outcome::Ok : Outcome::Failed;
 }
 
 Outcome Saves::Versions(const std::string& player_id, const std::string& name,
                         std::vector<SaveVersion>& out) {
-  return store_.SaveVersions(player_id, name, out) == StoreStatus::Ok ? Outcome::Ok
-                                                                      : Outcome::Failed;
+  return Counted(store_.SaveVersions(player_id, name, out)) == StoreStatus::Ok ? Outcome::Ok
+                                                                               : Outcome::Failed;
 }
 
 Outcome Health::Check() { return store_.Ping() ? Outcome::Ok : Outcome::Failed; }

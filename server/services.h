@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keys.h"
@@ -37,6 +39,8 @@ enum class Outcome {
   ImplausibleScore,
   NoSave,
   Conflict,
+  UnknownCode,
+  CodeExpired,
   Failed
 };
 
@@ -53,8 +57,8 @@ class Accounts {
 
   Outcome Register(Guest& out);
   Outcome SignIn(const std::string& player_id, const std::string& secret, std::string& token);
-  // Checks a bearer token; on Ok fills the player id.
-  Outcome Authenticate(const std::string& token, std::string& player_id) const;
+  // Checks a bearer token against its account; on Ok fills the player id.
+  Outcome Authenticate(const std::string& token, std::string& player_id);
   Outcome Profile(const std::string& player_id, std::string& display_name);
   int64_t TokenTtl() const { return ttl_; }
 
@@ -65,11 +69,44 @@ class Accounts {
   int64_t ttl_;
 };
 
+// Moving an account to another device: a one-time code, shown grouped in fours, that hands over
+// the account with a new secret.
+class Transfers {
+ public:
+  // The code's characters: digits and capitals that cannot be read as one another.
+  static constexpr std::string_view kAlphabet = "23456789ABCDEFGHJKMNPQRSTUVWXYZ";
+  static constexpr size_t kLength = 12;
+
+  Transfers(Store& store, const ServerKeys& keys, int64_t code_ttl)
+      : store_(store), code_key_(keys.code_key), secret_key_(keys.secret_key), ttl_(code_ttl) {}
+
+  // A new code for the account ("ABCD-EFGH-JKLM"), replacing its earlier one.
+  Outcome NewCode(const std::string& player_id, std::string& shown);
+  // Uses up a code (as Clean gives it): the account with a new secret, which retires the old
+  // secret and every token signed before.
+  Outcome Redeem(const std::string& code, Guest& out);
+  int64_t CodeTtl() const { return ttl_; }
+
+  // The code in `text` with case, spaces and dashes ignored; nullopt unless that leaves exactly
+  // kLength characters of kAlphabet.
+  static std::optional<std::string> Clean(std::string_view text);
+
+ private:
+  std::string Hash(const std::string& code) const;
+
+  Store& store_;
+  Key code_key_;
+  Key secret_key_;
+  int64_t ttl_;
+};
+
 class Stats {
  public:
-  // With a ceiling, a Gold post that rises faster than it allows is refused.
-  Stats(Store& store, Ranks& ranks, const ScoreCeiling* ceiling = nullptr)
-      : store_(store), ranks_(ranks), ceiling_(ceiling) {}
+  // With a ceiling, a Gold post above what an account of that age can have is refused.
+  // `now_micros` is the clock for account ages and reach times.
+  Stats(Store& store, Ranks& ranks, const ScoreCeiling* ceiling = nullptr,
+        std::function<int64_t()> now_micros = UnixMicros)
+      : store_(store), ranks_(ranks), ceiling_(ceiling), now_micros_(std::move(now_micros)) {}
 
   // Hands every stored row to the ranks (which rebuild if they need to) and continues the
   // sequence after the highest stored one.
@@ -83,13 +120,13 @@ class Stats {
                  int64_t& total);
 
  private:
-  // Whether `value` is a plausible rise over the player's stored best (or, before the first
-  // post, over nothing since the account was made); false on a failed read too.
+  // Whether the account may hold `value` at its age (or already holds as much).
   Outcome CheckRise(const std::string& player_id, int64_t value);
 
   Store& store_;
   Ranks& ranks_;
   const ScoreCeiling* ceiling_;
+  std::function<int64_t()> now_micros_;
   std::atomic<int64_t> next_seq_{1};
 };
 

@@ -159,6 +159,24 @@ bool Migrate(Connection& c, const std::vector<std::string>& migrations, std::str
   return true;
 }
 
+StoreStatus ReadAccount(Connection& c, const std::string& player_id, AccountRow& out) {
+  sqlite3_stmt* s = c.Prepare(
+      "SELECT secret_hash, display_name, created_at, token_generation FROM accounts "
+      "WHERE player_id = ?");
+  if (s == nullptr) return StoreStatus::Failed;
+  Bind(s, 1, player_id);
+  int rc = sqlite3_step(s);
+  if (rc == SQLITE_DONE) return StoreStatus::NotFound;
+  if (rc != SQLITE_ROW) return StoreStatus::Failed;
+  out.player_id = player_id;
+  out.secret_hash = ColumnBytes(s, 0);
+  out.display_name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+  out.created_at = sqlite3_column_int64(s, 2);
+  out.token_generation = sqlite3_column_int64(s, 3);
+  sqlite3_reset(s);
+  return StoreStatus::Ok;
+}
+
 }  // namespace
 
 class SqliteStore::Lease {
@@ -332,18 +350,51 @@ StoreStatus SqliteStore::CreateAccount(const AccountRow& account, int64_t create
 StoreStatus SqliteStore::FindAccount(const std::string& player_id, AccountRow& out) {
   Lease c(*this);
   if (!c) return StoreStatus::Failed;
-  sqlite3_stmt* s =
-      c->Prepare("SELECT secret_hash, display_name, created_at FROM accounts WHERE player_id = ?");
-  if (s == nullptr) return StoreStatus::Failed;
-  Bind(s, 1, player_id);
-  int rc = sqlite3_step(s);
-  if (rc == SQLITE_DONE) return StoreStatus::NotFound;
-  if (rc != SQLITE_ROW) return StoreStatus::Failed;
-  out.player_id = player_id;
-  out.secret_hash = ColumnBytes(s, 0);
-  out.display_name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-  out.created_at = sqlite3_column_int64(s, 2);
-  return StoreStatus::Ok;
+  return ReadAccount(*c, player_id, out);
+}
+
+StoreStatus SqliteStore::PutTransferCode(const std::string& player_id, const std::string& code_hash,
+                                         int64_t expires_at) {
+  return RunWrite([&](Connection& c) {
+    sqlite3_stmt* s = c.Prepare(
+        "INSERT INTO transfer_codes (player_id, code_hash, expires_at) VALUES (?, ?, ?) "
+        "ON CONFLICT (player_id) DO UPDATE SET code_hash = excluded.code_hash, "
+        "expires_at = excluded.expires_at");
+    if (s == nullptr) return StoreStatus::Failed;
+    Bind(s, 1, player_id);
+    BindBlob(s, 2, code_hash);
+    Bind(s, 3, expires_at);
+    if (sqlite3_step(s) == SQLITE_DONE) return StoreStatus::Ok;
+    if (sqlite3_extended_errcode(c.db) == SQLITE_CONSTRAINT_UNIQUE) return StoreStatus::Duplicate;
+    return StoreStatus::Failed;
+  });
+}
+
+StoreStatus SqliteStore::RedeemTransferCode(const std::string& code_hash, int64_t now,
+                                            const std::string& secret_hash, AccountRow& out) {
+  return RunWrite([&](Connection& c) {
+    sqlite3_stmt* s =
+        c.Prepare("SELECT player_id, expires_at FROM transfer_codes WHERE code_hash = ?");
+    if (s == nullptr) return StoreStatus::Failed;
+    BindBlob(s, 1, code_hash);
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) return StoreStatus::NotFound;
+    if (rc != SQLITE_ROW) return StoreStatus::Failed;
+    std::string player_id = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    if (sqlite3_column_int64(s, 1) <= now) return StoreStatus::Expired;
+    sqlite3_reset(s);
+    sqlite3_stmt* used = c.Prepare("DELETE FROM transfer_codes WHERE player_id = ?");
+    sqlite3_stmt* update = c.Prepare(
+        "UPDATE accounts SET secret_hash = ?, token_generation = token_generation + 1 "
+        "WHERE player_id = ?");
+    if (used == nullptr || update == nullptr) return StoreStatus::Failed;
+    Bind(used, 1, player_id);
+    BindBlob(update, 1, secret_hash);
+    Bind(update, 2, player_id);
+    if (sqlite3_step(used) != SQLITE_DONE || sqlite3_step(update) != SQLITE_DONE)
+      return StoreStatus::Failed;
+    return ReadAccount(c, player_id, out);
+  });
 }
 
 StoreStatus SqliteStore::PostBest(const std::string& player_id, const std::string& name,

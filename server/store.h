@@ -9,13 +9,15 @@
 
 namespace vs_server {
 
-enum class StoreStatus { Ok, Duplicate, Conflict, NotFound, Failed };
+enum class StoreStatus { Ok, Duplicate, Conflict, NotFound, Expired, Failed };
 
 struct AccountRow {
   std::string player_id;
   std::string secret_hash;  // raw bytes
   std::string display_name;
   int64_t created_at = 0;  // unix seconds
+  // Counts the account's secret changes; a token signed for an earlier one is no longer good.
+  int64_t token_generation = 0;
 };
 
 struct StatRow {
@@ -45,6 +47,16 @@ class Store {
 
   virtual StoreStatus CreateAccount(const AccountRow& account, int64_t created_at) = 0;
   virtual StoreStatus FindAccount(const std::string& player_id, AccountRow& out) = 0;
+
+  // Gives the account the transfer code with this keyed hash, replacing its earlier one;
+  // Duplicate when another account's code has the same hash.
+  virtual StoreStatus PutTransferCode(const std::string& player_id, const std::string& code_hash,
+                                      int64_t expires_at) = 0;
+  // Uses the code up: its account takes `secret_hash` and the next token generation, and `out`
+  // receives the account as it is then. NotFound when no code has the hash; Expired, changing
+  // nothing, when the code ran out at or before `now`.
+  virtual StoreStatus RedeemTransferCode(const std::string& code_hash, int64_t now,
+                                         const std::string& secret_hash, AccountRow& out) = 0;
 
   // Keeps the higher of the stored and the posted value; the reach time moves only when the
   // value rises. `out` receives the row as stored afterwards.

@@ -8,8 +8,11 @@ namespace vs_server {
 
 namespace {
 
-std::string SignedText(const std::string& player_id, const std::string& expiry) {
-  return "v1." + player_id + "." + expiry;
+// Generation 0 signs the text tokens had before generations, so those stay good.
+std::string SignedText(const std::string& player_id, const std::string& expiry,
+                       int64_t generation) {
+  std::string text = "v1." + player_id + "." + expiry;
+  return generation == 0 ? text : text + "." + std::to_string(generation);
 }
 
 bool AllDigits(const std::string& s, size_t max) {
@@ -21,16 +24,24 @@ bool AllDigits(const std::string& s, size_t max) {
 
 }  // namespace
 
-std::string TokenSigner::Sign(const std::string& player_id, int64_t expires_at) const {
+std::string TokenSigner::Sign(const std::string& player_id, int64_t expires_at,
+                              int64_t generation) const {
   std::string expiry = std::to_string(expires_at);
-  std::string text = SignedText(player_id, expiry);
+  std::string text = SignedText(player_id, expiry, generation);
   unsigned char mac[crypto_auth_hmacsha256_BYTES];
   crypto_auth_hmacsha256(mac, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                          hmac_key.data());
   return player_id + "." + expiry + "." + ToHex(mac, sizeof mac);
 }
 
-TokenCheck TokenSigner::Verify(const std::string& token, int64_t now,
+bool TokenSigner::Claimed(const std::string& token, std::string& player_id) {
+  size_t dot = token.find('.');
+  if (dot == std::string::npos || !AllDigits(token.substr(0, dot), 12)) return false;
+  player_id = token.substr(0, dot);
+  return true;
+}
+
+TokenCheck TokenSigner::Verify(const std::string& token, int64_t now, int64_t generation,
                                std::string& player_id) const {
   size_t first = token.find('.');
   if (first == std::string::npos) return TokenCheck::Invalid;
@@ -41,7 +52,7 @@ TokenCheck TokenSigner::Verify(const std::string& token, int64_t now,
   if (!AllDigits(id, 12) || !AllDigits(expiry, 18)) return TokenCheck::Invalid;
   unsigned char mac[crypto_auth_hmacsha256_BYTES];
   if (!FromHex(token.substr(second + 1), mac, sizeof mac)) return TokenCheck::Invalid;
-  std::string text = SignedText(id, expiry);
+  std::string text = SignedText(id, expiry, generation);
   if (crypto_auth_hmacsha256_verify(mac, reinterpret_cast<const unsigned char*>(text.data()),
                                     text.size(), hmac_key.data()) != 0)
     return TokenCheck::Invalid;

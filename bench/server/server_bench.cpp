@@ -121,7 +121,7 @@ void BM_TokenVerify(benchmark::State& state) {
   signer.hmac_key.fill(5);
   std::string token = signer.Sign("4821937", 2000000000);
   std::string id;
-  for (auto _ : state) benchmark::DoNotOptimize(signer.Verify(token, 1, id));
+  for (auto _ : state) benchmark::DoNotOptimize(signer.Verify(token, 1, 0, id));
 }
 BENCHMARK(BM_TokenVerify);
 

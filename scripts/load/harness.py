@@ -19,7 +19,7 @@ BUILD = os.path.join(ROOT, "build", "rel")
 SERVER = os.path.join(BUILD, "server", "veinstrike-server")
 SEED = os.path.join(BUILD, "server", "veinstrike-seed")
 PG_BIN = "/usr/lib/postgresql/15/bin"
-NO_LIMITS = ["--rate-ip", "0", "--rate-register", "0", "--rate-account", "0"]
+NO_LIMITS = ["--rate-ip", "0", "--rate-register", "0", "--rate-account", "0", "--rate-sign-in", "0"]
 
 
 def say(text):

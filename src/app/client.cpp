@@ -79,10 +79,10 @@ class DesktopInput {
     back_ = false;
     Vec2 move = Keys(GLFW_KEY_A, GLFW_KEY_D, GLFW_KEY_S, GLFW_KEY_W) +
                 Keys(GLFW_KEY_LEFT, GLFW_KEY_RIGHT, GLFW_KEY_DOWN, GLFW_KEY_UP);
-    Drive(game_.left_stick, move, left_driven_);
+    Drive(game_.registry.player->Left_Joystick, move, left_driven_);
     Vec2 aim = Keys(GLFW_KEY_J, GLFW_KEY_L, GLFW_KEY_K, GLFW_KEY_I);
     if (mouse_aim_) aim = MouseAim();
-    Drive(game_.right_stick, aim, right_driven_);
+    Drive(game_.registry.player->Right_Joystick, aim, right_driven_);
   }
 
  private:
@@ -123,7 +123,7 @@ class DesktopInput {
   // player reads sticks in the camera's heading.
   Vec2 MouseAim() const {
     if (!camera_.valid) return Vec2(0.f);
-    Vec3 player = game_.player->transform().position();
+    Vec3 player = game_.registry.player->transform().position();
     Vec3 target;
     if (!camera_.GroundPoint(CursorPixels(), player.y + 0.5f, target)) return Vec2(0.f);
     Vec2 d(target.x - player.x, target.z - player.z);

@@ -112,8 +112,9 @@ void main() {
 }
 )";
 
-// The interface shader's repeated pictures know the atlas's cell size.
+// The interface shader's repeated pictures know the atlas's cell size, its glyphs the texel.
 static_assert(PictureAtlas::kCell == 128 && PictureAtlas::kSize == 2048);
+static_assert(GlyphCache::kTexelBytes == 2 && GlyphCache::kDistanceUnit == 8.f);
 
 const char* kUiVs = R"(#version 300 es
 layout(location = 0) in vec2 a_position;
@@ -159,12 +160,13 @@ void main() {
   int mode = int(v_shape.w + 0.5);
   vec4 color = vec4(v_color.rgb * v_color.a, v_color.a);
   if (mode == 2) {
-    float field = texture(u_glyphs, v_uv).r;
-    float w = max(fwidth(field) * 0.75, 1e-4);
-    float edge = 128.0 / 255.0 - v_params.y;
-    float fill = smoothstep(edge - w, edge + w, field);
+    // Coverage as the font rasteriser made it at this size; the outline from the distance
+    // outside the glyph (kDistanceUnit texel values a pixel), both in raster pixels.
+    vec2 texel = texture(u_glyphs, v_uv).rg;
+    float fill = texel.r;
+    float outside = texel.g * (255.0 / 8.0);
     vec4 line = vec4(v_outline.rgb * v_outline.a, v_outline.a);
-    float outer = v_params.x > 0.0 ? smoothstep(edge - v_params.x - w, edge - v_params.x + w, field) : 0.0;
+    float outer = v_params.x > 0.0 ? clamp(v_params.x + 0.5 - outside, 0.0, 1.0) : 0.0;
     o_color = mix(line * outer, color, fill);
     return;
   }
@@ -359,7 +361,7 @@ bool Renderer::Init(std::string& error) {
 
   const uint8_t white[4] = {255, 255, 255, 255};
   white_texture_ = MakeTexture(GL_RGBA8, 1, 1, GL_RGBA, white, GL_REPEAT);
-  glyph_texture_ = MakeTexture(GL_R8, GlyphCache::kAtlasSize, GlyphCache::kAtlasSize, GL_RED,
+  glyph_texture_ = MakeTexture(GL_RG8, GlyphCache::kAtlasSize, GlyphCache::kAtlasSize, GL_RG,
                                nullptr, GL_CLAMP_TO_EDGE);
   picture_texture_ = MakeTexture(GL_RGBA8, PictureAtlas::kSize, PictureAtlas::kSize, GL_RGBA,
                                  nullptr, GL_CLAMP_TO_EDGE);
@@ -405,9 +407,10 @@ void Renderer::UploadAtlases(FrameBuilder& frame) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (glyphs.dirtyEnd() > glyphs.dirtyBegin()) {
     glBindTexture(GL_TEXTURE_2D, glyph_texture_);
+    size_t row_bytes = size_t(GlyphCache::kAtlasSize) * GlyphCache::kTexelBytes;
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, glyphs.dirtyBegin(), GlyphCache::kAtlasSize,
-                    glyphs.dirtyEnd() - glyphs.dirtyBegin(), GL_RED, GL_UNSIGNED_BYTE,
-                    glyphs.pixels().data() + size_t(glyphs.dirtyBegin()) * GlyphCache::kAtlasSize);
+                    glyphs.dirtyEnd() - glyphs.dirtyBegin(), GL_RG, GL_UNSIGNED_BYTE,
+                    glyphs.pixels().data() + size_t(glyphs.dirtyBegin()) * row_bytes);
     glyphs.ClearDirty();
   }
   PictureAtlas& pictures = frame.pictures();

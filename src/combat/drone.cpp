@@ -63,7 +63,9 @@ void Drone_Bullet::OnTriggerEnter(Collider&) {
     if (auto* effect = fx->GetComponent<Bullet_FX>()) effect->Init(pos, Weapon_num);
   }
   is_Destroy = true;
-  game.sfx->Play(Weapon_num < 5 ? SFX_type::Drone_Normal : SFX_type::Drone_Cannon);
+  // The skins follow the pictures: the Normal drones' first.
+  game.sfx->Play(Weapon_num < drone_kinds::kGradeCount ? SFX_type::Drone_Normal
+                                                       : SFX_type::Drone_Cannon);
   gameObject()->SetActive(false);
 }
 
@@ -147,7 +149,7 @@ void Drone::Balance_Reload(int DroneDegree, int /*StarNum: already in the number
   Drone_Degree = DroneDegree;
   const int t = int(type);
   ShowOnly(Base_obj, t);
-  const int turret = DroneDegree + 5 * t;
+  const int turret = drone_kinds::PictureIndex(type, DroneDegree);
   ShowOnly(Turret_obj, turret);
   if (t >= 0 && t < int(Base_obj.size()))
     drone_mesh = Base_obj[size_t(t)]->GetComponentInChildren<MeshRenderer>();
@@ -238,8 +240,8 @@ void Drone::Attack() {
   GameObject* o = polling_m->Object_Polling(Objects_Type::Drone_Bullet);
   bullet = o ? o->GetComponent<Drone_Bullet>() : nullptr;
   if (bullet) {
-    bullet->Init(Drone_Degree + 5 * int(type), Shoot_trans->position(), Shoot_trans->forward(), dmg,
-                 Boom_range, str, cri);
+    bullet->Init(drone_kinds::PictureIndex(type, Drone_Degree), Shoot_trans->position(),
+                 Shoot_trans->forward(), dmg, Boom_range, str, cri);
   }
   shots_fired_++;
   sfx->Play(type == Drone_type::Normal ? SFX_type::Drone_Normal : SFX_type::Drone_Cannon);

@@ -2,6 +2,7 @@
 // grows and never refuses: the (n + 1)-th request of a kind takes over the oldest object.
 #pragma once
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,26 @@ enum class Objects_Type : int {
   Alert = 5,
   SFX = 6,
 };
-inline constexpr int kObjectsTypeCount = 7;
+
+// One row per kind, in Objects_Type order: its name is the pool's label and its key among the
+// content's pool sizes.
+struct PoolKind {
+  Objects_Type type;
+  const char* name;
+};
+inline constexpr PoolKind kPoolKinds[] = {
+    {Objects_Type::Bullet, "Bullet"},     {Objects_Type::Bullet_FX, "Bullet_FX"},
+    {Objects_Type::Dust_FX, "Dust_FX"},   {Objects_Type::Drone_Bullet, "Drone_Bullet"},
+    {Objects_Type::Drone_FX, "Drone_FX"}, {Objects_Type::Alert, "Alert"},
+    {Objects_Type::SFX, "SFX"},
+};
+inline constexpr int kObjectsTypeCount = int(std::size(kPoolKinds));
+static_assert(kObjectsTypeCount == 7, "seven kinds of pooled object");
+static_assert([] {
+  for (int i = 0; i < kObjectsTypeCount; i++)
+    if (int(kPoolKinds[i].type) != i) return false;
+  return true;
+}());
 
 struct Object_struct {
   std::string Object_str;

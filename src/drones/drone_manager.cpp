@@ -52,14 +52,14 @@ bool ParseNumber(std::string_view text, T& out) {
 }  // namespace
 
 std::vector<Drone_Inform> Drone_manager::EmptyTable() {
-  static constexpr std::array<const char*, 3> kTypes = {"Normal", "Cannon", "Laser"};
-  std::vector<Drone_Inform> table(3);
-  for (int t = 0; t < 3; t++) {
-    table[size_t(t)].Type = kTypes[size_t(t)];
-    for (int g = 0; g < 5; g++) {
+  std::vector<Drone_Inform> table(drone_kinds::kTypeCount);
+  for (int t = 0; t < drone_kinds::kTypeCount; t++) {
+    table[size_t(t)].Type = drone_kinds::kTypes[t].label;
+    for (int g = 0; g < drone_kinds::kGradeCount; g++) {
       Degree_List& d = table[size_t(t)].degree_inform[size_t(g)];
       d.Degree = std::to_string(g);
-      for (int s = 0; s < 4; s++) d.Drone_inform[size_t(s)].Star = std::to_string(s);
+      for (int s = 0; s < drone_kinds::kStarCount; s++)
+        d.Drone_inform[size_t(s)].Star = std::to_string(s);
     }
   }
   return table;
@@ -70,21 +70,25 @@ bool Drone_manager::ParseTable(const std::string& text, std::vector<Drone_Inform
   std::string_view rest(text);
   // Editors and spreadsheet exports may put a byte-order mark in front of the first value.
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
-  for (int r = 0; r < 15; r++) {
+  // One row per type and grade, three values per star.
+  constexpr int kRows = drone_kinds::kTypeCount * drone_kinds::kGradeCount;
+  constexpr int kColumns = 3 * drone_kinds::kStarCount;
+  for (int r = 0; r < kRows; r++) {
     if (rest.empty()) return false;
     size_t nl = rest.find('\n');
     std::string_view row = rest.substr(0, nl);
     rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
-    std::array<std::string_view, 12> cols{};
+    std::array<std::string_view, kColumns> cols{};
     int n = 0;
-    while (n < 12) {
+    while (n < kColumns) {
       size_t tab = row.find('\t');
       cols[size_t(n++)] = row.substr(0, tab);
       if (tab == std::string_view::npos) break;
       row.remove_prefix(tab + 1);
     }
-    Degree_List& grade = table[size_t(r / 5)].degree_inform[size_t(r % 5)];
-    for (int s = 0; s < 4; s++) {
+    Degree_List& grade = table[size_t(r / drone_kinds::kGradeCount)]
+                             .degree_inform[size_t(r % drone_kinds::kGradeCount)];
+    for (int s = 0; s < drone_kinds::kStarCount; s++) {
       int dmg = 0, boom = 0;
       float cool = 0.f;
       // The power rating divides by the interval, and a drone without one would fire every
@@ -103,7 +107,7 @@ bool Drone_manager::ParseTable(const std::string& text, std::vector<Drone_Inform
 
 void Drone_manager::Awake() {
   Registry(*this).drone_m = this;
-  if (Drone_s.size() != 3) Drone_s = EmptyTable();
+  if (Drone_s.size() != size_t(drone_kinds::kTypeCount)) Drone_s = EmptyTable();
   // The table ships with the game; a damaged copy leaves the affected drones at zero values.
   ParseTable(resources::LoadText(Registry(*this).asset_dir, "Drone").value_or(std::string()),
              Drone_s);
@@ -225,7 +229,7 @@ void Drone_manager::ItemInform_Panel_Open(const Item_inform& item) {
     Fusion_txt->SetText(std::to_string(count) + " / " + std::to_string(kFusionCount));
     Fusion_txt->color = count < kFusionCount ? kPriceShort : Color(1.f);
   }
-  if (FusionBtn_obj) FusionBtn_obj->SetActive(item.Star < 3);
+  if (FusionBtn_obj) FusionBtn_obj->SetActive(item.Star < drone_kinds::kStarCount - 1);
   if (Unlocked_obj) Unlocked_obj->SetActive(count > 0);
   if (Locked_obj) Locked_obj->SetActive(count == 0);
   See_infrom = item;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "drones/drone_kinds.h"
 #include "platform/big_number.h"
 #include "platform/object.h"
 #include "platform/widgets.h"
@@ -18,15 +19,6 @@ class Drone;
 class Drone_Item;
 class Drone_Slot;
 class Drone_SelectSlot;
-
-enum class Drone_type : int { Normal = 0, Cannon = 1, Laser = 2, Null = 3 };
-
-struct Item_inform {
-  Drone_type type = Drone_type::Null;
-  int Degree = 0;
-  int Star = 0;
-  friend bool operator==(const Item_inform&, const Item_inform&) = default;
-};
 
 struct balance_inform {
   std::string Star;
@@ -45,27 +37,27 @@ struct balance_inform {
 
 struct Degree_List {
   std::string Degree;
-  std::array<balance_inform, 4> Drone_inform;
+  std::array<balance_inform, drone_kinds::kStarCount> Drone_inform;
   friend bool operator==(const Degree_List&, const Degree_List&) = default;
 };
 
 struct Drone_Inform {
   std::string Type;
-  std::array<Degree_List, 5> degree_inform;
+  std::array<Degree_List, drone_kinds::kGradeCount> degree_inform;
   friend bool operator==(const Drone_Inform&, const Drone_Inform&) = default;
 };
 
 class Drone_manager : public Component {
  public:
   static constexpr int kSlots = 5;
-  static constexpr int kKinds = 60;  // 3 types x 5 grades x 4 stars
+  static constexpr int kKinds = drone_kinds::kKindCount;
   static constexpr int kFusionCount = 5;
 
   std::vector<Drone_Inform> Drone_s;
   std::vector<Item_inform> Selected_Item;
   std::vector<bool> Slot_Unlock;
   std::array<Drone*, kSlots> drone_list{};
-  std::vector<std::string> Drone_sprites;  // type * 5 + grade
+  std::vector<std::string> Drone_sprites;  // by drone_kinds::PictureIndex
   std::vector<std::string> Degree_sprites;
   std::array<Drone_Item*, kKinds> drone_items{};  // by Item_index
 
@@ -107,14 +99,12 @@ class Drone_manager : public Component {
   // Fills the balance values of the table from the "Drone" text; counts are kept. Returns false
   // when a row or value is missing or malformed (those cells keep their values).
   static bool ParseTable(const std::string& text, std::vector<Drone_Inform>& table);
-  // The table's fixed 3 x 5 x 4 shape with its labels and zero values.
+  // The table's fixed shape (types x grades x stars) with its labels and zero values.
   static std::vector<Drone_Inform> EmptyTable();
 
   // The inventory card of a kind: ordered by grade, then type, then star.
-  static int Item_index(const Item_inform& i) { return i.Star + 4 * int(i.type) + 12 * i.Degree; }
-  static Item_inform Item_at(int index) {
-    return {Drone_type(index % 12 / 4), index / 12, index % 4};
-  }
+  static int Item_index(const Item_inform& i) { return drone_kinds::CardIndex(i); }
+  static Item_inform Item_at(int index) { return drone_kinds::CardKind(index); }
 
   int Drone_Gasu_return(const Item_inform& inform) const { return Cell(inform).Item_Gasu; }
   void Drone_Item_Add(const Item_inform& inform);
@@ -124,7 +114,7 @@ class Drone_manager : public Component {
   int BoomRange_return(const Item_inform& i) const { return Cell(i).Boom_range; }
   BigNumber Damage_return(const Item_inform& i) const;
   const std::string& Drone_Sprite(const Item_inform& i) const {
-    return Drone_sprites[size_t(int(i.type) * 5 + i.Degree)];
+    return Drone_sprites[size_t(drone_kinds::PictureIndex(i.type, i.Degree))];
   }
   int Selected_Gasu_return() const;
   BigNumber Power_return() const;

@@ -78,7 +78,7 @@ void Shop_manager::Reveal_Step() {
 
 Item_inform Shop_manager::Drone_Draw(int Draw_Lv) {
   int grade = Draw_DroneDegree(Draw_Lv);
-  auto type = Drone_type(scene().random().Range(0, 3));
+  auto type = Drone_type(scene().random().Range(0, drone_kinds::kTypeCount));
   Item_inform item{type, grade, 0};
   Registry(*this).drone_m->Drone_Item_Add(item);
   return item;

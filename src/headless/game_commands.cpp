@@ -52,21 +52,21 @@ std::string Give(GameScene& g, Console::Args args) {
       return "bad dia amount '" + args[1] + "'";
     }
     // The count is an int: a gift that would carry it past its range is refused, not wrapped.
-    const long long total = g.gamemanager->Dia + n;
+    const long long total = g.registry.gamemanager->Dia + n;
     if (total < std::numeric_limits<int>::min() || total > std::numeric_limits<int>::max()) {
       return "bad dia amount '" + args[1] + "': dia would pass " +
              std::to_string(total < 0 ? std::numeric_limits<int>::min()
                                       : std::numeric_limits<int>::max());
     }
-    g.gamemanager->Get_Dia(int(n));
+    g.registry.gamemanager->Get_Dia(int(n));
     return {};
   }
   std::optional<BigNumber> amount = GiftAmount(args[1], error);
   if (!amount) return error;
   if (args[0] == "gold") {
-    g.gamemanager->Get_RealGold(*amount);
+    g.registry.gamemanager->Get_RealGold(*amount);
   } else if (args[0] == "ruby") {
-    g.gamemanager->Get_Ruby(*amount);
+    g.registry.gamemanager->Get_Ruby(*amount);
   } else {
     return "unknown currency '" + args[0] + "'";
   }
@@ -75,8 +75,8 @@ std::string Give(GameScene& g, Console::Args args) {
 
 std::string StickCommand(GameScene& g, Console::Args args) {
   if (args.size() != 3) return "usage: stick left|right X Y";
-  VirtualJoystick* stick = args[0] == "left"    ? g.left_stick
-                           : args[0] == "right" ? g.right_stick
+  VirtualJoystick* stick = args[0] == "left"    ? g.registry.player->Left_Joystick
+                           : args[0] == "right" ? g.registry.player->Right_Joystick
                                                 : nullptr;
   if (!stick) return "unknown stick '" + args[0] + "'";
   float x, y;
@@ -133,7 +133,7 @@ void RegisterGameCommands(Console& console, GameScene& g) {
                      if (args.size() != 1) return std::string("usage: mode NAME");
                      std::optional<GameMode> mode = GameModeFromName(args[0]);
                      if (!mode) return "unknown mode '" + args[0] + "'";
-                     g.gamemanager->GameMode_Change(*mode);
+                     g.registry.gamemanager->GameMode_Change(*mode);
                      return std::string();
                    });
   console.Register("popup", "popup MODE INDEX open|close", [&g](Console::Args args, std::ostream&) {
@@ -148,14 +148,14 @@ void RegisterGameCommands(Console& console, GameScene& g) {
       return "bad popup index '" + args[1] + "'";
     }
     // The game ignores such an address without a word; the console says so.
-    int count = g.ui->PopupCount(*mode);
+    int count = g.registry.ui_m->PopupCount(*mode);
     if (index < 0 || index >= count) {
       return "no popup " + args[1] + " in " + args[0] + " (it has " + std::to_string(count) + ")";
     }
     if (args[2] == "open") {
-      g.ui->ShowPopup(*mode, int(index));
+      g.registry.ui_m->ShowPopup(*mode, int(index));
     } else {
-      g.ui->ClosePopup(*mode, int(index));
+      g.registry.ui_m->ClosePopup(*mode, int(index));
     }
     return std::string();
   });
@@ -163,7 +163,7 @@ void RegisterGameCommands(Console& console, GameScene& g) {
     if (args.empty()) return std::string("usage: alert TEXT");
     std::string text = args[0];
     for (size_t i = 1; i < args.size(); i++) text += " " + args[i];
-    g.ui->Alert(text);
+    g.registry.ui_m->Alert(text);
     return std::string();
   });
   console.Register("back", "back", [&g](Console::Args args, std::ostream&) {

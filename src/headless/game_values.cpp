@@ -65,14 +65,6 @@ void ForEachShown(Scene& scene, F&& f) {
   }
 }
 
-const char* ClipName(int clip) {
-  static constexpr const char* kNames[] = {
-      "Gun",    "Drone_Normal", "Drone_Cannon", "Gun_Fx",  "Drone_Normal_Fx", "Drone_Cannon_Fx",
-      "Button", "Upgrade",      "Draw",         "Select",  "UnSelect",        "S_Upgrade",
-      "Tik",    "Rebirth",      "Bonus",        "MainBGM", "ContentsBGM",     "LoginBGM"};
-  return clip >= 0 && clip < int(std::size(kNames)) ? kNames[clip] : "?";
-}
-
 }  // namespace
 
 std::string OreAt(GameScene& g, float x, float z) {
@@ -81,7 +73,7 @@ std::string OreAt(GameScene& g, float x, float z) {
   int n = g.scene.physics().OverlapSphere(Vec3(x, 0.25f, z), 0.01f, hits,
                                           LayerBit(g.content.layers.ore));
   auto describe = [&g](const auto& ore) {
-    const std::string& name = g.mine->Ore_name[size_t(ore.Ore_num)];
+    const std::string& name = g.registry.mine_m->Ore_name[size_t(ore.Ore_num)];
     return "kind " + std::to_string(ore.Ore_num) + " (" + name + ") health " +
            Show(ore.Health_now) + " of " + Show(ore.Health_max);
   };
@@ -95,7 +87,7 @@ std::string OreAt(GameScene& g, float x, float z) {
 }
 
 GameValues::GameValues(GameScene& g) : g_(g) {
-  Gamemanager& gm = *g.gamemanager;
+  Gamemanager& gm = *g.registry.gamemanager;
   getters_ = {
       {"gold", [&gm] { return Show(gm.Gold); }},
       {"accum_gold", [&gm] { return Show(gm.Accum_Gold); }},
@@ -106,29 +98,29 @@ GameValues::GameValues(GameScene& g) : g_(g) {
       {"power", [&gm] { return Show(gm.Power); }},
       {"mode", [&gm] { return std::string(GameModeName(gm.gameMode)); }},
       {"is_gaming", [&gm] { return std::string(gm.is_gaming ? "true" : "false"); }},
-      {"stage", [&g] { return std::to_string(g.mine->Stage_num); }},
-      {"active_ores", [&g] { return std::to_string(ActiveOres(*g.mine)); }},
-      {"chunks", [&g] { return std::to_string(g.mine->Spawned_Grid.size()); }},
+      {"stage", [&g] { return std::to_string(g.registry.mine_m->Stage_num); }},
+      {"active_ores", [&g] { return std::to_string(ActiveOres(*g.registry.mine_m)); }},
+      {"chunks", [&g] { return std::to_string(g.registry.mine_m->Spawned_Grid.size()); }},
       {"save_writes", [&g] { return std::to_string(g.saves->writes()); }},
   };
   for (int i = 0; i < 3; i++) {
     getters_["upgrade." + std::to_string(i)] = [&g, i] {
-      return std::to_string(g.upgrade->Upgrade_list[size_t(i)].Lv);
+      return std::to_string(g.registry.upgrade_m->Upgrade_list[size_t(i)].Lv);
     };
   }
-  for (int i = 0; i < int(g.weapon->weapons.size()); i++) {
+  for (int i = 0; i < int(g.registry.weapon_m->weapons.size()); i++) {
     getters_["weapon." + std::to_string(i)] = [&g, i] {
-      return std::to_string(g.weapon->weapons[size_t(i)].Lv);
+      return std::to_string(g.registry.weapon_m->weapons[size_t(i)].Lv);
     };
   }
   for (int i = 0; i < kInforceCount; i++) {
     getters_["inforce." + std::to_string(i)] = [&g, i] {
-      return std::to_string(g.inforce->inforce_list[size_t(i)].Lv);
+      return std::to_string(g.registry.inforce_m->inforce_list[size_t(i)].Lv);
     };
   }
-  for (int i = 0; i < int(g.mine->Ore_Accum.size()); i++) {
+  for (int i = 0; i < int(g.registry.mine_m->Ore_Accum.size()); i++) {
     getters_["ore." + std::to_string(i)] = [&g, i] {
-      return std::to_string(g.mine->Ore_Accum[size_t(i)]);
+      return std::to_string(g.registry.mine_m->Ore_Accum[size_t(i)]);
     };
   }
   AddPlayerValues();
@@ -167,6 +159,27 @@ void GameValues::AddOnlineValues() {
   getters_["cloud.version"] = [&l] {
     return l.cloud_version() ? std::to_string(*l.cloud_version()) : std::string("unknown");
   };
+  auto or_none = [](const std::string& s) { return s.empty() ? std::string("none") : s; };
+  getters_["login.message"] = [&l, or_none] { return or_none(l.message()); };
+  getters_["login.kept"] = [&l] {
+    return l.kept_account() ? l.kept_account()->My_Email : std::string("none");
+  };
+  getters_["login.ask"] = [&l] {
+    const Login_Question& q = l.question();
+    if (q.text.empty()) return std::string("none");
+    std::string line = q.text;
+    for (size_t i = 0; i < q.choices.size(); i++)
+      line += " [" + std::to_string(i + 1) + " " + q.choices[i] + "]";
+    return line;
+  };
+  getters_["transfer.code"] = [&l, or_none] { return or_none(l.transfer_code()); };
+  getters_["transfer.expires"] = [&l] {
+    return l.transfer_code().empty() ? std::string("none")
+                                     : std::to_string(l.transfer_expires_in());
+  };
+  getters_["transfer.entry"] = [&l, or_none] {
+    return or_none(Login::TransferCodeText(l.transfer_entry()));
+  };
 }
 
 void GameValues::AddBossValues() {
@@ -198,7 +211,7 @@ void GameValues::AddBossValues() {
 }
 
 void GameValues::AddGoldBoxValues() {
-  GoldBox_manager& m = *g_.goldbox;
+  GoldBox_manager& m = *g_.registry.goldbox_m;
   getters_["goldbox.time"] = [&m] { return Show(m.TimeLimit_now); };
   getters_["goldbox.time_text"] = [&m] {
     return "\"" + (m.TimeLimit_txt ? m.TimeLimit_txt->text : std::string()) + "\"";
@@ -228,7 +241,7 @@ void GameValues::AddGoldBoxValues() {
 
 void GameValues::AddPlayerValues() {
   GameScene& g = g_;
-  Player& p = *g.player;
+  Player& p = *g.registry.player;
   getters_["player_pos"] = [&p] {
     Vec3 at = p.transform().position();
     return Show(at.x) + " " + Show(at.z);
@@ -236,7 +249,7 @@ void GameValues::AddPlayerValues() {
   getters_["shots"] = [&p] { return std::to_string(p.shotsFired()); };
   getters_["damage"] = [&p] { return Show(p.Damage); };
   getters_["attack_cool"] = [&p] { return Show(p.Max_Attack_cool); };
-  getters_["selected_weapon"] = [&g] { return std::to_string(g.weapon->Selected_num); };
+  getters_["selected_weapon"] = [&g] { return std::to_string(g.registry.weapon_m->Selected_num); };
   // Degrees on the ground, 0 along +z and growing clockwise seen from above, as the headings of
   // the world.
   getters_["facing"] = [&p] { return Show(math::HeadingOf(p.Skin_trans->forward())); };
@@ -252,8 +265,7 @@ void GameValues::AddPlayerValues() {
 }
 
 void GameValues::AddDroneCollectionValues() {
-  static constexpr const char* kTypes[] = {"Normal", "Cannon", "Laser"};
-  Drone_manager& d = *g_.drone;
+  Drone_manager& d = *g_.registry.drone_m;
   // drone_count.TYPE.GRADE.STAR: owned and not in a slot.
   for (int i = 0; i < Drone_manager::kKinds; i++) {
     const Item_inform item = Drone_manager::Item_at(i);
@@ -266,15 +278,15 @@ void GameValues::AddDroneCollectionValues() {
     getters_["slot." + std::to_string(k)] = [&d, k] {
       const Item_inform& item = d.Selected_Item[size_t(k)];
       if (item.type == Drone_type::Null) return std::string("empty");
-      return std::string(kTypes[int(item.type)]) + " grade " + std::to_string(item.Degree) +
-             " star " + std::to_string(item.Star);
+      return std::string(drone_kinds::TypeLabel(item.type)) + " grade " +
+             std::to_string(item.Degree) + " star " + std::to_string(item.Star);
     };
     getters_["slot_unlocked." + std::to_string(k)] = [&d, k] {
       return std::string(d.Slot_Unlock[size_t(k)] ? "true" : "false");
     };
   }
   getters_["drone_power"] = [&d] { return Show(d.Power_return()); };
-  Gamemanager& gm = *g_.gamemanager;
+  Gamemanager& gm = *g_.registry.gamemanager;
   getters_["player_power"] = [&gm] { return Show(gm.Player_Power); };
 }
 
@@ -302,7 +314,7 @@ void GameValues::AddInterfaceValues() {
     });
     return List(lines);
   };
-  Gamemanager& gm = *g_.gamemanager;
+  Gamemanager& gm = *g_.registry.gamemanager;
   getters_["floating"] = [&gm] {
     std::vector<std::string> lines;
     for (const FloatingText* system : {gm.text_system, gm.gold_system}) {
@@ -320,7 +332,7 @@ void GameValues::AddInterfaceValues() {
 }
 
 void GameValues::AddCombatDroneValues() {
-  const std::array<Drone*, Drone_manager::kSlots>& drones = g_.drone->drone_list;
+  const std::array<Drone*, Drone_manager::kSlots>& drones = g_.registry.drone_m->drone_list;
   // A drone's values as last loaded, while its slot holds a drone.
   auto each = [&](const char* name, std::string (*show)(const Drone&)) {
     for (int k = 0; k < Drone_manager::kSlots; k++) {
@@ -332,8 +344,7 @@ void GameValues::AddCombatDroneValues() {
     }
   };
   each("type", [](const Drone& d) {
-    static constexpr const char* kTypes[] = {"Normal", "Cannon", "Laser", "Null"};
-    return std::string(kTypes[int(d.type) & 3]) + " grade " + std::to_string(d.Drone_Degree);
+    return std::string(drone_kinds::TypeLabel(d.type)) + " grade " + std::to_string(d.Drone_Degree);
   });
   each("damage", [](const Drone& d) { return Show(d.Damage); });
   each("cri_damage", [](const Drone& d) { return Show(d.Cri_Dmg); });
@@ -349,7 +360,7 @@ void GameValues::AddCombatDroneValues() {
 }
 
 void GameValues::AddRewardValues() {
-  Reward_manager& r = *g_.reward;
+  Reward_manager& r = *g_.registry.reward_m;
   getters_["bonus"] = [&r] { return Show(r.Bonus_value); };
   getters_["bonus_shown"] = [&r] {
     return std::string(r.Bonus_panel_obj && r.Bonus_panel_obj->activeInHierarchy() ? "true"
@@ -418,8 +429,8 @@ std::string GameValues::SoundsSinceLastCall() {
   sounds_seen_ = recording->totalPlays();
   std::vector<std::string> lines;
   for (size_t i = recent.size() - size_t(fresh); i < recent.size(); i++) {
-    lines.push_back(std::string(ClipName(recent[i].clip)) + " volume " + Show(recent[i].volume) +
-                    " frame " + std::to_string(recent[i].frame));
+    lines.push_back(std::string(sound_bank::ClipName(recent[i].clip)) + " volume " +
+                    Show(recent[i].volume) + " frame " + std::to_string(recent[i].frame));
   }
   return List(lines);
 }

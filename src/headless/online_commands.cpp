@@ -49,6 +49,36 @@ std::string Cloud(GameScene& g, Console::Args args) {
   return {};
 }
 
+// The open question's button N (from 1, as the buttons are laid out).
+std::string AnswerQuestion(GameScene& g, Console::Args args) {
+  Login& login = *g.registry.login;
+  long long n = 0;
+  if (args.size() != 1 || !console_args::ParseInt(args[0], n)) return "usage: answer N";
+  int choices = int(login.question().choices.size());
+  if (choices == 0) return "failed: nothing is asked";
+  if (n < 1 || n > choices)
+    return "no choice " + args[0] + " (1 to " + std::to_string(choices) + ")";
+  login.Answer(int(n - 1));
+  return {};
+}
+
+std::string Transfer(GameScene& g, Console::Args args) {
+  Login& login = *g.registry.login;
+  if (args.size() == 1 && args[0] == "code") {
+    login.Transfer_Code_Request();
+    return {};
+  }
+  if (args.size() >= 2 && args[0] == "redeem") {
+    // Typed as on the keypad (which takes only the code's alphabet), then its transfer button.
+    while (!login.transfer_entry().empty()) login.Transfer_Erase();
+    for (size_t i = 1; i < args.size(); i++)
+      for (char c : args[i]) login.Transfer_Type(c);
+    login.Transfer_Redeem();
+    return {};
+  }
+  return "usage: transfer code|redeem CODE";
+}
+
 }  // namespace
 
 bool OnlineBusy(GameScene& g) {
@@ -61,7 +91,7 @@ void RegisterOnlineCommands(Console& console, GameScene& g) {
   console.Register("enter", "enter", [&g](Console::Args args, std::ostream&) {
     if (!args.empty()) return std::string("usage: enter");
     Login& login = *g.registry.login;
-    if (login.mode() != LoginMode::Enter) {
+    if (!login.offers_entry()) {
       return std::string("failed: the start screen does not offer Enter");
     }
     login.Game_Enter();
@@ -69,6 +99,10 @@ void RegisterOnlineCommands(Console& console, GameScene& g) {
   });
   console.Register("cloud", "cloud save|load",
                    [&g](Console::Args args, std::ostream&) { return Cloud(g, args); });
+  console.Register("answer", "answer N",
+                   [&g](Console::Args args, std::ostream&) { return AnswerQuestion(g, args); });
+  console.Register("transfer", "transfer code|redeem CODE",
+                   [&g](Console::Args args, std::ostream&) { return Transfer(g, args); });
   console.Register("rank", "rank open", [&g](Console::Args args, std::ostream&) {
     if (args.size() != 1 || args[0] != "open") return std::string("usage: rank open");
     g.registry.login->Rank_Panel_Open();

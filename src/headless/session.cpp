@@ -55,7 +55,7 @@ std::unique_ptr<Session> Session::Create(const SessionOptions& options, std::str
       return nullptr;
     }
   }
-  s->game_->start_screen = options.start_screen;
+  s->game_->registry.start_screen = options.start_screen;
   // The first frame starts the game: the save applied, then the sign-in or, offline (or with
   // no start screen), the first mine entered.
   s->game_->Step(0.f);

@@ -208,7 +208,10 @@ bool ReadItem(const Json& j, Item_inform& out) {
   if (!ReadMember(j, "type", type, ReadInt) || !ReadMember(j, "Degree", degree, ReadInt) ||
       !ReadMember(j, "Star", star, ReadInt))
     return false;
-  if (type < 0 || type > 3 || degree < 0 || degree > 4 || star < 0 || star > 3) return false;
+  // Null (the last type) is an empty slot.
+  if (type < 0 || type > int(Drone_type::Null) || degree < 0 ||
+      degree >= drone_kinds::kGradeCount || star < 0 || star >= drone_kinds::kStarCount)
+    return false;
   out = {Drone_type(type), degree, star};
   return true;
 }
@@ -231,14 +234,14 @@ bool ReadDroneCell(const Json& j, balance_inform& b) {
   return whole;
 }
 
-// The table's 3 x 5 x 4 shape is fixed: anything else is not a drone table.
+// The table's shape (types x grades x stars) is fixed: anything else is not a drone table.
 bool DroneTableShape(const Json& j) {
-  if (!j.is_array() || j.size() != 3) return false;
+  if (!j.is_array() || j.size() != size_t(drone_kinds::kTypeCount)) return false;
   for (const Json& type : j) {
-    const Json* grades = FixedArray(type, "degree_inform", 5);
+    const Json* grades = FixedArray(type, "degree_inform", drone_kinds::kGradeCount);
     if (!grades) return false;
     for (const Json& grade : *grades) {
-      if (!FixedArray(grade, "Drone_inform", 4)) return false;
+      if (!FixedArray(grade, "Drone_inform", drone_kinds::kStarCount)) return false;
     }
   }
   return true;
@@ -248,15 +251,15 @@ bool DroneTableShape(const Json& j) {
 // keeps the value `out` had. False when anything was refused.
 bool ReadDroneTable(const Json& j, std::vector<Drone_Inform>& out) {
   if (!DroneTableShape(j)) return false;
-  out.resize(3);
+  out.resize(size_t(drone_kinds::kTypeCount));
   bool whole = true;
-  for (size_t t = 0; t < 3; t++) {
+  for (size_t t = 0; t < out.size(); t++) {
     whole &= ReadMember(j[t], "Type", out[t].Type, ReadString);
-    for (size_t g = 0; g < 5; g++) {
+    for (size_t g = 0; g < out[t].degree_inform.size(); g++) {
       const Json& grade = j[t]["degree_inform"][g];
       Degree_List& dl = out[t].degree_inform[g];
       whole &= ReadMember(grade, "Degree", dl.Degree, ReadString);
-      for (size_t c = 0; c < 4; c++)
+      for (size_t c = 0; c < dl.Drone_inform.size(); c++)
         whole &= ReadDroneCell(grade["Drone_inform"][c], dl.Drone_inform[c]);
     }
   }
@@ -530,9 +533,9 @@ void LoadData::Load(Script_manager& game, const std::optional<SaveData>& record)
   upgrades.First_reload();
 
   Drone_manager& drones = *game.drone_m;
-  // The table's 3 x 5 x 4 shape is fixed; a record without a whole table (one built in code
+  // The table's shape is fixed; a record without a whole table (one built in code
   // rather than read from a file) must not leave the drones indexing an empty one.
-  if (d.Drone_s.size() == 3) drones.Drone_s = d.Drone_s;
+  if (d.Drone_s.size() == size_t(drone_kinds::kTypeCount)) drones.Drone_s = d.Drone_s;
   drones.Selected_Item = d.DroneSelected_Item;
   drones.Selected_Item.resize(Drone_manager::kSlots, Item_inform{});
   drones.Slot_Unlock = d.DroneSlot_Unlock;

@@ -101,6 +101,8 @@ class SaveSystem {
   // The data directory followed by "saves/".
   std::filesystem::path SavePath() const { return data_dir_ / "saves"; }
   std::filesystem::path SaveFile() const { return SavePath() / "NoSaveFile.json"; }
+  // Beside the save: what the online client keeps outside the record (persistence/online_state.h).
+  std::filesystem::path OnlineFile() const { return SavePath() / "online.json"; }
 
   // Reads the save file. A file that cannot be read as a whole, well-formed record is renamed
   // aside (with a timestamp) so that the next autosave cannot overwrite it; members missing or

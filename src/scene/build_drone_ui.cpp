@@ -1,4 +1,4 @@
-// The drone interface: the drone screen with its five slots, the inventory of 60 cards in pages
+// The drone interface: the drone screen with its five slots, the inventory of cards in pages
 // by grade, the information panel, the slot picker, and the draw shop with its result panel.
 #include <cstdio>
 
@@ -18,16 +18,9 @@ using namespace ui_kit;
 
 namespace {
 
-constexpr const char* kGradeNames[5] = {"일반", "고급", "희귀", "영웅", "전설"};
-const Color kGradeColors[5] = {Color(0.84f, 0.87f, 0.9f, 1.f), Color(0.45f, 0.9f, 0.5f, 1.f),
-                               Color(0.45f, 0.75f, 1.f, 1.f), Color(0.82f, 0.55f, 1.f, 1.f),
-                               Color(1.f, 0.72f, 0.2f, 1.f)};
-constexpr const char* kTypeNames[3] = {"기본 드론", "캐논 드론", "레이저 드론"};
-constexpr const char* kTypeShort[3] = {"기본", "캐논", "레이저"};
-constexpr const char* kTypeAbout[3] = {
-    "균형 잡힌 기본 드론입니다.\n탄환이 닿은 곳에 폭발 피해를 줍니다.",
-    "느리지만 강력한 포탄을 발사합니다.\n넓은 범위에 폭발 피해를 줍니다.",
-    "가장 빠르게 공격하는 드론입니다.\n레이저가 닿은 곳이 폭발합니다."};
+const Color kGradeColors[drone_kinds::kGradeCount] = {
+    Color(0.84f, 0.87f, 0.9f, 1.f), Color(0.45f, 0.9f, 0.5f, 1.f), Color(0.45f, 0.75f, 1.f, 1.f),
+    Color(0.82f, 0.55f, 1.f, 1.f), Color(1.f, 0.72f, 0.2f, 1.f)};
 const Color kShade{0.02f, 0.03f, 0.05f, 0.72f};
 // Panels laid over the drone screen and the shop hide what is under them completely.
 const Color kOverPanel{palette::kPanel.r, palette::kPanel.g, palette::kPanel.b, 1.f};
@@ -66,7 +59,7 @@ GameObject& Group(Builder& b, GameObject& parent, const std::string& name, const
 // One marker per star count, each a row of that many stars, centred on `box`.
 std::vector<GameObject*> StarMarkers(Builder& b, GameObject& parent, const Box& box, float star) {
   std::vector<GameObject*> markers;
-  for (int s = 0; s < 4; s++) {
+  for (int s = 0; s < drone_kinds::kStarCount; s++) {
     GameObject& m = Group(b, parent, "Star" + std::to_string(s), box);
     for (int i = 0; i <= s; i++) {
       float x = (float(i) - float(s) * 0.5f) * star * 1.05f;
@@ -81,9 +74,9 @@ std::vector<GameObject*> StarMarkers(Builder& b, GameObject& parent, const Box& 
 std::vector<GameObject*> GradeMarkers(Builder& b, GameObject& parent, const Box& box, float font,
                                       TextAlign align) {
   std::vector<GameObject*> markers;
-  for (int g = 0; g < 5; g++) {
-    TextLabel& t = Label(b.s, parent, "Grade" + std::to_string(g), box, kGradeNames[g], font,
-                         kGradeColors[g], align);
+  for (int g = 0; g < drone_kinds::kGradeCount; g++) {
+    TextLabel& t = Label(b.s, parent, "Grade" + std::to_string(g), box,
+                         drone_kinds::kGrades[g].name, font, kGradeColors[g], align);
     t.bold = true;
     markers.push_back(t.gameObject());
   }
@@ -91,12 +84,12 @@ std::vector<GameObject*> GradeMarkers(Builder& b, GameObject& parent, const Box&
 }
 
 std::vector<GameObject*> TypeMarkers(Builder& b, GameObject& parent, const Box& box, float font,
-                                     const char* const* names, TextAlign align) {
+                                     const char* drone_kinds::TypeRow::*name, TextAlign align) {
   std::vector<GameObject*> markers;
-  for (int t = 0; t < 3; t++) {
-    markers.push_back(
-        Label(b.s, parent, "Type" + std::to_string(t), box, names[t], font, palette::kText, align)
-            .gameObject());
+  for (const drone_kinds::TypeRow& type : drone_kinds::kTypes) {
+    markers.push_back(Label(b.s, parent, "Type" + std::to_string(int(type.type)), box, type.*name,
+                            font, palette::kText, align)
+                          .gameObject());
   }
   return markers;
 }
@@ -170,7 +163,7 @@ GameObject& SlotFace(Builder& b, GameObject& row, Drone_SlotView& view, Vec2 siz
 }
 
 void BuildSlot(Builder& b, GameObject& parent, int k) {
-  Drone_manager& m = *b.g.drone;
+  Drone_manager& m = *b.g.drone_m;
   const Vec2 size(940.f, 220.f);
   GameObject& row =
       Panel(b.s, parent, "Slot" + std::to_string(k),
@@ -183,7 +176,7 @@ void BuildSlot(Builder& b, GameObject& parent, int k) {
   view.Type_objs = TypeMarkers(
       b, selected,
       Box{Vec2(0.f, 1.f), Vec2(left + 110.f, -36.f), Vec2(220.f, 50.f), Vec2(0.f, 0.5f)}, 36.f,
-      kTypeNames, TextAlign::Left);
+      &drone_kinds::TypeRow::name, TextAlign::Left);
   for (GameObject* t : view.Type_objs) t->GetComponent<TextLabel>()->bold = true;
   FigureRows fig = Figures(b, selected, left, -92.f, 44.f, 230.f, 28.f);
   view.bars = fig.bars;
@@ -216,7 +209,7 @@ void BuildSlot(Builder& b, GameObject& parent, int k) {
 }
 
 void BuildItemCard(Builder& b, GameObject& page, int index) {
-  Drone_manager& m = *b.g.drone;
+  Drone_manager& m = *b.g.drone_m;
   const Item_inform item = Drone_manager::Item_at(index);
   const Vec2 size(210.f, 268.f);
   GameObject& o =
@@ -235,17 +228,17 @@ void BuildItemCard(Builder& b, GameObject& page, int index) {
       "0", 34.f, palette::kText, TextAlign::Right);
   card.Gasu_txt->bold = true;
   card.Type_objs = TypeMarkers(b, o, Box{Vec2(0.5f, 0.f), Vec2(0.f, 62.f), Vec2(200.f, 40.f)}, 28.f,
-                               kTypeShort, TextAlign::Center);
+                               &drone_kinds::TypeRow::short_name, TextAlign::Center);
   card.Star_objs =
       StarMarkers(b, o, Box{Vec2(0.5f, 0.f), Vec2(0.f, 26.f), Vec2(180.f, 30.f)}, 28.f);
   card.Alpha_imgs = {card.Drone_img, card.Degree_img};
   m.drone_items[size_t(index)] = &card;
 }
 
-// The inventory: one page of 12 cards per grade (rows by type, columns by star) behind a tab
+// The inventory: one page of cards per grade (rows by type, columns by star) behind a tab
 // bar, over the slots.
 void BuildItemList(Builder& b, GameObject& frame) {
-  Drone_manager& m = *b.g.drone;
+  Drone_manager& m = *b.g.drone_m;
   GameObject& panel = OverPanel(b, frame, "Items", "보유 드론", 1000.f);
   Drone_manager* mp = &m;
   Button& close =
@@ -261,7 +254,7 @@ void BuildItemList(Builder& b, GameObject& frame) {
   GameObject& pages =
       Node(b.s, panel, "Pages",
            Box{Vec2(0.5f, 1.f), Vec2(0.f, -270.f), Vec2(940.f, 880.f), Vec2(0.5f, 1.f)});
-  for (int g = 0; g < 5; g++) {
+  for (int g = 0; g < drone_kinds::kGradeCount; g++) {
     GameObject& tab =
         Node(b.s, tabs, "Tab" + std::to_string(g),
              Box{Vec2(0.5f), Vec2(-376.f + 188.f * float(g), 0.f), Vec2(178.f, 96.f)});
@@ -280,11 +273,12 @@ void BuildItemList(Builder& b, GameObject& frame) {
     btn.Off_obj->GetComponent<Image>()->raycastTarget = false;
     Icon(b.s, tab, "Badge", Box{Vec2(0.5f), Vec2(-50.f, 0.f), Vec2(50.f)},
          "degree:" + std::to_string(g));
-    Label(b.s, tab, "Label", Box{Vec2(0.5f), Vec2(22.f, 0.f), Vec2(110.f, 50.f)}, kGradeNames[g],
-          34.f, kGradeColors[g])
+    Label(b.s, tab, "Label", Box{Vec2(0.5f), Vec2(22.f, 0.f), Vec2(110.f, 50.f)},
+          drone_kinds::kGrades[g].name, 34.f, kGradeColors[g])
         .bold = true;
     GameObject& page = Fill(b.s, pages, "Grade" + std::to_string(g));
-    for (int i = 0; i < 12; i++) BuildItemCard(b, page, 12 * g + i);
+    for (int i = 0; i < drone_kinds::kCardsPerGrade; i++)
+      BuildItemCard(b, page, drone_kinds::kCardsPerGrade * g + i);
     menu.Menu_Btns.push_back(&btn);
     menu.Menu_list.push_back(&page);
   }
@@ -307,7 +301,7 @@ TextLabel& DetailLine(Builder& b, GameObject& box, const char* name, const char*
 }
 
 void BuildInformPanel(Builder& b, GameObject& frame) {
-  Drone_manager& m = *b.g.drone;
+  Drone_manager& m = *b.g.drone_m;
   GameObject& cover = Fill(b.s, frame, "Inform");
   cover.AddComponent<Image>().color = palette::kBackdrop;
   GameObject& p = Panel(b.s, cover, "Panel", Box{Vec2(0.5f), Vec2(0.f, -30.f), Vec2(920.f, 1220.f)},
@@ -329,13 +323,14 @@ void BuildInformPanel(Builder& b, GameObject& frame) {
       b, p, Box{Vec2(0.f, 1.f), Vec2(430.f, -96.f), Vec2(200.f, 60.f), Vec2(0.f, 0.5f)}, 46.f,
       TextAlign::Left);
   m.Star_obj = StarMarkers(b, p, Box{Vec2(0.f, 1.f), Vec2(520.f, -236.f), Vec2(260.f, 50.f)}, 46.f);
-  for (int t = 0; t < 3; t++) {
+  for (int t = 0; t < drone_kinds::kTypeCount; t++) {
     GameObject& about =
         Group(b, p, "About" + std::to_string(t), Box{Vec2(0.5f), Vec2(0.f), Vec2(920.f, 1220.f)});
-    LeftText(b, about, "Name", Vec2(370.f, -166.f), Vec2(480.f, 60.f), kTypeNames[t], 48.f).bold =
-        true;
+    LeftText(b, about, "Name", Vec2(370.f, -166.f), Vec2(480.f, 60.f), drone_kinds::kTypes[t].name,
+             48.f)
+        .bold = true;
     Label(b.s, about, "Text", Box{Vec2(0.5f, 1.f), Vec2(0.f, -420.f), Vec2(840.f, 110.f)},
-          kTypeAbout[t], 32.f, palette::kTextDim);
+          drone_kinds::kTypes[t].about, 32.f, palette::kTextDim);
     m.Explain_obj.push_back(&about);
   }
   m.Gasu_txt =
@@ -389,7 +384,7 @@ void BuildInformPanel(Builder& b, GameObject& frame) {
 }
 
 void BuildPicker(Builder& b, GameObject& frame) {
-  Drone_manager& m = *b.g.drone;
+  Drone_manager& m = *b.g.drone_m;
   GameObject& cover = Fill(b.s, frame, "Picker");
   cover.AddComponent<Image>().color = palette::kBackdrop;
   GameObject& p = Panel(b.s, cover, "Panel", Box{Vec2(0.5f), Vec2(0.f, -30.f), Vec2(960.f, 1360.f)},
@@ -427,7 +422,7 @@ void BuildDronePopup(Builder& b) {
   GameObject& frame = *b.popup_frames[0][popup::Drones];
   GameObject& slots = Fill(b.s, frame, "Slots");
   for (int k = 0; k < Drone_manager::kSlots; k++) BuildSlot(b, slots, k);
-  Drone_manager* mp = b.g.drone;
+  Drone_manager* mp = b.g.drone_m;
   MakeButton(b.s, frame, "Inventory", Box{Vec2(0.5f, 0.f), Vec2(0.f, 90.f), Vec2(560.f, 120.f)},
              palette::kButtonBlue, "보유 드론 보기", 44.f, [mp] { mp->Item_Panel_Open(); });
   // Later siblings draw over earlier ones: the list, then its information panel, then the picker.
@@ -444,13 +439,13 @@ std::string OddsText(const std::vector<float>& percent) {
     if (percent[size_t(g)] <= 0.f) continue;
     char value[16];
     std::snprintf(value, sizeof value, "%g", double(percent[size_t(g)]) * 100.0);
-    s += (s.empty() ? "" : " · ") + std::string(kGradeNames[g]) + " " + value + "%";
+    s += (s.empty() ? "" : " · ") + std::string(drone_kinds::kGrades[g].name) + " " + value + "%";
   }
   return s;
 }
 
 void BuildDrawSection(Builder& b, GameObject& page, int level) {
-  Shop_manager& shop = *b.g.shop;
+  Shop_manager& shop = *b.g.shop_m;
   static constexpr const char* kNames[] = {"Normal", "Epic"};
   static constexpr const char* kPictures[] = {"drone:1", "drone:13"};
   const Color backs[] = {palette::kCard, Color(0.26f, 0.18f, 0.34f, 1.f)};
@@ -493,7 +488,7 @@ void BuildDrawSection(Builder& b, GameObject& page, int level) {
 }
 
 void BuildResultPanel(Builder& b, GameObject& frame) {
-  Shop_manager& shop = *b.g.shop;
+  Shop_manager& shop = *b.g.shop_m;
   GameObject& panel = OverPanel(b, frame, "Result", "뽑기 결과", 980.f);
   for (int n = 0; n < 25; n++) {
     int col = n % 5, row = n / 5;
@@ -516,7 +511,7 @@ void BuildResultPanel(Builder& b, GameObject& frame) {
         &Icon(b.s, face, "Badge", Box{Vec2(0.f, 1.f), Vec2(30.f, -30.f), Vec2(46.f)}, "");
     sample.Type_objs =
         TypeMarkers(b, face, Box{Vec2(0.5f, 0.f), Vec2(0.f, 30.f), Vec2(166.f, 40.f)}, 28.f,
-                    kTypeShort, TextAlign::Center);
+                    &drone_kinds::TypeRow::short_name, TextAlign::Center);
     sample.item_obj = &face;
     shop.DrawDrone_items.push_back(&sample);
   }
@@ -531,7 +526,7 @@ void BuildResultPanel(Builder& b, GameObject& frame) {
 }
 
 void BuildShopPopup(Builder& b) {
-  Shop_manager& shop = *b.g.shop;
+  Shop_manager& shop = *b.g.shop_m;
   GameObject& frame = *b.popup_frames[0][popup::Shop];
   auto& menu = frame.AddComponent<Menu>();
   GameObject& tabs =

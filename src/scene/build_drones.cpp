@@ -113,7 +113,8 @@ void BuildBeam(Builder& b, GameObject& muzzle, int grade, GameObject& hits) {
 // then the housing (the renderer that takes the grade's texture) and the barrels.
 GameObject& BuildTurret(Builder& b, GameObject& pivot, int type, int grade, GameObject& hits) {
   Scene& s = b.s;
-  GameObject& turret = s.CreateObject("Turret" + std::to_string(grade + 5 * type), &pivot);
+  GameObject& turret = s.CreateObject(
+      "Turret" + std::to_string(drone_kinds::PictureIndex(Drone_type(type), grade)), &pivot);
   const Color c = GradeColor(grade);
   const float g = float(grade);
   const float reach = type == 1 ? 0.42f : (type == 2 ? 0.5f : 0.36f);
@@ -168,21 +169,24 @@ void BuildDrone(Builder& b, Player& p, int k, GameObject& hits) {
   drone.Lay_trans = p.Drone_Lays[size_t(k)];
   drone.Attack_Length = d.attack_length;
   drone.Ray_Layer = LayerBit(d.ray_layer);
-  for (int g = 0; g < 5; g++) {
+  for (int g = 0; g < drone_kinds::kGradeCount; g++) {
     drone.textures.push_back(s.textures().Id("drone_hull:" + std::to_string(g)));
   }
   GameObject& hover = s.CreateObject("Hover", &o);
   hover.transform().SetLocalPosition(Vec3(0.f, d.hover_height, 0.f));
   hover.AddComponent<BounceStart>();  // a drone pops in when its slot is filled
-  for (int t = 0; t < 3; t++) drone.Base_obj.push_back(&BuildBody(s, hover, t));
+  for (int t = 0; t < drone_kinds::kTypeCount; t++)
+    drone.Base_obj.push_back(&BuildBody(s, hover, t));
   GameObject& pivot = s.CreateObject("Turret", &hover);
   pivot.transform().SetLocalPosition(Vec3(0.f, 0.16f * kModelSize, 0.f));
   drone.Turret_trans = &pivot.transform();
-  for (int t = 0; t < 3; t++) {
-    for (int g = 0; g < 5; g++) drone.Turret_obj.push_back(&BuildTurret(b, pivot, t, g, hits));
+  // In picture order, as the drone shows them.
+  for (int t = 0; t < drone_kinds::kTypeCount; t++) {
+    for (int g = 0; g < drone_kinds::kGradeCount; g++)
+      drone.Turret_obj.push_back(&BuildTurret(b, pivot, t, g, hits));
   }
   o.SetActive(false);
-  b.g.drone->drone_list[size_t(k)] = &drone;
+  b.g.drone_m->drone_list[size_t(k)] = &drone;
 }
 
 }  // namespace
@@ -195,11 +199,14 @@ void BuildDrones(Builder& b, Player& p) {
   for (int k = 0; k < Drone_manager::kSlots; k++) BuildDrone(b, p, k, hits);
 }
 
+// Normal and Cannon drones fire shots; the laser's beam is its own.
+constexpr int kShotSkins = drone_kinds::PictureIndex(Drone_type::Laser, 0);
+
 void BuildDronePools(Builder& b, GameObject& root, Object_struct& shots, Object_struct& impacts) {
   Scene& s = b.s;
   const DroneCombat& d = b.c.drone_combat;
   GameObject& bullets = s.CreateObject("DroneBullets", &root);
-  for (int n = 0; n < b.c.pools[size_t(Objects_Type::Drone_Bullet)]; n++) {
+  for (int n = 0; n < b.c.pool(Objects_Type::Drone_Bullet); n++) {
     GameObject& o = s.CreateObject("DroneBullet" + std::to_string(n), &bullets);
     o.layer = b.c.layers.bullet;
     auto& col = o.AddComponent<Collider>();
@@ -210,16 +217,18 @@ void BuildDronePools(Builder& b, GameObject& root, Object_struct& shots, Object_
     bullet.rb = &o.AddComponent<Rigidbody>();
     bullet.Speed = d.bullet_speed;
     bullet.Boom_layer = LayerBit(d.boom_layer);
-    // Skins 0..4 are the Normal drones' tracers, 5..9 the Cannon drones' heavier shells.
-    for (int skin = 0; skin < 10; skin++) {
-      const int grade = skin % 5;
+    // A skin per picture of the drones that fire shots: the Normal drones' tracers, then the
+    // Cannon drones' heavier shells.
+    for (int skin = 0; skin < kShotSkins; skin++) {
+      const int grade = skin % drone_kinds::kGradeCount;
+      const bool tracer = skin < drone_kinds::kGradeCount;
       const Color c = GradeColor(grade);
       MeshRenderer& r =
-          skin < 5 ? Mesh3D(s, o, "Tracer", Mesh::Capsule, Vec3(0.f), Vec3(0.07f, 0.2f, 0.07f), c)
-                   : Mesh3D(s, o, "Shell", Mesh::Sphere, Vec3(0.f),
-                            Vec3(0.17f + 0.01f * float(grade)), c);
-      if (skin < 5) r.transform().SetLocalEulerAngles(Vec3(90.f, 0.f, 0.f));  // along the flight
-      r.emission = skin < 5 ? c : c * 0.8f;
+          tracer ? Mesh3D(s, o, "Tracer", Mesh::Capsule, Vec3(0.f), Vec3(0.07f, 0.2f, 0.07f), c)
+                 : Mesh3D(s, o, "Shell", Mesh::Sphere, Vec3(0.f),
+                          Vec3(0.17f + 0.01f * float(grade)), c);
+      if (tracer) r.transform().SetLocalEulerAngles(Vec3(90.f, 0.f, 0.f));  // along the flight
+      r.emission = tracer ? c : c * 0.8f;
       r.unlit = true;
       r.gameObject()->SetActive(skin == 0);
       bullet.Skin_objs.push_back(r.gameObject());
@@ -229,13 +238,13 @@ void BuildDronePools(Builder& b, GameObject& root, Object_struct& shots, Object_
   }
 
   GameObject& fxs = s.CreateObject("DroneImpacts", &root);
-  for (int n = 0; n < b.c.pools[size_t(Objects_Type::Drone_FX)]; n++) {
+  for (int n = 0; n < b.c.pool(Objects_Type::Drone_FX); n++) {
     GameObject& o = s.CreateObject("DroneImpact" + std::to_string(n), &fxs);
     auto& fx = o.AddComponent<Bullet_FX>();
     o.AddComponent<Destroy>().Destroy_Time = 0.6f;
-    for (int skin = 0; skin < 10; skin++) {
-      const int grade = skin % 5;
-      const bool shell = skin >= 5;
+    for (int skin = 0; skin < kShotSkins; skin++) {
+      const int grade = skin % drone_kinds::kGradeCount;
+      const bool shell = skin >= drone_kinds::kGradeCount;
       const Color c = GradeColor(grade);
       GameObject& look = s.CreateObject("Skin", &o);
       auto& burst = look.AddComponent<ParticleBurst>();

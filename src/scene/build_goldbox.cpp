@@ -176,7 +176,7 @@ void BuildEntry(Builder& b, GoldBox_manager& m) {
 }  // namespace
 
 void BuildGoldBox(Builder& b) {
-  GoldBox_manager& m = *b.g.goldbox;
+  GoldBox_manager& m = *b.g.goldbox_m;
   m.TimeLimit_max = b.c.goldbox.time_limit;
   for (size_t s = 0; s < 3; s++) m.Gold_value[s] = b.c.goldbox.gold_value[s];
   BuildCells(b, m);

@@ -1,10 +1,12 @@
 // The account's interface: the start screen with its four panels, the ranking popup with its
 // pages of rows and the player's own row, the HUD's ranking and settings buttons with the name
-// label, and the cloud buttons of the settings popup.
+// label, the cloud and transfer buttons of the settings popup, the transfer panel with its keypad,
+// and the question asked before anything replaces the progress.
 #include <cmath>
 
 #include "persistence/login.h"
 #include "scene/builder.h"
+#include "ui/account_views.h"
 #include "ui/motion.h"
 #include "ui/popups.h"
 #include "ui/ranking_view.h"
@@ -112,8 +114,9 @@ GameObject& ErrorPanel(Builder& b, GameObject& screen, Login& login) {
   GameObject& o = StartPanel(b, screen, "Error", 620.f);
   Caption(b, o, "Title", Box{Vec2(0.5f, 1.f), Vec2(0.f, -100.f), Vec2(820.f, 90.f)}, "서버 오류",
           66.f, palette::kButtonRed);
-  Label(b.s, o, "Message", Box{Vec2(0.5f, 1.f), Vec2(0.f, -220.f), Vec2(820.f, 120.f)},
-        "계정에 접속하지 못했습니다", 42.f, palette::kTextDim);
+  login.Error_txt =
+      &Label(b.s, o, "Message", Box{Vec2(0.5f, 1.f), Vec2(0.f, -220.f), Vec2(820.f, 120.f)},
+             "계정에 접속하지 못했습니다", 42.f, palette::kTextDim);
   Login* l = &login;
   // With an account kept from a save there is nothing to register: try its sign-in again.
   SoundButton(b, o, "Retry", Box{Vec2(0.5f, 0.f), Vec2(-212.f, 130.f), Vec2(400.f, 140.f)},
@@ -262,7 +265,7 @@ void BuildHud(Builder& b, Login& login) {
   Login* l = &login;
   // The left column's lower rows: the right one runs down to the stick.
   HudButton(b, menu, "Ranking", "랭킹", "trophy", 5, [l] { l->Rank_Panel_Open(); });
-  UI_manager* ui = b.g.ui;
+  UI_manager* ui = b.g.ui_m;
   HudButton(b, menu, "Settings", "설정", "settings", 6,
             [ui] { ui->MinePopup_Open(popup::Settings); });
   GameObject& bar = *hud.Find("Top");
@@ -271,29 +274,127 @@ void BuildHud(Builder& b, Login& login) {
              34.f, palette::kTextDim);
 }
 
-void BuildSettingsPopup(Builder& b, Login& login) {
+void BuildSettingsPopup(Builder& b, Login& login, GameObject& transfer_panel) {
   GameObject& frame = *b.popup_frames[0][popup::Settings];
   auto& who = frame.AddComponent<Nickname_View>();
   who.prefix = "계정: ";
   who.txt =
-      &Label(b.s, frame, "Account", Box{Vec2(0.5f, 1.f), Vec2(0.f, -200.f), Vec2(780.f, 60.f)}, "",
+      &Label(b.s, frame, "Account", Box{Vec2(0.5f, 1.f), Vec2(0.f, -190.f), Vec2(780.f, 60.f)}, "",
              40.f, palette::kTextDim);
   Login* l = &login;
-  auto cloud = [&](const char* name, const char* text, const char* icon, float y, Color color,
-                   std::function<void()> on_click) {
+  auto row = [&](const char* name, const char* text, const char* icon, float y, Color color,
+                 std::function<void()> on_click) {
     Button& btn =
-        SoundButton(b, frame, name, Box{Vec2(0.5f, 1.f), Vec2(0.f, y), Vec2(660.f, 150.f)}, color,
+        SoundButton(b, frame, name, Box{Vec2(0.5f, 1.f), Vec2(0.f, y), Vec2(660.f, 130.f)}, color,
                     "", 0.f, std::move(on_click));
-    Icon(b.s, *btn.gameObject(), "Icon", Box{Vec2(0.f, 0.5f), Vec2(90.f, 0.f), Vec2(100.f)}, icon);
+    Icon(b.s, *btn.gameObject(), "Icon", Box{Vec2(0.f, 0.5f), Vec2(90.f, 0.f), Vec2(90.f)}, icon);
     Caption(b, *btn.gameObject(), "Label", Box{Vec2(0.5f), Vec2(50.f, 0.f), Vec2(520.f, 80.f)},
-            text, 48.f, palette::kText);
+            text, 46.f, palette::kText);
   };
-  cloud("SaveCloud", "클라우드 저장", "cloud_up", -360.f, palette::kButtonBlue,
-        [l] { l->SaveCloud(); });
-  cloud("LoadCloud", "클라우드 불러오기", "cloud_down", -560.f, palette::kButtonGreen,
-        [l] { l->LoadCloud(); });
-  Label(b.s, frame, "Note", Box{Vec2(0.5f, 0.f), Vec2(0.f, 110.f), Vec2(780.f, 100.f)},
-        "진행 상황을 서버에 보관하고 불러옵니다", 34.f, palette::kTextDim);
+  row("SaveCloud", "클라우드 저장", "cloud_up", -320.f, palette::kButtonBlue,
+      [l] { l->SaveCloud(); });
+  // The load replaces this device's progress: it asks first.
+  row("LoadCloud", "클라우드 불러오기", "cloud_down", -480.f, palette::kButtonGreen,
+      [l] { l->Ask_LoadCloud(); });
+  GameObject* panel = &transfer_panel;
+  row("Transfer", "계정 이전", "emblem", -640.f, palette::kButtonGrey,
+      [panel] { panel->SetActive(true); });
+  Label(b.s, frame, "Note", Box{Vec2(0.5f, 0.f), Vec2(0.f, 90.f), Vec2(780.f, 100.f)},
+        "진행 상황을 서버에 보관하고, 다른 기기로 옮깁니다", 34.f, palette::kTextDim);
+}
+
+// The keypad's keys: the code's alphabet, then the erase key, eight to a row.
+constexpr int kKeysPerRow = 8;
+constexpr float kKeyPitch = 112.f;
+
+void Keypad(Builder& b, GameObject& parent, Login& login, float top) {
+  Login* l = &login;
+  const std::string_view keys = Login::kTransferAlphabet;
+  for (size_t i = 0; i <= keys.size(); i++) {
+    bool erase = i == keys.size();
+    float x = (float(i % kKeysPerRow) - 0.5f * float(kKeysPerRow - 1)) * kKeyPitch;
+    float y = top - float(i / kKeysPerRow) * kKeyPitch;
+    std::string name = erase ? "Erase" : "Key_" + std::string(1, keys[i]);
+    std::string text = erase ? "←" : std::string(1, keys[i]);
+    char c = erase ? 0 : keys[i];
+    SoundButton(b, parent, name.c_str(), Box{Vec2(0.5f, 1.f), Vec2(x, y), Vec2(kKeyPitch - 12.f)},
+                erase ? palette::kButtonRed : palette::kPanelLight, text, 52.f,
+                [l, c, erase] { erase ? l->Transfer_Erase() : l->Transfer_Type(c); });
+  }
+}
+
+// Over everything but the alerts: the old device's code above, the new device's keypad below.
+GameObject& BuildTransferPanel(Builder& b, Login& login) {
+  GameObject& o = Fill(b.s, *b.canvas, "TransferPanel");
+  o.AddComponent<Image>().color = palette::kBackdrop;
+  const Vec2 size(1000.f, 1640.f);
+  GameObject& frame =
+      Panel(b.s, o, "Frame", Box{Vec2(0.5f), Vec2(0.f), size}, palette::kPanel, 36.f);
+  frame.AddComponent<BounceStart>();
+  ScrollingPattern(b.s, frame, size, 36.f);
+  auto& view = frame.AddComponent<Transfer_View>();
+  Caption(b, frame, "Title", Box{Vec2(0.5f, 1.f), Vec2(0.f, -80.f), Vec2(900.f, 90.f)}, "계정 이전",
+          64.f, palette::kGold);
+  GameObject* panel = &o;
+  SoundButton(b, frame, "Close", Box{Vec2(1.f, 1.f), Vec2(-80.f, -80.f), Vec2(100.f)},
+              palette::kButtonGrey, "X", 52.f, [panel] { panel->SetActive(false); });
+  Login* l = &login;
+
+  Label(b.s, frame, "LeaveTitle", Box{Vec2(0.5f, 1.f), Vec2(0.f, -190.f), Vec2(900.f, 60.f)},
+        "이 기기의 계정을 다른 기기로 옮기기", 40.f, palette::kText);
+  SoundButton(b, frame, "GetCode", Box{Vec2(0.5f, 1.f), Vec2(0.f, -290.f), Vec2(560.f, 110.f)},
+              palette::kButtonBlue, "이전 코드 받기", 44.f, [l] { l->Transfer_Code_Request(); });
+  view.Code_txt =
+      &Caption(b, frame, "Code", Box{Vec2(0.5f, 1.f), Vec2(0.f, -410.f), Vec2(900.f, 100.f)},
+               "----", 78.f, palette::kGold);
+  view.Expiry_txt =
+      &Label(b.s, frame, "Expiry", Box{Vec2(0.5f, 1.f), Vec2(0.f, -490.f), Vec2(900.f, 56.f)}, "",
+             34.f, palette::kTextDim);
+  Label(b.s, frame, "LeaveNote", Box{Vec2(0.5f, 1.f), Vec2(0.f, -555.f), Vec2(900.f, 56.f)},
+        "진행을 클라우드에 저장한 뒤 코드를 받습니다", 32.f, palette::kTextDim);
+
+  Panel(b.s, frame, "Rule", Box{Vec2(0.5f, 1.f), Vec2(0.f, -625.f), Vec2(900.f, 4.f)},
+        palette::kPanelLight, 2.f)
+      .GetComponent<Image>()
+      ->raycastTarget = false;
+  Label(b.s, frame, "ComeTitle", Box{Vec2(0.5f, 1.f), Vec2(0.f, -690.f), Vec2(900.f, 60.f)},
+        "다른 기기의 계정을 이 기기로 받기", 40.f, palette::kText);
+  view.Entry_txt =
+      &Caption(b, frame, "Entry", Box{Vec2(0.5f, 1.f), Vec2(0.f, -790.f), Vec2(900.f, 100.f)},
+               Transfer_View::EntryText(""), 72.f, palette::kText);
+  Keypad(b, frame, login, -910.f);
+  SoundButton(b, frame, "Redeem", Box{Vec2(0.5f, 0.f), Vec2(0.f, 100.f), Vec2(560.f, 120.f)},
+              palette::kButtonGreen, "이전하기", 50.f, [l] { l->Transfer_Redeem(); });
+  o.SetActive(false);
+  return o;
+}
+
+// The question asked before something replaces progress, over everything but the alerts.
+void BuildQuestion(Builder& b) {
+  constexpr const char* kPlaceholder = "취소";  // each question names its own buttons
+  GameObject& host = Fill(b.s, *b.canvas, "Question");
+  auto& view = host.AddComponent<Question_View>();
+  GameObject& panel = Fill(b.s, host, "Panel");
+  panel.AddComponent<Image>().color = palette::kBackdrop;
+  const Vec2 size(940.f, 640.f);
+  GameObject& frame =
+      Panel(b.s, panel, "Frame", Box{Vec2(0.5f), Vec2(0.f), size}, palette::kPanel, 36.f);
+  frame.AddComponent<BounceStart>();
+  ScrollingPattern(b.s, frame, size, 36.f);
+  view.Text_txt = &Label(b.s, frame, "Text",
+                         Box{Vec2(0.5f, 1.f), Vec2(0.f, -200.f), Vec2(840.f, 300.f)}, "", 46.f);
+  Question_View* v = &view;
+  view.Choice_pitch = 300.f;
+  const Color colors[] = {palette::kButtonBlue, palette::kButtonRed, palette::kButtonGrey};
+  for (int i = 0; i < 3; i++) {
+    Button& btn = SoundButton(b, frame, ("Choice" + std::to_string(i)).c_str(),
+                              Box{Vec2(0.5f, 0.f), Vec2(0.f, 110.f), Vec2(280.f, 120.f)}, colors[i],
+                              kPlaceholder, 46.f, [v, i] { v->Choose(i); });
+    view.Choice_objs.push_back(btn.gameObject());
+    view.Choice_txts.push_back(btn.gameObject()->Find("Label")->GetComponent<TextLabel>());
+  }
+  view.Panel_obj = &panel;
+  panel.SetActive(false);
 }
 
 }  // namespace
@@ -303,7 +404,9 @@ void BuildLoginInterface(Builder& b) {
   BuildStartScreen(b, login);
   BuildRankingPopup(b, login);
   BuildHud(b, login);
-  BuildSettingsPopup(b, login);
+  GameObject& transfer = BuildTransferPanel(b, login);
+  BuildSettingsPopup(b, login, transfer);
+  BuildQuestion(b);
 }
 
 }  // namespace scene_build

@@ -43,7 +43,7 @@ void MenuButton(Builder& b, GameObject& parent, const char* name, const char* te
 }
 
 void BuildMineCards(Builder& b, GameObject& frame) {
-  Mine_manager& mine = *b.g.mine;
+  Mine_manager& mine = *b.g.mine_m;
   int count = b.c.mineCount();
   float card_h = std::min(122.f, 1330.f / float(std::max(count, 1)));
   for (int j = 0; j < count; j++) {
@@ -88,7 +88,7 @@ void BuildMineCards(Builder& b, GameObject& frame) {
 }
 
 void BuildSampleDetail(Builder& b, GameObject& frame) {
-  Mine_manager& mine = *b.g.mine;
+  Mine_manager& mine = *b.g.mine_m;
   GameObject& panel =
       Panel(b.s, frame, "Detail", Box{Vec2(0.5f), Vec2(0.f, -60.f), Vec2(820.f, 760.f)},
             palette::kPanelLight, 30.f);
@@ -122,7 +122,7 @@ void BuildSampleDetail(Builder& b, GameObject& frame) {
 }
 
 void BuildCollection(Builder& b, GameObject& frame) {
-  Mine_manager& mine = *b.g.mine;
+  Mine_manager& mine = *b.g.mine_m;
   constexpr int kColumns = 5;
   int kinds = int(b.c.ores.size());
   int rows = (kinds + kColumns - 1) / kColumns;
@@ -203,21 +203,21 @@ void BuildMineHud(Builder& b) {
             Box{Vec2(1.f, 1.f), Vec2(-40.f, -128.f), Vec2(560.f, 60.f), Vec2(1.f, 0.5f)}, "", 44.f,
             palette::kGold, TextAlign::Right);
   mine_name.bold = true;
-  b.g.mine->MineName_txt = &mine_name;
+  b.g.mine_m->MineName_txt = &mine_name;
 
   GameObject& menu = Fill(b.s, hud, "Menu");
-  Mine_manager* mine = b.g.mine;
-  UI_manager* ui = b.g.ui;
+  Mine_manager* mine = b.g.mine_m;
+  UI_manager* ui = b.g.ui_m;
   MenuButton(b, menu, "Mines", "광산", "ore:3", 0, [mine] { mine->MinePanel_Open(); });
-  Weapon_manager* weapon = b.g.weapon;
+  Weapon_manager* weapon = b.g.weapon_m;
   MenuButton(b, menu, "Weapons", "무기", "weapon:0", 1, [weapon] { weapon->Panel_Open(); });
   MenuButton(b, menu, "Inforce", "강화", "gear", 2, [ui] { ui->MinePopup_Open(popup::Inforce); });
   Rebirth* rebirth = b.g.rebirth;
   MenuButton(b, menu, "Rebirth", "환생", "rebirth", 3, [rebirth] { rebirth->RebirthPanel_Open(); });
   MenuButton(b, menu, "Collection", "도감", "ore:9", 4, [mine] { mine->SamplePanel_Open(); });
-  Drone_manager* drone = b.g.drone;
+  Drone_manager* drone = b.g.drone_m;
   MenuButton(b, menu, "Drones", "드론", "drone:7", 5, [drone] { drone->Drone_Panel_Open(); });
-  Shop_manager* shop = b.g.shop;
+  Shop_manager* shop = b.g.shop_m;
   MenuButton(b, menu, "Shop", "상점", "icon:dia", 6, [shop] { shop->DronePane_Open(); });
 }
 

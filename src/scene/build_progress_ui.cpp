@@ -36,7 +36,7 @@ TextLabel& StatLine(Builder& b, GameObject& stats, const char* name, std::string
 
 void BuildUpgradeCard(Builder& b, GameObject& row, int slot, IngameUpgrade_Panel& panel) {
   static constexpr const char* kIcons[] = {"icon:power", "buff", "coin_stack"};
-  Upgrade_manager& m = *b.g.upgrade;
+  Upgrade_manager& m = *b.g.upgrade_m;
   GameObject& o = Panel(b.s, row, "Upgrade" + std::to_string(slot),
                         Box{Vec2(0.5f, 1.f), Vec2(-350.f + 350.f * float(slot), 0.f),
                             Vec2(336.f, 190.f), Vec2(0.5f, 1.f)},
@@ -75,7 +75,7 @@ void BuildUpgradeCard(Builder& b, GameObject& row, int slot, IngameUpgrade_Panel
 
 void BuildWeaponCard(Builder& b, GameObject& frame, int num) {
   constexpr int kColumns = 3;
-  Weapon_manager& m = *b.g.weapon;
+  Weapon_manager& m = *b.g.weapon_m;
   int rows = (int(m.weapons.size()) + kColumns - 1) / kColumns;
   float cell_h = std::min(420.f, 1380.f / float(std::max(rows, 1)));
   float h = cell_h - 14.f;
@@ -148,16 +148,16 @@ void BuildWeaponCard(Builder& b, GameObject& frame, int num) {
 
 void BuildWeaponPopup(Builder& b) {
   GameObject& frame = *b.popup_frames[0][popup::Weapons];
-  for (int n = 0; n < int(b.g.weapon->weapons.size()); n++) BuildWeaponCard(b, frame, n);
+  for (int n = 0; n < int(b.g.weapon_m->weapons.size()); n++) BuildWeaponCard(b, frame, n);
   auto& panel = frame.AddComponent<Weapon_Panel>();
-  panel.cards = b.g.weapon->Weapon_cards;
+  panel.cards = b.g.weapon_m->Weapon_cards;
 }
 
 void BuildInforcePopup(Builder& b) {
   static constexpr const char* kIcons[] = {"icon:power", "buff", "coin_stack",
                                            "star",       "ring", "arrow"};
   GameObject& frame = *b.popup_frames[0][popup::Inforce];
-  Inforce_manager& m = *b.g.inforce;
+  Inforce_manager& m = *b.g.inforce_m;
   for (int j = 0; j < kInforceCount; j++) {
     GameObject& o = Panel(b.s, frame, "Stat" + std::to_string(j),
                           Box{Vec2(0.5f, 1.f), Vec2(0.f, -140.f - 200.f * float(j)),

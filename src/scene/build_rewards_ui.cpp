@@ -22,7 +22,7 @@ const Color kOpaquePanel{palette::kPanel.r, palette::kPanel.g, palette::kPanel.b
 const Color kBonusGlow{1.f, 0.86f, 0.35f, 1.f};
 
 void BuildBuffButton(Builder& b, GameObject& column) {
-  Reward_manager* reward = b.g.reward;
+  Reward_manager* reward = b.g.reward_m;
   Button& btn = MakeButton(b.s, column, "Buff", ChallengeRow(3), palette::kPanel, "", 0.f,
                            [reward] { reward->BuffPanel_Open(); });
   btn.gameObject()->AddComponent<SFX_BtnScript>();
@@ -81,13 +81,13 @@ void BuildBuffPopup(Builder& b) {
   Label(b.s, notice, "Text",
         Box{Vec2(0.f, 0.5f), Vec2(140.f, 0.f), Vec2(650.f, 120.f), Vec2(0.f, 0.5f)},
         "두 버프 모두 영구적으로 적용됩니다.", 38.f, palette::kText, TextAlign::Left);
-  b.g.reward->BuffRemoved_obj = &notice;
+  b.g.reward_m->BuffRemoved_obj = &notice;
 }
 
 // The bonus offer: a golden claim button that pops in with each offer and beats while it
 // stands, with the offered gold under it. Hidden until the first offer.
 void BuildBonusOffer(Builder& b, GameObject& column) {
-  Reward_manager* reward = b.g.reward;
+  Reward_manager* reward = b.g.reward_m;
   GameObject& offer = Node(b.s, column, "Bonus", ChallengeRow(4));
   Image& glow = Icon(b.s, offer, "Glow", Box{Vec2(0.5f), Vec2(0.f), Vec2(270.f)}, "glow");
   glow.color = kBonusGlow;

@@ -200,11 +200,11 @@ void BuildWorld(Builder& b) {
   }
   GameObject& spawn = s.CreateObject("Spawn", b.world_roots[0]);
   spawn.transform().SetLocalPosition(Vec3(5.f, 0.f, 5.f));  // the middle of chunk (0, 0)
-  b.g.mine->Spawn_trans = &spawn.transform();
-  BuildChunks(b, *b.g.mine);
+  b.g.mine_m->Spawn_trans = &spawn.transform();
+  BuildChunks(b, *b.g.mine_m);
   BuildPlayer(b);
   BuildDrones(b, *b.g.player);
-  b.g.mine->player_trans = &b.g.player->transform();
+  b.g.mine_m->player_trans = &b.g.player->transform();
   BuildCamera(b);
 
   GameObject& fx = s.CreateObject("FloatingNumbers");
@@ -218,17 +218,15 @@ void BuildWorld(Builder& b) {
 
 void BuildPools(Builder& b) {
   Scene& s = b.s;
-  Polling_manager& pm = *b.g.polling;
+  Polling_manager& pm = *b.g.polling_m;
   pm.Polling_List.resize(kObjectsTypeCount);
-  static constexpr const char* kNames[] = {"Bullet",   "Bullet_FX", "Dust_FX", "Drone_Bullet",
-                                           "Drone_FX", "Alert",     "SFX"};
-  for (int k = 0; k < kObjectsTypeCount; k++) pm.Polling_List[size_t(k)].Object_str = kNames[k];
+  for (const PoolKind& kind : kPoolKinds) pm.Polling_List[size_t(kind.type)].Object_str = kind.name;
   GameObject& root = s.CreateObject("Pools");
   auto pool = [&](Objects_Type type) -> Object_struct& { return pm.Polling_List[size_t(type)]; };
   int weapons = int(b.c.weapons.size());
 
   GameObject& bullets = s.CreateObject("Bullets", &root);
-  for (int n = 0; n < b.c.pools[0]; n++) {
+  for (int n = 0; n < b.c.pool(Objects_Type::Bullet); n++) {
     GameObject& o = s.CreateObject("Bullet" + std::to_string(n), &bullets);
     o.layer = b.c.layers.bullet;
     auto& col = o.AddComponent<Collider>();
@@ -254,7 +252,7 @@ void BuildPools(Builder& b) {
   }
 
   GameObject& impacts = s.CreateObject("Impacts", &root);
-  for (int n = 0; n < b.c.pools[1]; n++) {
+  for (int n = 0; n < b.c.pool(Objects_Type::Bullet_FX); n++) {
     GameObject& o = s.CreateObject("Impact" + std::to_string(n), &impacts);
     auto& fx = o.AddComponent<Bullet_FX>();
     o.AddComponent<Destroy>().Destroy_Time = 0.5f;
@@ -277,7 +275,7 @@ void BuildPools(Builder& b) {
   }
 
   GameObject& dusts = s.CreateObject("Dust", &root);
-  for (int n = 0; n < b.c.pools[2]; n++) {
+  for (int n = 0; n < b.c.pool(Objects_Type::Dust_FX); n++) {
     GameObject& o = s.CreateObject("Dust" + std::to_string(n), &dusts);
     auto& burst = o.AddComponent<ParticleBurst>();
     burst.color = Color(0.72f, 0.62f, 0.5f, 0.9f);
@@ -295,7 +293,7 @@ void BuildPools(Builder& b) {
   BuildDronePools(b, root, pool(Objects_Type::Drone_Bullet), pool(Objects_Type::Drone_FX));
 
   GameObject& sounds = s.CreateObject("Sounds", &root);
-  for (int n = 0; n < b.c.pools[6]; n++) {
+  for (int n = 0; n < b.c.pool(Objects_Type::SFX); n++) {
     GameObject& o = s.CreateObject("Sound" + std::to_string(n), &sounds);
     o.AddComponent<AudioSource>();
     o.SetActive(false);

@@ -18,7 +18,7 @@ class Ticket;
 namespace scene_build {
 
 struct Builder {
-  GameScene& g;
+  Script_manager& g;  // the game's registry: every manager the builder wires
   Scene& s;
   const Content& c;
 
@@ -33,7 +33,7 @@ struct Builder {
   std::array<std::vector<GameObject*>, 5> popups;
   std::array<std::vector<GameObject*>, 5> popup_frames;
 
-  explicit Builder(GameScene& game) : g(game), s(game.scene), c(game.content) {}
+  explicit Builder(GameScene& game) : g(game.registry), s(game.scene), c(game.content) {}
   GameObject& Manager(const char* name) { return s.CreateObject(name, managers); }
 };
 

@@ -137,9 +137,8 @@ void ReadLayers(const Field& f, Layers& out) {
 
 void ReadWorld(const Field& f, Content& c) {
   ReadLayers(f["layers"], c.layers);
-  static constexpr const char* kPoolNames[] = {"Bullet",   "Bullet_FX", "Dust_FX", "Drone_Bullet",
-                                               "Drone_FX", "Alert",     "SFX"};
-  for (size_t i = 0; i < c.pools.size(); i++) c.pools[i] = f["pools"][kPoolNames[i]].Whole(1, 1000);
+  for (const PoolKind& kind : kPoolKinds)
+    c.pools[size_t(kind.type)] = f["pools"][kind.name].Whole(1, 1000);
   // The field streams a 5 x 5 window of chunks around the player.
   c.chunk_pool = f["chunk_pool"].Whole(25, 100);
   c.bullet_speed = f["bullet_speed"].Number(1, 1000);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/polling_manager.h"
 #include "platform/big_number.h"
 #include "platform/math.h"
 
@@ -113,8 +114,8 @@ struct BossContent {
 struct Content {
   Layers layers;
   DroneCombat drone_combat;
-  // Pool sizes by object kind: Bullet, Bullet_FX, Dust_FX, Drone_Bullet, Drone_FX, Alert, SFX.
-  std::array<int, 7> pools{};
+  std::array<int, kObjectsTypeCount> pools{};  // by Objects_Type
+  int pool(Objects_Type type) const { return pools[size_t(type)]; }
   int chunk_pool = 25;
   float bullet_speed = 18.f;
   float attack_length = 6.f;

@@ -72,33 +72,35 @@ void SetupMine(Builder& b, Mine_manager& mine) {
 void SetupProgression(Builder& b) {
   const Content& c = b.c;
   for (int i = 0; i < 3; i++) {
-    b.g.upgrade->Upgrade_list[size_t(i)].Name = c.upgrades[size_t(i)].name;
-    b.g.upgrade->Upgrade_list[size_t(i)].Max_lv = c.upgrades[size_t(i)].max_lv;
+    b.g.upgrade_m->Upgrade_list[size_t(i)].Name = c.upgrades[size_t(i)].name;
+    b.g.upgrade_m->Upgrade_list[size_t(i)].Max_lv = c.upgrades[size_t(i)].max_lv;
   }
   for (int i = 0; i < kInforceCount; i++) {
-    Inforce_inform& s = b.g.inforce->inforce_list[size_t(i)];
+    Inforce_inform& s = b.g.inforce_m->inforce_list[size_t(i)];
     s.Inforce_Name = c.inforce[size_t(i)].name;
     s.MaxLv = c.inforce[size_t(i)].max_lv;
     s.Value_str = c.inforce[size_t(i)].value_str;
   }
-  b.g.inforce->Price_balance.assign(size_t(c.inforce_price_count), 0);
+  b.g.inforce_m->Price_balance.assign(size_t(c.inforce_price_count), 0);
   for (size_t i = 0; i < c.weapons.size(); i++) {
     int lv = i < c.new_game_weapon_levels.size() ? c.new_game_weapon_levels[i] : 0;
-    b.g.weapon->weapons.push_back({lv, c.weapons[i].attack_cool, c.weapons[i].boom_range});
-    b.g.weapon->Weapon_sprite.push_back("weapon:" + std::to_string(i));
+    b.g.weapon_m->weapons.push_back({lv, c.weapons[i].attack_cool, c.weapons[i].boom_range});
+    b.g.weapon_m->Weapon_sprite.push_back("weapon:" + std::to_string(i));
   }
-  b.g.weapon->Selected_num = c.new_game_selected_weapon;
+  b.g.weapon_m->Selected_num = c.new_game_selected_weapon;
 
-  Drone_manager& d = *b.g.drone;
+  Drone_manager& d = *b.g.drone_m;
   d.Drone_s = Drone_manager::EmptyTable();
   d.Selected_Item.assign(Drone_manager::kSlots, Item_inform{});
   d.Slot_Unlock.assign(Drone_manager::kSlots, false);
   d.Slot_Unlock[0] = true;  // the first slot is open from the start
-  for (int i = 0; i < 15; i++) d.Drone_sprites.push_back("drone:" + std::to_string(i));
-  for (int i = 0; i < 5; i++) d.Degree_sprites.push_back("degree:" + std::to_string(i));
+  for (int i = 0; i < drone_kinds::kPictureCount; i++)
+    d.Drone_sprites.push_back("drone:" + std::to_string(i));
+  for (int i = 0; i < drone_kinds::kGradeCount; i++)
+    d.Degree_sprites.push_back("degree:" + std::to_string(i));
   d.Slot_Price = c.drone_shop.slot_prices;
 
-  Shop_manager& shop = *b.g.shop;
+  Shop_manager& shop = *b.g.shop_m;
   shop.Draw_Price = c.drone_shop.draw_prices;
   for (int i = 0; i < Shop_manager::kLevels; i++) {
     shop.Percent_inform[size_t(i)] = {c.drone_shop.levels[size_t(i)].name,
@@ -109,28 +111,32 @@ void SetupProgression(Builder& b) {
 }  // namespace
 
 void BuildManagers(Builder& b) {
+  // The builder wires managers before their creation hooks run, so it fills the registry's
+  // entries as it makes them; each manager's Awake stores the same pointer again.
   b.managers = &b.s.CreateObject("Managers");
   b.g.gamemanager = &b.Manager("Game").AddComponent<Gamemanager>();
-  b.g.polling = &b.Manager("Pool").AddComponent<Polling_manager>();
-  b.g.ui = &b.Manager("Interface").AddComponent<UI_manager>();
+  b.g.polling_m = &b.Manager("Pool").AddComponent<Polling_manager>();
+  b.g.ui_m = &b.Manager("Interface").AddComponent<UI_manager>();
   b.g.sfx = &b.Manager("Sound").AddComponent<SFX_manager>();
-  b.g.reward = &b.Manager("Reward").AddComponent<Reward_manager>();
-  b.g.upgrade = &b.Manager("Upgrade").AddComponent<Upgrade_manager>();
-  b.g.inforce = &b.Manager("Inforce").AddComponent<Inforce_manager>();
-  b.g.weapon = &b.Manager("Weapon").AddComponent<Weapon_manager>();
-  b.g.drone = &b.Manager("Drone").AddComponent<Drone_manager>();
-  b.g.shop = &b.Manager("Shop").AddComponent<Shop_manager>();
-  b.g.mine = &b.Manager("Mine").AddComponent<Mine_manager>();
+  b.g.reward_m = &b.Manager("Reward").AddComponent<Reward_manager>();
+  b.g.upgrade_m = &b.Manager("Upgrade").AddComponent<Upgrade_manager>();
+  b.g.inforce_m = &b.Manager("Inforce").AddComponent<Inforce_manager>();
+  b.g.weapon_m = &b.Manager("Weapon").AddComponent<Weapon_manager>();
+  b.g.drone_m = &b.Manager("Drone").AddComponent<Drone_manager>();
+  b.g.shop_m = &b.Manager("Shop").AddComponent<Shop_manager>();
+  b.g.mine_m = &b.Manager("Mine").AddComponent<Mine_manager>();
   b.g.rebirth = &b.Manager("Rebirth").AddComponent<Rebirth>();
-  b.Manager("Login").AddComponent<Login>();
-  b.Manager("Tickets").AddComponent<Ticket_manager>();
+  b.g.login = &b.Manager("Login").AddComponent<Login>();
+  b.g.ticket_m = &b.Manager("Tickets").AddComponent<Ticket_manager>();
   GameObject& inf = b.Manager("Infinite");
-  inf.AddComponent<Infinite_manager>().ticket = &MakeTicket(b, inf, b.c.tickets[0]);
+  b.g.inf_m = &inf.AddComponent<Infinite_manager>();
+  b.g.inf_m->ticket = &MakeTicket(b, inf, b.c.tickets[0]);
   GameObject& goldbox = b.Manager("GoldBox");
-  b.g.goldbox = &goldbox.AddComponent<GoldBox_manager>();
-  b.g.goldbox->ticket = &MakeTicket(b, goldbox, b.c.tickets[1]);
+  b.g.goldbox_m = &goldbox.AddComponent<GoldBox_manager>();
+  b.g.goldbox_m->ticket = &MakeTicket(b, goldbox, b.c.tickets[1]);
   GameObject& boss = b.Manager("Boss");
-  boss.AddComponent<Monster_manager>().ticket = &MakeTicket(b, boss, b.c.tickets[2]);
+  b.g.monster_m = &boss.AddComponent<Monster_manager>();
+  b.g.monster_m->ticket = &MakeTicket(b, boss, b.c.tickets[2]);
 
   SFX_manager& sfx = *b.g.sfx;
   sfx.SFX_Volume = b.c.sfx_volume;
@@ -143,8 +149,8 @@ void BuildManagers(Builder& b) {
   sfx.BGM_Source->loop = true;
   sfx.BGM_Source->volume = 0.45f;
 
-  b.g.reward->Bonus_Cool_max = b.c.bonus_cool_max;
-  SetupMine(b, *b.g.mine);
+  b.g.reward_m->Bonus_Cool_max = b.c.bonus_cool_max;
+  SetupMine(b, *b.g.mine_m);
   SetupProgression(b);
 }
 
@@ -174,9 +180,8 @@ std::unique_ptr<GameScene> BuildGameScene(const Content& content, std::unique_pt
 }
 
 void GameScene::Step(float dt) {
-  // The host may set these up to the first frame.
+  // The host may set up its server up to the first frame.
   registry.http = http.get();
-  registry.start_screen = start_screen;
   // Answers run on the loop, before the frame that may act on them.
   if (http) http->Deliver();
   scene.Frame(dt);

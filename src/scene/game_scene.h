@@ -13,52 +13,17 @@
 #include "platform/scene.h"
 #include "scene/content.h"
 
-class Gamemanager;
-class Polling_manager;
-class UI_manager;
-class SFX_manager;
-class Mine_manager;
-class Player;
-class Upgrade_manager;
-class Weapon_manager;
-class Inforce_manager;
-class Reward_manager;
-class Drone_manager;
-class Shop_manager;
-class Rebirth;
-class VirtualJoystick;
-class GoldBox_manager;
-
-// One game: its registry, its save system, the scene built from the content, and the managers
-// the hosts (the window, the headless runner, the tests, the bots) reach directly.
+// One game: its registry, its save system and the scene built from the content. Hosts (the window,
+// the headless runner, the tests, the bots) reach the managers through the registry's entries.
 struct GameScene {
   // Declared before the scene, which refers to them to its end.
   Script_manager registry;
   std::unique_ptr<SaveSystem> saves;
   Scene scene;
   Content content;
-  Gamemanager* gamemanager = nullptr;
-  Polling_manager* polling = nullptr;
-  UI_manager* ui = nullptr;
-  SFX_manager* sfx = nullptr;
-  Mine_manager* mine = nullptr;
-  Player* player = nullptr;
-  Upgrade_manager* upgrade = nullptr;
-  Weapon_manager* weapon = nullptr;
-  Inforce_manager* inforce = nullptr;
-  Reward_manager* reward = nullptr;
-  Drone_manager* drone = nullptr;
-  Shop_manager* shop = nullptr;
-  Rebirth* rebirth = nullptr;
-  GoldBox_manager* goldbox = nullptr;
-  VirtualJoystick* left_stick = nullptr;
-  VirtualJoystick* right_stick = nullptr;
   // The game's server, or null (offline). After the scene, so it goes first: no answer can
   // arrive for a component that is already gone.
   std::unique_ptr<HttpClient> http;
-  // Wait on the start screen for the player's Enter (the window); otherwise enter by itself as
-  // soon as Enter is offered (the headless runner, the tests).
-  bool start_screen = false;
 
   // One frame of play of `dt` seconds: every host steps the game this way.
   void Step(float dt);

@@ -37,9 +37,9 @@ bool Shown(const GameObject* o) { return o && o->activeInHierarchy(); }
 // Everything a shot can break in the mode being played.
 template <class F>
 void ForEachTarget(GameScene& g, F&& f) {
-  switch (g.gamemanager->gameMode) {
+  switch (g.registry.gamemanager->gameMode) {
     case GameMode::Mine:
-      for (Ore_Grid* chunk : g.mine->Spawned_Grid)
+      for (Ore_Grid* chunk : g.registry.mine_m->Spawned_Grid)
         for (Ore* ore : chunk->Ores) f(ore->gameObject());
       break;
     case GameMode::Infinite:
@@ -47,7 +47,7 @@ void ForEachTarget(GameScene& g, F&& f) {
         for (Infinite_Ore* ore : column->Ores) f(ore->gameObject());
       break;
     case GameMode::GoldBox:
-      for (GoldBox_Grid* cell : g.goldbox->Spawned_Grid)
+      for (GoldBox_Grid* cell : g.registry.goldbox_m->Spawned_Grid)
         for (GoldBox_Grid::Box_inform& pool : cell->Box_list)
           for (GoldBox* box : pool.Spawned_list) f(box->gameObject());
       break;
@@ -126,7 +126,7 @@ uint64_t SeedOf(const std::string& name, uint64_t seed) {
 Bot::Bot(std::unique_ptr<Session> session, const Strategy& strategy, BotOptions options)
     : session_(std::move(session)), strategy_(strategy), options_(std::move(options)) {
   random_ = SeedOf(strategy_.name, options_.seed);
-  for (int n : game().mine->Ore_Accum) ores_seen_ += n;
+  for (int n : game().registry.mine_m->Ore_Accum) ores_seen_ += n;
   Account(kFromOres);  // what the game starts with is nobody's earning
   earned_ = Earned{};
   if (strategy_.session_max > 0)
@@ -137,7 +137,7 @@ Bot::Bot(std::unique_ptr<Session> session, const Strategy& strategy, BotOptions 
 bool Bot::Play(int minutes) {
   const double end = clock_ + minutes * kMinute;
   while (clock_ + 1e-9 < end) {
-    const bool busy = in_challenge_ || game().rebirth->animating();
+    const bool busy = in_challenge_ || game().registry.rebirth->animating();
     if (!busy && session_end_ > 0 && clock_ >= session_end_ && !Reopen()) return false;
     if (!busy && clock_ >= next_decision_) {
       next_decision_ = clock_ + strategy_.decide_every;
@@ -166,7 +166,7 @@ void Bot::Frame() {
 }
 
 void Bot::Account(Source source) {
-  const Gamemanager& gm = *game().gamemanager;
+  const Gamemanager& gm = *game().registry.gamemanager;
   const double gold = gm.ALL_Accum_Gold.ToDouble(), ruby = gm.ALL_Accum_Ruby.ToDouble();
   if (gold > seen_gold_) earned_.gold[source] += gold - seen_gold_;
   if (gm.Dia > seen_dia_) earned_.dia[source] += double(gm.Dia - seen_dia_);
@@ -220,7 +220,7 @@ void Bot::FlushFrames() {
 void Bot::SetStick(VirtualJoystick& stick, Vec2 value) {
   stick.SetValue(value);
   if (!options_.transcript) return;
-  const int k = &stick == game().left_stick ? 0 : 1;
+  const int k = &stick == game().registry.player->Left_Joystick ? 0 : 1;
   if (stick.value() == written_stick_[k]) return;
   FlushFrames();
   char line[96];
@@ -231,7 +231,7 @@ void Bot::SetStick(VirtualJoystick& stick, Vec2 value) {
 }
 
 Vec2 Bot::StickToward(Vec3 dir) const {
-  Player& p = *session_->game().player;
+  Player& p = *session_->game().registry.player;
   Vec3 local = glm::inverse(p.Camera_trans->rotation()) * Vec3(dir.x, 0.f, dir.z);
   Vec2 v(local.x, local.z);
   float length = glm::length(v);
@@ -251,14 +251,14 @@ GameObject* Bot::Nearest(Vec3 at) {
     float dd = distance(o);
     if (!best || dd < best_dd) best = o, best_dd = dd;
   };
-  if (g.gamemanager->gameMode != GameMode::Mine) {
+  if (g.registry.gamemanager->gameMode != GameMode::Mine) {
     ForEachTarget(g, consider);
     return best;
   }
   // The mine holds thousands of ores: chunks that lie wholly further than the nearest ore found
   // so far are passed over. The nearest chunks are searched first for a close bound, then the
   // game's own order picks among ores at the same distance, as a search of every ore would.
-  const std::vector<Ore_Grid*>& chunks = g.mine->Spawned_Grid;
+  const std::vector<Ore_Grid*>& chunks = g.registry.mine_m->Spawned_Grid;
   chunk_distance_.resize(chunks.size());
   for (size_t i = 0; i < chunks.size(); i++) {
     const Ore_Grid* chunk = chunks[i];
@@ -294,17 +294,18 @@ GameObject* Bot::Nearest(Vec3 at) {
 
 void Bot::Aim() {
   GameScene& g = game();
-  Player& p = *g.player;
-  if (!g.gamemanager->is_gaming) {
-    SetStick(*g.left_stick, Vec2(0.f));
-    SetStick(*g.right_stick, Vec2(0.f));
+  Player& p = *g.registry.player;
+  if (!g.registry.gamemanager->is_gaming) {
+    SetStick(*g.registry.player->Left_Joystick, Vec2(0.f));
+    SetStick(*g.registry.player->Right_Joystick, Vec2(0.f));
     target_ = nullptr;
     return;
   }
   Vec3 at = p.transform().position();
   // In a boss stage the boss is the one to beat: the bot aims at it whenever it stands.
-  Monster* boss =
-      g.gamemanager->gameMode == GameMode::Boss ? g.registry.monster_m->Boss_monster : nullptr;
+  Monster* boss = g.registry.gamemanager->gameMode == GameMode::Boss
+                      ? g.registry.monster_m->Boss_monster
+                      : nullptr;
   if (boss && Shown(boss->gameObject())) {
     target_ = boss->gameObject();
   } else if (!Shown(target_)) {
@@ -312,17 +313,17 @@ void Bot::Aim() {
   }
   if (!target_) {
     // Nothing in sight: walk on to find more.
-    SetStick(*g.left_stick, Vec2(0.f, 1.f));
-    SetStick(*g.right_stick, Vec2(0.f));
+    SetStick(*g.registry.player->Left_Joystick, Vec2(0.f, 1.f));
+    SetStick(*g.registry.player->Right_Joystick, Vec2(0.f));
     return;
   }
   Vec3 d = target_->transform().position() - at;
   d.y = 0.f;
   Vec2 aim = StickToward(d);
-  SetStick(*g.right_stick, aim);
+  SetStick(*g.registry.player->Right_Joystick, aim);
   // Close in until the target is well within reach, then stand and shoot.
   float reach = p.Attack_Length * 0.7f;
-  SetStick(*g.left_stick, glm::length(d) > reach ? aim : Vec2(0.f));
+  SetStick(*g.registry.player->Left_Joystick, glm::length(d) > reach ? aim : Vec2(0.f));
 }
 
 bool Bot::Click(const std::string& path) {
@@ -338,16 +339,17 @@ bool Bot::Click(const std::string& path) {
 }
 
 bool Bot::BuyUpgrade(int num) {
-  Upgrade_manager& u = *game().upgrade;
+  Upgrade_manager& u = *game().registry.upgrade_m;
   const Upgrade_inform& info = u.Upgrade_list[size_t(num)];
-  if (info.Lv >= info.Max_lv || game().gamemanager->Gold < u.Price_return(num)) return false;
+  if (info.Lv >= info.Max_lv || game().registry.gamemanager->Gold < u.Price_return(num))
+    return false;
   int before = info.Lv;
   Click(kHud + "Upgrades/Upgrade" + std::to_string(num));
   return info.Lv > before;
 }
 
 int Bot::BuyCheapestUpgrades(int limit) {
-  Upgrade_manager& u = *game().upgrade;
+  Upgrade_manager& u = *game().registry.upgrade_m;
   int bought = 0;
   for (; bought < limit; bought++) {
     int best = -1;
@@ -362,7 +364,7 @@ int Bot::BuyCheapestUpgrades(int limit) {
 }
 
 void Bot::EnterBestMine() {
-  Mine_manager& m = *game().mine;
+  Mine_manager& m = *game().registry.mine_m;
   int best = m.Stage_num;
   for (int i = int(m.Mine_Balance.size()) - 1; i > m.Stage_num; i--) {
     if (m.Is_EnterAble(i)) {
@@ -378,16 +380,18 @@ void Bot::EnterBestMine() {
   target_ = nullptr;
 }
 
-BigNumber Bot::RebirthPayout() const { return session_->game().rebirth->Get_RebirthValue(); }
+BigNumber Bot::RebirthPayout() const {
+  return session_->game().registry.rebirth->Get_RebirthValue();
+}
 
 bool Bot::Rebirth() {
   Click(kHud + "Menu/Rebirth");
   bool started = (!MissesOffer() && Click("UI/Mine/RebirthPopup/Frame/Triple")) ||
                  Click("UI/Mine/RebirthPopup/Frame/Start");
   // The reward is granted a frame later; the animation then runs its two seconds.
-  for (int i = 0; i < 2 && !game().rebirth->animating(); i++) Frame();
-  started = started && game().rebirth->animating();
-  while (game().rebirth->animating()) Frame();
+  for (int i = 0; i < 2 && !game().registry.rebirth->animating(); i++) Frame();
+  started = started && game().registry.rebirth->animating();
+  while (game().registry.rebirth->animating()) Frame();
   Click("UI/Mine/RebirthPopup/Frame/Close");
   if (started) rebirths_++;
   target_ = nullptr;
@@ -395,8 +399,8 @@ bool Bot::Rebirth() {
 }
 
 int Bot::BuyWeapons(int limit) {
-  Weapon_manager& w = *game().weapon;
-  Gamemanager& gm = *game().gamemanager;
+  Weapon_manager& w = *game().registry.weapon_m;
+  Gamemanager& gm = *game().registry.gamemanager;
   const std::string frame = "UI/Mine/WeaponPopup/Frame/Weapon";
   bool open = false;
   int bought = 0;
@@ -421,8 +425,8 @@ int Bot::BuyWeapons(int limit) {
 }
 
 int Bot::BuyInforce(int keep, int limit) {
-  Inforce_manager& f = *game().inforce;
-  Gamemanager& gm = *game().gamemanager;
+  Inforce_manager& f = *game().registry.inforce_m;
+  Gamemanager& gm = *game().registry.gamemanager;
   bool open = false;
   int bought = 0;
   for (; bought < limit; bought++) {
@@ -452,7 +456,7 @@ double Strength(const Drone_manager& d, const Item_inform& kind) {
 // What one draw at `level` may add to the drones in the open slots, per dia: a drone counts for
 // the strength it has beyond the weakest one placed, all of it while an open slot stands empty.
 double DrawWorth(GameScene& g, int level) {
-  const Drone_manager& d = *g.drone;
+  const Drone_manager& d = *g.registry.drone_m;
   const Shop_manager& shop = *g.registry.shop_m;
   double weakest = INFINITY;
   for (int k = 0; k < Drone_manager::kSlots; k++) {
@@ -476,7 +480,7 @@ double DrawWorth(GameScene& g, int level) {
 
 int Bot::DrawDrones(int keep) {
   Shop_manager& shop = *game().registry.shop_m;
-  Gamemanager& gm = *game().gamemanager;
+  Gamemanager& gm = *game().registry.gamemanager;
   // Normal draws feed the fusions once no draw can better the team.
   const int level = DrawWorth(game(), 1) > DrawWorth(game(), 0) ? 1 : 0;
   const std::string page =
@@ -502,8 +506,8 @@ int Bot::DrawDrones(int keep) {
 }
 
 void Bot::ManageDrones(int keep) {
-  Drone_manager& d = *game().drone;
-  Gamemanager& gm = *game().gamemanager;
+  Drone_manager& d = *game().registry.drone_m;
+  Gamemanager& gm = *game().registry.gamemanager;
   Click(kHud + "Menu/Drones");
   for (int k = 0; k < Drone_manager::kSlots; k++) {
     if (!d.Slot_Unlock[size_t(k)] && gm.Dia - d.Slot_Price[size_t(k)] >= keep)
@@ -551,14 +555,14 @@ void Bot::ManageDrones(int keep) {
 }
 
 int Bot::NextSlotPrice() const {
-  const Drone_manager& d = *session_->game().drone;
+  const Drone_manager& d = *session_->game().registry.drone_m;
   for (int k = 0; k < Drone_manager::kSlots; k++)
     if (!d.Slot_Unlock[size_t(k)]) return d.Slot_Price[size_t(k)];
   return 0;
 }
 
 int Bot::IdleDrones() const {
-  const Drone_manager& d = *session_->game().drone;
+  const Drone_manager& d = *session_->game().registry.drone_m;
   int n = 0;
   for (int i = 0; i < Drone_manager::kKinds; i++)
     n += d.Drone_Gasu_return(Drone_manager::Item_at(i));
@@ -568,11 +572,11 @@ int Bot::IdleDrones() const {
 void Bot::ClaimBonuses() {
   // Each new bonus offer is judged once (its clock started again since the last look): a
   // careless player passes over some for good, and the next offer replaces them.
-  const float cool = game().reward->Bonus_Cool_now;
+  const float cool = game().registry.reward_m->Bonus_Cool_now;
   if (cool < bonus_cool_seen_) bonus_noticed_ = !MissesOffer();
   bonus_cool_seen_ = cool;
   if (bonus_noticed_) Click(kHud + "Challenges/Bonus/Claim");
-  Mine_manager& m = *game().mine;
+  Mine_manager& m = *game().registry.mine_m;
   bool open = false;
   for (size_t n = 0; n < m.Ore_Accum.size(); n++) {
     if (m.Ore_Accum[n] < Mine_manager::kCollectionGoal || m.OreAccumBonus_Get[n]) continue;
@@ -594,7 +598,7 @@ bool Bot::StartChallenge(GameMode mode) {
   Click(kHud + "Challenges/" + name);
   // Boss stages open on a picker; the stage shown first is the next one to clear.
   if (mode == GameMode::Boss) Click("UI/Mine/BossPopup/Frame/Enter");
-  if (game().gamemanager->gameMode != mode) {
+  if (game().registry.gamemanager->gameMode != mode) {
     Click("UI/Mine/BossPopup/Frame/Close");
     return false;
   }
@@ -606,13 +610,13 @@ bool Bot::StartChallenge(GameMode mode) {
 
 void Bot::FinishChallenge() {
   GameScene& g = game();
-  if (g.gamemanager->gameMode == GameMode::Mine) {
+  if (g.registry.gamemanager->gameMode == GameMode::Mine) {
     in_challenge_ = false;
     return;
   }
-  if (g.gamemanager->is_gaming) return;
+  if (g.registry.gamemanager->is_gaming) return;
   // The run is over: the bonus (a free triple), then home.
-  const std::string ui = "UI/" + std::string(GameModeName(g.gamemanager->gameMode)) + "/";
+  const std::string ui = "UI/" + std::string(GameModeName(g.registry.gamemanager->gameMode)) + "/";
   bool bonus = !MissesOffer() && (Click(ui + "ResultPopup/Frame/Bonus") ||
                                   Click(ui + "ResultPopup/Frame/Bonus/BonusButton") ||
                                   Click(ui + "VictoryPopup/Frame/Bonus"));
@@ -620,12 +624,12 @@ void Bot::FinishChallenge() {
   Click(ui + "ResultPopup/Frame/Leave") || Click(ui + "VictoryPopup/Frame/Leave") ||
       Click(ui + "DefeatPopup/Frame/Leave");
   Click("UI/Mine/BossPopup/Frame/Close");
-  if (g.gamemanager->gameMode == GameMode::Mine) in_challenge_ = false;
+  if (g.registry.gamemanager->gameMode == GameMode::Mine) in_challenge_ = false;
 }
 
 void Bot::Record() {
   GameScene& g = game();
-  Gamemanager& gm = *g.gamemanager;
+  Gamemanager& gm = *g.registry.gamemanager;
   Sample s;
   s.minute = int(std::lround(clock_ / kMinute));
   s.gold = gm.Gold.ToDouble();
@@ -633,15 +637,15 @@ void Bot::Record() {
   s.all_gold = gm.ALL_Accum_Gold.ToDouble();
   s.power = gm.Power.ToDouble();
   s.dia = gm.Dia;
-  for (int i = 0; i < 3; i++) s.upgrade[i] = g.upgrade->Upgrade_list[size_t(i)].Lv;
-  for (int i = 0; i < int(g.weapon->weapons.size()); i++) {
-    if (g.weapon->weapons[size_t(i)].Lv > 0)
-      s.weapon = i, s.weapon_lv = g.weapon->weapons[size_t(i)].Lv;
+  for (int i = 0; i < 3; i++) s.upgrade[i] = g.registry.upgrade_m->Upgrade_list[size_t(i)].Lv;
+  for (int i = 0; i < int(g.registry.weapon_m->weapons.size()); i++) {
+    if (g.registry.weapon_m->weapons[size_t(i)].Lv > 0)
+      s.weapon = i, s.weapon_lv = g.registry.weapon_m->weapons[size_t(i)].Lv;
   }
-  deepest_mine_ = std::max(deepest_mine_, g.mine->Stage_num);
+  deepest_mine_ = std::max(deepest_mine_, g.registry.mine_m->Stage_num);
   s.mine = deepest_mine_;
   s.rebirths = rebirths_;
-  Drone_manager& d = *g.drone;
+  Drone_manager& d = *g.registry.drone_m;
   for (int i = 0; i < Drone_manager::kKinds; i++) {
     Item_inform k = Drone_manager::Item_at(i);
     int n = d.Drone_Gasu_return(k);
@@ -653,7 +657,7 @@ void Bot::Record() {
   }
   s.boss_cleared = g.registry.monster_m->Max_Clear_Lv;
   int ores = 0;
-  for (int n : g.mine->Ore_Accum) ores += n;
+  for (int n : g.registry.mine_m->Ore_Accum) ores += n;
   s.ores = ores - ores_seen_;
   ores_seen_ = ores;
   s.infinite_runs = runs_[0];

@@ -16,7 +16,7 @@ void BuyUpgrades(Bot& bot, const Strategy& s) {
     bot.BuyCheapestUpgrades(s.taps_per_look);
     return;
   }
-  Upgrade_manager& u = *bot.game().upgrade;
+  Upgrade_manager& u = *bot.game().registry.upgrade_m;
   for (int n = 0; n < s.taps_per_look; n++) {
     if (bot.BuyUpgrade(0)) continue;
     const BigNumber cap = u.Price_return(0) * BigNumber(s.others_share);
@@ -29,7 +29,7 @@ void BuyUpgrades(Bot& bot, const Strategy& s) {
 // Rebirth once the payout is worth it: against the ruby earned so far, and at least min_payout.
 void MaybeRebirth(Bot& bot, const Strategy& s) {
   if (s.rebirth_ratio <= 0.0) return;
-  const Gamemanager& gm = *bot.game().gamemanager;
+  const Gamemanager& gm = *bot.game().registry.gamemanager;
   const BigNumber payout = bot.RebirthPayout();
   BigNumber threshold = gm.ALL_Accum_Ruby * BigNumber(s.rebirth_ratio);
   if (threshold < BigNumber(s.min_payout)) threshold = BigNumber(s.min_payout);
@@ -55,7 +55,7 @@ void LookAfterDrones(Bot& bot) {
   const int slot = bot.NextSlotPrice();
   const bool waiting = slot > 0 && bot.IdleDrones() > 0;
   const bool drew = bot.DrawDrones(waiting ? slot : 0) > 0;
-  if (drew || (waiting && bot.game().gamemanager->Dia >= slot) ||
+  if (drew || (waiting && bot.game().registry.gamemanager->Dia >= slot) ||
       bot.seconds_played() >= bot.notes.next_drone_care) {
     bot.ManageDrones(0);
     bot.notes.next_drone_care = bot.seconds_played() + 60.0;

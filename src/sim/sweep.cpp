@@ -48,9 +48,9 @@ RunResult PlayOne(const Strategy& strategy, uint64_t seed, int minutes, float fr
     return r;
   }
   Bot bot(std::move(session), strategy, BotOptions{.frame = frame, .seed = seed});
-  r.mines = int(bot.game().mine->Mine_Balance.size());
+  r.mines = int(bot.game().registry.mine_m->Mine_Balance.size());
   r.boss_stages = Monster_manager::kLastStage + 1;
-  r.weapons = int(bot.game().weapon->weapons.size());
+  r.weapons = int(bot.game().registry.weapon_m->weapons.size());
   if (!bot.Play(minutes)) r.error = bot.error();
   r.samples = bot.samples();
   return r;

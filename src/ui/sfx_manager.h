@@ -10,28 +10,10 @@
 #include "platform/audio.h"
 #include "platform/object.h"
 #include "platform/widgets.h"
+#include "ui/sound_bank.h"
 
 class Gamemanager;
 class Polling_manager;
-
-enum class SFX_type : int {
-  Gun = 0,
-  Drone_Normal = 1,
-  Drone_Cannon = 2,
-  Gun_Fx = 3,
-  Drone_Normal_Fx = 4,
-  Drone_Cannon_Fx = 5,
-  Button = 6,
-  Upgrade = 7,
-  Draw = 8,
-  Select = 9,
-  UnSelect = 10,
-  S_Upgrade = 11,
-  Tik = 12,
-  Rebirth = 13,
-  Bonus = 14,
-};
-inline constexpr int kSfxTypeCount = 15;
 
 class SFX_manager : public Component {
  public:

@@ -32,32 +32,6 @@ constexpr int kPadSlowdown = 4;  // every loop is a multiple of four samples lon
 // Whole bars of 4/4, so the loop's end lands on its first downbeat.
 constexpr float LoopSeconds(int bars, float bpm) { return bars * 4 * 60.0f / bpm; }
 
-struct ClipSpec {
-  float seconds;
-  float peak_db;  // loudest sample after mastering: frequent, overlapping sounds sit lower
-};
-
-constexpr std::array<ClipSpec, kClipCount> kSpecs = {{
-    {0.12f, -5.0f},  // Gun: fires up to five times a second
-    {0.10f, -9.0f},  // Drone_Normal
-    {0.30f, -4.0f},  // Drone_Cannon
-    {0.22f, -8.0f},  // Gun_Fx: every hit of the player's shots
-    {0.15f, -4.0f},  // Drone_Normal_Fx
-    {0.45f, -4.0f},  // Drone_Cannon_Fx
-    {0.06f, -6.0f},  // Button
-    {0.45f, -6.0f},  // Upgrade
-    {0.40f, -5.0f},  // Draw: one per revealed card, 0.08 s apart
-    {0.12f, -9.0f},  // Select
-    {0.14f, -9.0f},  // UnSelect
-    {0.90f, -2.0f},  // S_Upgrade
-    {0.05f, -6.0f},  // Tik
-    {1.50f, -2.0f},  // Rebirth
-    {0.55f, -3.0f},  // Bonus
-    {LoopSeconds(kMainBars, kMainBpm), -3.0f},
-    {LoopSeconds(kContentsBars, kContentsBpm), -3.0f},
-    {LoopSeconds(kLoginBars, kLoginBpm), -4.0f},
-}};
-
 bool Valid(int clip) { return clip >= 0 && clip < kClipCount; }
 
 // Own generator: the sounds must come out the same on every platform and every run.
@@ -798,15 +772,42 @@ void LoginBgm(Bus& out, Noise& noise) {
 }
 
 using Maker = void (*)(Bus&, Noise&);
-constexpr std::array<Maker, kClipCount> kMakers = {
-    Gun,    DroneNormal, DroneCannon, GunFx,   DroneNormalFx, DroneCannonFx,
-    Button, Upgrade,     Draw,        Select,  UnSelect,      SUpgrade,
-    Tik,    Rebirth,     Bonus,       MainBgm, ContentsBgm,   LoginBgm,
+
+// One row per clip, by id: SFX_type first, then the music.
+struct ClipKind {
+  const char* name;  // as the console shows it
+  float seconds;
+  float peak_db;  // loudest sample after mastering: frequent, overlapping sounds sit lower
+  Maker make;
 };
+
+constexpr ClipKind kClips[] = {
+    {"Gun", 0.12f, -5.0f, Gun},  // fires up to five times a second
+    {"Drone_Normal", 0.10f, -9.0f, DroneNormal},
+    {"Drone_Cannon", 0.30f, -4.0f, DroneCannon},
+    {"Gun_Fx", 0.22f, -8.0f, GunFx},  // every hit of the player's shots
+    {"Drone_Normal_Fx", 0.15f, -4.0f, DroneNormalFx},
+    {"Drone_Cannon_Fx", 0.45f, -4.0f, DroneCannonFx},
+    {"Button", 0.06f, -6.0f, Button},
+    {"Upgrade", 0.45f, -6.0f, Upgrade},
+    {"Draw", 0.40f, -5.0f, Draw},  // one per revealed card, 0.08 s apart
+    {"Select", 0.12f, -9.0f, Select},
+    {"UnSelect", 0.14f, -9.0f, UnSelect},
+    {"S_Upgrade", 0.90f, -2.0f, SUpgrade},
+    {"Tik", 0.05f, -6.0f, Tik},
+    {"Rebirth", 1.50f, -2.0f, Rebirth},
+    {"Bonus", 0.55f, -3.0f, Bonus},
+    {"MainBGM", LoopSeconds(kMainBars, kMainBpm), -3.0f, MainBgm},
+    {"ContentsBGM", LoopSeconds(kContentsBars, kContentsBpm), -3.0f, ContentsBgm},
+    {"LoginBGM", LoopSeconds(kLoginBars, kLoginBpm), -4.0f, LoginBgm},
+};
+static_assert(std::size(kClips) == kClipCount, "one row per clip id");
 
 }  // namespace
 
-float ClipLength(int clip) { return Valid(clip) ? kSpecs[clip].seconds : 0.0f; }
+const char* ClipName(int clip) { return Valid(clip) ? kClips[clip].name : "?"; }
+
+float ClipLength(int clip) { return Valid(clip) ? kClips[clip].seconds : 0.0f; }
 
 int SampleCount(int clip) {
   return static_cast<int>(std::lround(static_cast<double>(ClipLength(clip)) * kSampleRate));
@@ -818,9 +819,9 @@ Pcm Synthesize(int clip) {
   if (!Valid(clip)) return {};
   Bus bus{std::vector<float>(SampleCount(clip)), ClipLoops(clip)};
   Noise noise(0x9E3779B9u * static_cast<uint32_t>(clip + 1));
-  kMakers[clip](bus, noise);
+  kClips[clip].make(bus, noise);
   if (!bus.wrap) RemoveDc(bus.samples);
-  return ToPcm(bus.samples, kSpecs[clip].peak_db);
+  return ToPcm(bus.samples, kClips[clip].peak_db);
 }
 
 }  // namespace sound_bank

@@ -6,30 +6,37 @@
 #include <cstdint>
 #include <vector>
 
+// The kinds of sound effect; a kind is the id of its clip.
+enum class SFX_type : int {
+  Gun = 0,
+  Drone_Normal = 1,
+  Drone_Cannon = 2,
+  Gun_Fx = 3,
+  Drone_Normal_Fx = 4,
+  Drone_Cannon_Fx = 5,
+  Button = 6,
+  Upgrade = 7,
+  Draw = 8,
+  Select = 9,
+  UnSelect = 10,
+  S_Upgrade = 11,
+  Tik = 12,
+  Rebirth = 13,
+  Bonus = 14,
+};
+inline constexpr int kSfxTypeCount = int(SFX_type::Bonus) + 1;
+static_assert(kSfxTypeCount == 15, "the game has fifteen effect clips");
+
 namespace sound_bank {
 
-// Ids 0..14 are the SFX_type values, so an effect's kind is its clip id; the music follows.
-enum Clip : int {
-  kGun = 0,
-  kDroneNormal,
-  kDroneCannon,
-  kGunFx,
-  kDroneNormalFx,
-  kDroneCannonFx,
-  kButton,
-  kUpgrade,
-  kDraw,
-  kSelect,
-  kUnSelect,
-  kSUpgrade,
-  kTik,
-  kRebirth,
-  kBonus,
-  kMainBgm,      // Mine mode
-  kContentsBgm,  // the challenge modes
-  kLoginBgm,     // the start screen
-  kClipCount
+// The music's clips follow the effects'. Each clip's name, length, loudness and synthesizer are
+// one row of the table in sound_bank.cpp.
+enum Music : int {
+  kMainBgm = kSfxTypeCount,  // Mine mode
+  kContentsBgm,              // the challenge modes
+  kLoginBgm,                 // the start screen
 };
+inline constexpr int kClipCount = kLoginBgm + 1;
 
 constexpr int kSampleRate = 44100;
 
@@ -39,6 +46,8 @@ struct Pcm {
   std::vector<int16_t> samples;
 };
 
+// The clip's name as the console shows it ("Gun", "MainBGM"); "?" for an unknown id.
+const char* ClipName(int clip);
 // Seconds; 0 for an unknown id. Known without synthesizing: pooled effect objects are released
 // after exactly this time.
 float ClipLength(int clip);

@@ -364,7 +364,7 @@ TEST(FrameBuilderGame, ReinforcementValuesShowAnArrowBetweenNowAndNext) {
   // The reference screen: canvas units are pixels.
   UiInput ui(s->scene());
   std::vector<DrawnPicture> drawn = Pictures(frame, Vec2(1080.f, 1920.f));
-  for (const Inforce_Card* card : s->game().inforce->Cards) {
+  for (const Inforce_Card* card : s->game().registry.inforce_m->Cards) {
     ASSERT_NE(card->Value_txt->text.find(" <sprite=0> "), std::string::npos);
     Rect r = ui.RectOf(*card->Value_txt->gameObject());
     std::vector<Vec4> in_row;
@@ -416,20 +416,20 @@ TEST(FrameBuilderGame, ABossRunKeepsThePlayerAndTheBossInView) {
     return p.z > 0.f && p.x > 0.f && p.x < screen.x && p.y > 0.f && p.y < screen.y;
   };
   frame.Build(s->scene(), screen);
-  const Vec3 mine_eye = frame.world().camera().position - g.player->transform().position();
+  const Vec3 mine_eye = frame.world().camera().position - g.registry.player->transform().position();
 
   Monster_manager& m = *g.registry.monster_m;
   m.Game_Enter();
   g.Step(1.f / 60.f);
   frame.Build(s->scene(), screen);
-  EXPECT_TRUE(on_screen(g.player->transform().position()));
+  EXPECT_TRUE(on_screen(g.registry.player->transform().position()));
   EXPECT_TRUE(on_screen(m.Boss_monster->transform().position()));
 
   m.Game_Fail();
   m.Game_Exit();
   g.Step(1.f / 60.f);
   frame.Build(s->scene(), screen);
-  const Vec3 eye = frame.world().camera().position - g.player->transform().position();
+  const Vec3 eye = frame.world().camera().position - g.registry.player->transform().position();
   EXPECT_NEAR(glm::length(eye - mine_eye), 0.f, 1e-3f);
 }
 

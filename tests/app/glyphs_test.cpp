@@ -34,30 +34,33 @@ class GlyphFallbackTest : public ::testing::Test {
   GlyphCache glyphs;
 };
 
+constexpr int kSize = GlyphCache::kSizeUnit * 20;  // 20 pixels an em
+
 TEST_F(GlyphFallbackTest, LackingLettersWaitForTheFallbackThenComeFromIt) {
-  const GlyphCache::Glyph question = glyphs.Get('?', false);
+  const float question = glyphs.Advance('?', false);
+  const GlyphCache::Glyph question_glyph = glyphs.Get('?', false, kSize);
   glyphs.ExpectFallback();
-  const GlyphCache::Glyph waiting = glyphs.Get(kHan, false);
   // The stand-in is the font's own missing box, not the '?' a face without hope shows.
-  EXPECT_NE(waiting.advance, question.advance);
-  EXPECT_GT(waiting.advance, 0.f);
-  glyphs.Get(kHan, true);
+  EXPECT_NE(glyphs.Advance(kHan, false), question);
+  EXPECT_GT(glyphs.Advance(kHan, false), 0.f);
+  EXPECT_NE(glyphs.Get(kHan, false, kSize).size, question_glyph.size);
+  glyphs.Get(kHan, true, kSize);
 
   ASSERT_TRUE(glyphs.AddFallback(ReadBytes(kRegular))) << glyphs.error();
   EXPECT_TRUE(glyphs.fallbackInUse());
   GlyphCache full;
   ASSERT_TRUE(full.Load(kRegular, kBold));
   for (bool bold : {false, true}) {
-    const GlyphCache::Glyph& now = glyphs.Get(kHan, bold);
     // Both weights draw it from the regular fallback, at its size.
-    const GlyphCache::Glyph& want = full.Get(kHan, false);
-    EXPECT_FLOAT_EQ(now.advance, want.advance) << "bold " << bold;
-    EXPECT_FLOAT_EQ(now.size.x, want.size.x) << "bold " << bold;
+    EXPECT_FLOAT_EQ(glyphs.Advance(kHan, bold), full.Advance(kHan, false)) << "bold " << bold;
+    EXPECT_EQ(glyphs.Get(kHan, bold, kSize).size, full.Get(kHan, false, kSize).size)
+        << "bold " << bold;
   }
 }
 
 TEST_F(GlyphFallbackTest, WithoutAFallbackComingLackingLettersShowAQuestionMark) {
-  EXPECT_FLOAT_EQ(glyphs.Get(kHan, false).advance, glyphs.Get('?', false).advance);
+  EXPECT_FLOAT_EQ(glyphs.Advance(kHan, false), glyphs.Advance('?', false));
+  EXPECT_EQ(glyphs.Get(kHan, false, kSize).size, glyphs.Get('?', false, kSize).size);
 }
 
 TEST_F(GlyphFallbackTest, BytesThatAreNoFontAreRefused) {
@@ -72,7 +75,8 @@ TEST_F(GlyphFallbackTest, BytesThatAreNoFontAreRefused) {
     EXPECT_FALSE(glyphs.fallbackInUse());
   }
   // The letters still draw (as stand-ins) after a refused face.
-  EXPECT_GT(glyphs.Get(kHan, false).advance, 0.f);
+  EXPECT_GT(glyphs.Advance(kHan, false), 0.f);
+  EXPECT_GT(glyphs.Get(kHan, false, kSize).size.x, 0.f);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr Vec3 kFarAway{1000.f, 0.5f, 1000.f};  // no chunk anywhere near
 
 class BulletTest : public mining_test::MineGame {
  protected:
-  Polling_manager& pool() { return *game().polling; }
+  Polling_manager& pool() { return *game().registry.polling_m; }
   Object_struct& Kind(Objects_Type t) { return pool().Polling_List[size_t(t)]; }
   Bullet& TakeBullet() {
     return *pool().Object_Polling(Objects_Type::Bullet)->GetComponent<Bullet>();
@@ -58,7 +58,7 @@ TEST_F(BulletTest, BlastDamagesEveryOreWithinItsRadiusOnce) {
     for (Ore* ore : chunk.Ores) ore->Init(0, BigNumber(1000), BigNumber(50));
     std::vector<Ore*> inside = OresTouching(centre, Bullet::Radius(c.boom));
     ASSERT_GE(int(inside.size()), c.at_least);
-    const int numbers = game().gamemanager->text_system->liveCount();
+    const int numbers = game().registry.gamemanager->text_system->liveCount();
 
     Bullet& b = TakeBullet();
     Launch(b, centre, c.boom);
@@ -77,7 +77,7 @@ TEST_F(BulletTest, BlastDamagesEveryOreWithinItsRadiusOnce) {
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(damaged, std::min(int(inside.size()), 100));
-    EXPECT_EQ(game().gamemanager->text_system->liveCount(),
+    EXPECT_EQ(game().registry.gamemanager->text_system->liveCount(),
               std::min(numbers + damaged, FloatingText::kCapacity));
   }
 }

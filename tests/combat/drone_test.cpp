@@ -155,10 +155,11 @@ class DroneGame : public mining_test::MineGame {
   void SetUp() override {
     MineGame::SetUp();
     // The player holds fire so that every hit in these tests is a drone's.
-    game().weapon->weapons[size_t(game().weapon->Selected_num)].Attack_Cool = 100.f;
+    game().registry.weapon_m->weapons[size_t(game().registry.weapon_m->Selected_num)].Attack_Cool =
+        100.f;
     player().Balance_reload();
   }
-  Drone_manager& drones() { return *game().drone; }
+  Drone_manager& drones() { return *game().registry.drone_m; }
   Drone& drone(int k) { return *drones().drone_list[size_t(k)]; }
   // Puts the kinds into the slots (Null for an empty one) and loads the drones.
   void Place(std::vector<Item_inform> items) {
@@ -173,8 +174,8 @@ class DroneGame : public mining_test::MineGame {
         .Drone_inform[size_t(i.Star)]
         .reload(dmg, cool, boom);
   }
-  void Aim(Vec2 v) { game().right_stick->SetValue(v); }
-  Object_struct& Kind(Objects_Type t) { return game().polling->Polling_List[size_t(t)]; }
+  void Aim(Vec2 v) { game().registry.player->Right_Joystick->SetValue(v); }
+  Object_struct& Kind(Objects_Type t) { return game().registry.polling_m->Polling_List[size_t(t)]; }
   // Every ore in use made too tough to break, so damage adds up where it landed.
   void ToughOres() {
     for (Ore* ore : ActiveOres()) ore->Init(0, BigNumber(1000000000), BigNumber(1));
@@ -196,7 +197,7 @@ class DroneGame : public mining_test::MineGame {
   }
   int Plays(SFX_type type) {
     auto& rec = dynamic_cast<RecordingAudio&>(game().scene.audio());
-    return rec.playCount(game().sfx->Clips[int(type)]);
+    return rec.playCount(game().registry.sfx->Clips[int(type)]);
   }
   std::string Get(const std::string& name) {
     return test_support::Run(session(), "get " + name + "\n").out;
@@ -213,7 +214,7 @@ TEST_F(DroneGame, LoadingShowsTheKindsModelsAndTakesItsNumbers) {
   EXPECT_FALSE(drone(0).gameObject()->activeSelf());
   ASSERT_TRUE(drone(1).gameObject()->activeSelf());
   Drone& d = drone(1);
-  EXPECT_EQ(d.Damage, BigNumber(150) * game().gamemanager->Player_Power / BigNumber(100));
+  EXPECT_EQ(d.Damage, BigNumber(150) * game().registry.gamemanager->Player_Power / BigNumber(100));
   EXPECT_FLOAT_EQ(d.Max_Attack_cool, 0.4f);
   EXPECT_EQ(d.Boom_range, 5.f);
   const int turret = kCannon.Degree + 5 * int(kCannon.type);
@@ -237,10 +238,10 @@ TEST_F(DroneGame, LoadingShowsTheKindsModelsAndTakesItsNumbers) {
 }
 
 TEST_F(DroneGame, CriticalDamageFollowsReinforcement) {
-  Inforce_inform& cri_dmg = game().inforce->inforce_list[size_t(Inforce_Type::CriDmg)];
+  Inforce_inform& cri_dmg = game().registry.inforce_m->inforce_list[size_t(Inforce_Type::CriDmg)];
   cri_dmg.Lv = 1;
   cri_dmg.Value_balance[1] = 150;
-  Inforce_inform& cri = game().inforce->inforce_list[size_t(Inforce_Type::Cri)];
+  Inforce_inform& cri = game().registry.inforce_m->inforce_list[size_t(Inforce_Type::Cri)];
   cri.Lv = 1;
   cri.Value_balance[1] = 40;
   Place({kNormal});
@@ -262,10 +263,10 @@ TEST_F(DroneGame, CooldownRunsOnlyWhileGamingAndKeepsRunningWhileReleased) {
     Drone& d = drone(0);
     d.Now_Attack_cool = 0.f;
     Aim({0.f, 0.f});
-    game().gamemanager->is_gaming = false;
+    game().registry.gamemanager->is_gaming = false;
     Steps(40);
     EXPECT_EQ(d.Now_Attack_cool, 0.f);  // frozen
-    game().gamemanager->is_gaming = true;
+    game().registry.gamemanager->is_gaming = true;
     Steps(60);
     EXPECT_NEAR(d.Now_Attack_cool, 1.2f, 1e-4f);  // released: still counting, no attack
     Aim({0.f, 1.f});
@@ -283,7 +284,7 @@ TEST_F(DroneGame, CooldownRunsOnlyWhileGamingAndKeepsRunningWhileReleased) {
 }
 
 TEST_F(DroneGame, ShotsCarryTheDronesDamageSkinAndSound) {
-  Inforce_inform& cri = game().inforce->inforce_list[size_t(Inforce_Type::Cri)];
+  Inforce_inform& cri = game().registry.inforce_m->inforce_list[size_t(Inforce_Type::Cri)];
   cri.Lv = 1;
   const struct {
     Item_inform kind;
@@ -343,8 +344,9 @@ TEST_F(DroneGame, BulletBlastDamagesTheOresWithinItsRadiusOnce) {
     const int effects = Kind(Objects_Type::Drone_FX).Object_Count;
     const int sounds = Plays(c.sound);
 
-    Drone_Bullet& b =
-        *game().polling->Object_Polling(Objects_Type::Drone_Bullet)->GetComponent<Drone_Bullet>();
+    Drone_Bullet& b = *game()
+                           .registry.polling_m->Object_Polling(Objects_Type::Drone_Bullet)
+                           ->GetComponent<Drone_Bullet>();
     b.Init(c.skin, centre, Vec3(0.f, 0.f, 1.f), BigNumber(10), c.boom, "10", false);
     Collider& touched = *chunk.Ores[0]->gameObject()->collider();
     b.OnTriggerEnter(touched);
@@ -381,15 +383,17 @@ TEST_F(DroneGame, RelaunchedDroneBulletKeepsItsNewFlight) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     shots.Object_Count = 0;
-    Drone_Bullet& b =
-        *game().polling->Object_Polling(Objects_Type::Drone_Bullet)->GetComponent<Drone_Bullet>();
+    Drone_Bullet& b = *game()
+                           .registry.polling_m->Object_Polling(Objects_Type::Drone_Bullet)
+                           ->GetComponent<Drone_Bullet>();
     launch(b);
     Steps(first_part);
     ASSERT_TRUE(b.gameObject()->activeSelf());
     if (c.through_pool) {
       for (size_t i = 1; i < shots.Objects.size(); i++)
-        game().polling->Object_Polling(Objects_Type::Drone_Bullet);
-      ASSERT_EQ(game().polling->Object_Polling(Objects_Type::Drone_Bullet), b.gameObject());
+        game().registry.polling_m->Object_Polling(Objects_Type::Drone_Bullet);
+      ASSERT_EQ(game().registry.polling_m->Object_Polling(Objects_Type::Drone_Bullet),
+                b.gameObject());
       EXPECT_FALSE(b.gameObject()->activeSelf());  // taking over ends the earlier flight
     }
     launch(b);
@@ -418,7 +422,7 @@ TEST_F(DroneGame, HitsLandOnOresThroughTheAreaDamage) {
     int uneven = 0;
     EXPECT_GT(DamagedOres(d.Damage, uneven), 0);
     EXPECT_EQ(uneven, 0);  // each hit took the drone's whole damage
-    EXPECT_EQ(game().gamemanager->text_system->lastText(), d.Damage_str);
+    EXPECT_EQ(game().registry.gamemanager->text_system->lastText(), d.Damage_str);
     Aim({0.f, 0.f});
     Steps(30);
   }

@@ -21,20 +21,24 @@ namespace {
 
 class PlayerTest : public mining_test::MineGame {
  protected:
-  Weapon_array& Weapon() { return game().weapon->weapons[size_t(game().weapon->Selected_num)]; }
+  Weapon_array& Weapon() {
+    return game().registry.weapon_m->weapons[size_t(game().registry.weapon_m->Selected_num)];
+  }
   // Gives a reinforcement stat `value` percent at level 1.
   void SetInforce(Inforce_Type type, int value) {
-    Inforce_inform& s = game().inforce->inforce_list[size_t(type)];
+    Inforce_inform& s = game().registry.inforce_m->inforce_list[size_t(type)];
     s.Lv = 1;
     s.Value_balance[1] = value;
   }
   void SetSpeedUpgrade(float multiplier) {
-    Upgrade_manager& up = *game().upgrade;
+    Upgrade_manager& up = *game().registry.upgrade_m;
     up.Upgrade_list[1].Lv = 3;
     up.Speed_balance[3] = multiplier;
   }
-  void Aim(Vec2 v) { game().right_stick->SetValue(v); }
-  Object_struct& Bullets() { return game().polling->Polling_List[size_t(Objects_Type::Bullet)]; }
+  void Aim(Vec2 v) { game().registry.player->Right_Joystick->SetValue(v); }
+  Object_struct& Bullets() {
+    return game().registry.polling_m->Polling_List[size_t(Objects_Type::Bullet)];
+  }
   // The bullet the pool handed out last.
   Bullet& LastBullet() {
     Object_struct& b = Bullets();
@@ -80,13 +84,13 @@ TEST_F(PlayerTest, CooldownAndSpreadFollowWeaponUpgradeAndReinforcement) {
 }
 
 TEST_F(PlayerTest, EveryShippedWeaponHasANonNegativeSpread) {
-  Upgrade_manager& up = *game().upgrade;
-  Inforce_inform& atk = game().inforce->inforce_list[size_t(Inforce_Type::AtkSpeed)];
-  for (int w = 0; w < int(game().weapon->weapons.size()); w++) {
+  Upgrade_manager& up = *game().registry.upgrade_m;
+  Inforce_inform& atk = game().registry.inforce_m->inforce_list[size_t(Inforce_Type::AtkSpeed)];
+  for (int w = 0; w < int(game().registry.weapon_m->weapons.size()); w++) {
     for (int lv : {0, int(up.Speed_balance.size()) - 1}) {
       for (int inforce_lv : {0, atk.MaxLv}) {
         SCOPED_TRACE(testing::Message() << "weapon " << w << " speed lv " << lv);
-        game().weapon->Selected_num = w;
+        game().registry.weapon_m->Selected_num = w;
         up.Upgrade_list[1].Lv = lv;
         atk.Lv = inforce_lv;
         player().Balance_reload();
@@ -153,8 +157,8 @@ TEST_F(PlayerTest, ShotsStayWithinTheSpreadAndCarryTheirDamage) {
 }
 
 TEST_F(PlayerTest, DamageComesFromUpgradeWeaponReinforcementAndBuffInWholeNumbers) {
-  Upgrade_manager& up = *game().upgrade;
-  Weapon_manager& weapons = *game().weapon;
+  Upgrade_manager& up = *game().registry.upgrade_m;
+  Weapon_manager& weapons = *game().registry.weapon_m;
   up.Upgrade_list[0].Lv = 4;
   weapons.Damage_Balance[size_t(Weapon_manager::kMaxLevel * weapons.Selected_num + Weapon().Lv)] =
       BigNumber(40);
@@ -172,7 +176,7 @@ TEST_F(PlayerTest, DamageComesFromUpgradeWeaponReinforcementAndBuffInWholeNumber
     SCOPED_TRACE(c.damage);
     up.Power_balance[4] = BigNumber(c.upgrade_factor);
     SetInforce(Inforce_Type::Power, c.power);
-    game().reward->is_PowerBuff = c.buff;
+    game().registry.reward_m->is_PowerBuff = c.buff;
     player().Balance_reload();
     EXPECT_EQ(player().Damage, BigNumber(c.damage));
     EXPECT_EQ(player().Damage_str, std::to_string(c.damage));
@@ -183,7 +187,7 @@ TEST_F(PlayerTest, DamageComesFromUpgradeWeaponReinforcementAndBuffInWholeNumber
 }
 
 TEST_F(PlayerTest, BodyFacesTheAimWhileMovingAlongTheLeftStick) {
-  game().left_stick->SetValue({1.f, 0.f});
+  game().registry.player->Left_Joystick->SetValue({1.f, 0.f});
   Aim({0.f, 1.f});
   Vec3 from = player().transform().position();
   Steps(1);
@@ -194,7 +198,7 @@ TEST_F(PlayerTest, BodyFacesTheAimWhileMovingAlongTheLeftStick) {
   EXPECT_GT(player().transform().position().x, from.x);
 
   // Without the game running the player stands still and holds fire.
-  game().gamemanager->is_gaming = false;
+  game().registry.gamemanager->is_gaming = false;
   const int shots = player().shotsFired();
   Steps(60);
   EXPECT_EQ(player().rb->velocity, Vec3(0.f));
@@ -202,7 +206,7 @@ TEST_F(PlayerTest, BodyFacesTheAimWhileMovingAlongTheLeftStick) {
 }
 
 TEST_F(PlayerTest, DroneFormationTakesConsecutiveAnglesBehindThePlayer) {
-  Drone_manager& drones = *game().drone;
+  Drone_manager& drones = *game().registry.drone_m;
   // No drones: the layout leaves every slot as the scene placed it.
   std::vector<Vec3> placed;
   for (Transform* t : player().Drons) placed.push_back(t->localPosition());
@@ -310,14 +314,14 @@ TEST_F(PlayerTest, DroneFormationTurnsTheShortWayAfterTheBody) {
 TEST_F(PlayerTest, CameraRigFollowsThePlayerAndFramesTheBoss) {
   Transform& rig = *player().Camera_trans;
   Camera_manager& camera = *rig.gameObject()->GetComponent<Camera_manager>();
-  game().left_stick->SetValue({1.f, 0.f});
+  game().registry.player->Left_Joystick->SetValue({1.f, 0.f});
   Steps(3);
   EXPECT_EQ(rig.position(), player().transform().position());
 
   Ore* boss = NearestActiveOre(player().transform().position() + Vec3(8.f, 0.f, 4.f));
   ASSERT_NE(boss, nullptr);
   camera.Boss_trans = &boss->transform();
-  game().gamemanager->gameMode = GameMode::Boss;
+  game().registry.gamemanager->gameMode = GameMode::Boss;
   Steps(1);
   Vec3 mid = (player().transform().position() + boss->transform().position()) * 0.5f;
   EXPECT_LT(glm::length(rig.position() - mid), 1e-4f);

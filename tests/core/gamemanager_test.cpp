@@ -22,11 +22,11 @@ class GamemanagerTest : public test_support::GameTest {
   // Puts the gold upgrade at a level whose table entry is `multiplier` and the reinforcement
   // gold bonus at `percent`.
   void SetMultipliers(const BigNumber& multiplier, int percent, bool buff) {
-    g->upgrade->Upgrade_list[2].Lv = 3;
-    g->upgrade->Gold_balance[3] = multiplier;
-    Inforce_inform& gold = g->inforce->inforce_list[int(Inforce_Type::Gold)];
+    g->registry.upgrade_m->Upgrade_list[2].Lv = 3;
+    g->registry.upgrade_m->Gold_balance[3] = multiplier;
+    Inforce_inform& gold = g->registry.inforce_m->inforce_list[int(Inforce_Type::Gold)];
     gold.Value_balance[size_t(gold.Lv)] = percent;
-    g->reward->is_GoldBuff = buff;
+    g->registry.reward_m->is_GoldBuff = buff;
   }
 
   void ExpectGoldFields(const BigNumber& gold, const BigNumber& accum, const BigNumber& all) {
@@ -94,7 +94,7 @@ TEST_F(GamemanagerTest, IncomeLandsInTheRightFields) {
 
 TEST_F(GamemanagerTest, OreGoldKeepsAddingUpPastAHundredThousandWithoutUpgrades) {
   // A new game's gold upgrade is at level 0; totals are held at the digits of what is added.
-  ASSERT_EQ(g->upgrade->Upgrade_list[2].Lv, 0);
+  ASSERT_EQ(g->registry.upgrade_m->Upgrade_list[2].Lv, 0);
   gm->Gold = gm->Accum_Gold = gm->ALL_Accum_Gold = N("100e3");  // as a save holds it
   gm->Get_Gold(N("50"), Vec3(0.f));  // a dirt ore of mine 0, buffed to 150
   ExpectGoldFields(N("100150"), N("100150"), N("100150"));
@@ -132,17 +132,17 @@ TEST_F(GamemanagerTest, CalculateGoldRaisesHealthToThePower0678) {
 
 TEST_F(GamemanagerTest, ModeChangeShowsOneWorldRootOneScreenAndItsMusic) {
   ASSERT_EQ(gm->Map_objs.size(), 4u);  // Mine, Infinite, GoldBox, Boss; the login has none
-  SFX_manager& sfx = *g->sfx;
+  SFX_manager& sfx = *g->registry.sfx;
   for (GameMode mode : {GameMode::Boss, GameMode::Infinite, GameMode::Mine, GameMode::GoldBox,
                         GameMode::Login, GameMode::Mine}) {
     gm->GameMode_Change(mode);
     int m = int(mode);
     EXPECT_EQ(gm->gameMode, mode);
-    EXPECT_EQ(g->ui->currentMode, mode);
+    EXPECT_EQ(g->registry.ui_m->currentMode, mode);
     for (int i = 0; i < int(gm->Map_objs.size()); i++) {
       EXPECT_EQ(gm->Map_objs[size_t(i)]->activeSelf(), i == m) << "mode " << m << " root " << i;
     }
-    for (const UIElement& e : g->ui->uiElements) {
+    for (const UIElement& e : g->registry.ui_m->uiElements) {
       EXPECT_EQ(e.uiObject->activeSelf(), e.mode == mode) << "mode " << m << " screen " << e.name;
     }
     EXPECT_EQ(sfx.BGM_Source->clip, mode == GameMode::Mine ? sfx.Main_BGM : sfx.Contents_BGM);

@@ -27,7 +27,7 @@ class DroneCollectionTest : public test_support::GameTest {
     GameTest::SetUp();
     if (HasFatalFailure()) return;
     Frames(1);
-    d = g->drone;
+    d = g->registry.drone_m;
     d->Drone_Panel_Open();
   }
 
@@ -236,7 +236,7 @@ TEST_F(DroneCollectionTest, ThePowerRatingCountsTheDronesAsTheyAreAfterAnUpgrade
   Place(kCannon, 0);
   const BigNumber before = gm->Player_Power;
   gm->Get_RealGold(BigNumber::Parse("1e30").value());
-  g->upgrade->Upgrade(0);
+  g->registry.upgrade_m->Upgrade(0);
   ASSERT_GT(gm->Player_Power, before);
   // The drone's damage follows the fresh player share, and the rating holds the drone's fresh
   // share, not the one from before the upgrade.
@@ -353,10 +353,10 @@ TEST(DroneCollectionRestartTest, ASaveAndARestartKeepCountsSlotsLocksAndCards) {
     ASSERT_TRUE(s);
     GameScene& g = s->game();
     g.Step(1.f / 60.f);
-    Drone_manager& d = *g.drone;
+    Drone_manager& d = *g.registry.drone_m;
     for (int i = 0; i < 3; i++) d.Drone_Item_Add(kLaser);
     d.Drone_Item_Add(kCannon);
-    g.gamemanager->Dia = d.Slot_Price[1];
+    g.registry.gamemanager->Dia = d.Slot_Price[1];
     d.Slot_Phrase(1);
     d.ItemInform_Panel_Open(kCannon);
     d.Drone_Selecting();
@@ -367,7 +367,7 @@ TEST(DroneCollectionRestartTest, ASaveAndARestartKeepCountsSlotsLocksAndCards) {
   ASSERT_TRUE(s);
   GameScene& g = s->game();
   g.Step(1.f / 60.f);
-  Drone_manager& d = *g.drone;
+  Drone_manager& d = *g.registry.drone_m;
   EXPECT_EQ(d.Drone_Gasu_return(kLaser), 3);
   EXPECT_EQ(d.Drone_Gasu_return(kCannon), 0);
   EXPECT_EQ(d.Selected_Item[1], kCannon);

@@ -45,13 +45,13 @@ class DroneShopTest : public test_support::GameTest {
     GameTest::SetUp();
     if (HasFatalFailure()) return;
     Frames(1);
-    shop = g->shop;
+    shop = g->registry.shop_m;
     shop->DronePane_Open();
   }
   int Owned() const {
     int n = 0;
     for (int i = 0; i < Drone_manager::kKinds; i++)
-      n += g->drone->Drone_Gasu_return(Drone_manager::Item_at(i));
+      n += g->registry.drone_m->Drone_Gasu_return(Drone_manager::Item_at(i));
     return n;
   }
   int ShownCards() const {
@@ -69,10 +69,10 @@ class DroneShopTest : public test_support::GameTest {
 };
 
 TEST_F(DroneShopTest, TheShopOpensOnItsDrawTabInPlaceOfTheOpenPopup) {
-  g->ui->MinePopup_Open(popup::Drones);
+  g->registry.ui_m->MinePopup_Open(popup::Drones);
   shop->DronePane_Open();
-  EXPECT_FALSE(g->ui->IsPopupOpen(GameMode::Mine, popup::Drones));
-  EXPECT_TRUE(g->ui->IsPopupOpen(GameMode::Mine, popup::Shop));
+  EXPECT_FALSE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Drones));
+  EXPECT_TRUE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Shop));
   EXPECT_TRUE(shop->Shop_menu->Menu_list[Shop_manager::kDrawTab]->activeSelf());
   EXPECT_FALSE(shop->DrawDrone_Panel->activeSelf());
 }
@@ -96,7 +96,7 @@ TEST_F(DroneShopTest, ABatchIsPaidWholeOrRefused) {
   for (int i = 0; i < Drone_manager::kKinds; i++) {
     const Item_inform item = Drone_manager::Item_at(i);
     if (item.Star > 0) {
-      EXPECT_EQ(g->drone->Drone_Gasu_return(item), 0) << i;
+      EXPECT_EQ(g->registry.drone_m->Drone_Gasu_return(item), 0) << i;
     }
   }
 }
@@ -113,7 +113,7 @@ TEST_F(DroneShopTest, ABatchOfFiveShowsFiveCardsWithTheDrawnDrones) {
     int picture = std::stoi(sprite.substr(6));
     int owned = 0;
     for (int star = 0; star < 4; star++)
-      owned += g->drone->Drone_Gasu_return({Drone_type(picture / 5), picture % 5, star});
+      owned += g->registry.drone_m->Drone_Gasu_return({Drone_type(picture / 5), picture % 5, star});
     EXPECT_GT(owned, 0) << b;
   }
 }
@@ -185,7 +185,7 @@ TEST_F(DroneShopTest, DrawsFollowTheGradeOddsAndTypesAreEven) {
 
 // A script plays the whole collection through the buttons, as a player would.
 TEST_F(DroneShopTest, AScriptDrawsPlacesFusesAndUnlocksThroughTheButtons) {
-  Drone_manager& d = *g->drone;
+  Drone_manager& d = *g->registry.drone_m;
   shop->Percent_inform[0].Percent = {1.f};  // every Normal draw is grade 0
   gm->Dia = 25 * shop->Draw_Price[0] + d.Slot_Price[1];
   auto r = test_support::Run(*session,

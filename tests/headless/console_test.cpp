@@ -128,7 +128,7 @@ TEST_F(ConsoleTest, EveryCommandReportsItsErrorsAndTheRunGoesOn) {
 
   const int n = int(std::size(cases));
   EXPECT_EQ(r.failures, n);
-  EXPECT_EQ(session->game().gamemanager->Dia, n);
+  EXPECT_EQ(session->game().registry.gamemanager->Dia, n);
   EXPECT_FALSE(session->quit());
   std::vector<std::string> errors = Lines(r.err);
   ASSERT_EQ(errors.size(), size_t(n));
@@ -209,12 +209,12 @@ TEST_F(ConsoleTest, GetShowsWhatThePlayerSees) {
     EXPECT_EQ(r.failures, 0) << r.err;
     return r.out;
   };
-  Ore* ore = g.mine->Spawned_Grid[1]->Ores[0];
+  Ore* ore = g.registry.mine_m->Spawned_Grid[1]->Ores[0];
   Vec3 at = ore->transform().position();
   std::string where = std::to_string(at.x) + " " + std::to_string(at.z);
   EXPECT_NE(get("get ore " + where).find("kind " + std::to_string(ore->Ore_num) + " ("),
             std::string::npos);
-  Vec3 p = g.player->transform().position();
+  Vec3 p = g.registry.player->transform().position();
   EXPECT_EQ(get("get ore " + std::to_string(p.x) + " " + std::to_string(p.z)),
             "ore " + std::to_string(p.x) + " " + std::to_string(p.z) + " = none\n");
 
@@ -257,7 +257,7 @@ TEST_F(ConsoleTest, InspectShowsAnObjectsComponentsAndState) {
   EXPECT_NE(r.out.find("  TextLabel: text \"1.23k\" color rgba(1.000, 1.000, 1.000, 1.000)"),
             std::string::npos)
       << r.out;
-  Ore* ore = session->game().mine->Spawned_Grid[1]->Ores[0];
+  Ore* ore = session->game().registry.mine_m->Spawned_Grid[1]->Ores[0];
   r = test_support::Run(*session, "inspect " + ore->gameObject()->Path() + "\n");
   ASSERT_EQ(r.failures, 0) << r.err;
   EXPECT_NE(r.out.find(" tag Ore layer "), std::string::npos) << r.out;

@@ -73,7 +73,7 @@ inline std::vector<std::filesystem::path> FilesStartingWith(const std::filesyste
 // Texts of the alert messages on screen, in pool order.
 inline std::vector<std::string> ShownAlerts(GameScene& g) {
   std::vector<std::string> shown;
-  for (GameObject* o : g.polling->Polling_List[size_t(Objects_Type::Alert)].Objects) {
+  for (GameObject* o : g.registry.polling_m->Polling_List[size_t(Objects_Type::Alert)].Objects) {
     if (o->activeInHierarchy()) shown.push_back(o->GetComponent<Alert>()->txt->text);
   }
   return shown;
@@ -127,7 +127,7 @@ class GameTest : public ::testing::Test {
     session = StartGame(dir.path());
     ASSERT_TRUE(session);
     g = &session->game();
-    gm = g->gamemanager;
+    gm = g->registry.gamemanager;
   }
 
   void Frames(int n) {
@@ -136,7 +136,7 @@ class GameTest : public ::testing::Test {
   // How many times the effect `type` has started playing.
   int Plays(SFX_type type) const {
     auto& rec = dynamic_cast<RecordingAudio&>(g->scene.audio());
-    return rec.playCount(g->sfx->Clips[int(type)]);
+    return rec.playCount(g->registry.sfx->Clips[int(type)]);
   }
 
   TempDir dir;

@@ -21,7 +21,7 @@ constexpr const char* kStrip = "UI/Mine/BossPopup/Frame/Strip";
 class BossRunTest : public mining_test::MineGame {
  protected:
   Monster_manager& m() { return *game().registry.monster_m; }
-  Gamemanager& gm() { return *game().gamemanager; }
+  Gamemanager& gm() { return *game().registry.gamemanager; }
 
   std::string Console(const std::string& script) {
     test_support::RunResult r = test_support::Run(session(), script);
@@ -31,8 +31,8 @@ class BossRunTest : public mining_test::MineGame {
 
   // A gunner whose blasts reach across the ring of minions to the boss.
   void MakeStrong() {
-    game().upgrade->Upgrade_list[0].Lv = 200;
-    game().upgrade->Upgrade_list[1].Lv = Upgrade_manager::kSpeedTableSize - 1;
+    game().registry.upgrade_m->Upgrade_list[0].Lv = 200;
+    game().registry.upgrade_m->Upgrade_list[1].Lv = Upgrade_manager::kSpeedTableSize - 1;
     player().Balance_reload();
   }
 
@@ -50,7 +50,7 @@ class BossRunTest : public mining_test::MineGame {
 
   int Tiks() {
     auto& rec = dynamic_cast<RecordingAudio&>(scene().audio());
-    return rec.playCount(game().sfx->Clips[int(SFX_type::Tik)]);
+    return rec.playCount(game().registry.sfx->Clips[int(SFX_type::Tik)]);
   }
 };
 

@@ -63,8 +63,8 @@ std::string DroneState(Session& s) {
 
 class DroneGameTest : public mining_test::MineGame {
  protected:
-  Drone_manager& drones() { return *game().drone; }
-  Gamemanager& gm() { return *game().gamemanager; }
+  Drone_manager& drones() { return *game().registry.drone_m; }
+  Gamemanager& gm() { return *game().registry.gamemanager; }
 
   void Console(const std::string& script) {
     test_support::RunResult r = test_support::Run(session(), script);
@@ -75,7 +75,7 @@ class DroneGameTest : public mining_test::MineGame {
   // work it out from the panels: damage a percentage of the player's power, criticals from the
   // reinforcement.
   BigNumber ExpectedDronePower() {
-    const Inforce_manager& inforce = *game().inforce;
+    const Inforce_manager& inforce = *game().registry.inforce_m;
     float cri = float(inforce.Value_return(Inforce_Type::Cri)) / 100.f;
     BigNumber cri_dmg(inforce.Value_return(Inforce_Type::CriDmg) + 100);
     BigNumber sum(0);
@@ -163,7 +163,8 @@ TEST_F(DroneGameTest, DrawFusePlaceFightThenRestart) {
   const Vec3 start = player().transform().position();
   Ore* nearest = NearestActiveOre(start);
   ASSERT_NE(nearest, nullptr);
-  game().right_stick->SetValue(StickToward(nearest->transform().position() - start));
+  game().registry.player->Right_Joystick->SetValue(
+      StickToward(nearest->transform().position() - start));
   std::set<std::string> drone_texts;
   for (int slot = 0; slot < 3; slot++) {
     drone_texts.insert(d.drone_list[size_t(slot)]->Damage_str);
@@ -180,7 +181,7 @@ TEST_F(DroneGameTest, DrawFusePlaceFightThenRestart) {
       if (e.live && drone_texts.count(e.text.data())) drone_hits_shown.insert(e.serial);
     }
   }
-  game().right_stick->SetValue({0.f, 0.f});
+  game().registry.player->Right_Joystick->SetValue({0.f, 0.f});
   Steps(50);  // the last shots land or expire
 
   int attacks = 0;

@@ -28,8 +28,8 @@ using test_support::N;
 
 class GoldBoxRunTest : public mining_test::MineGame {
  protected:
-  GoldBox_manager& m() { return *game().goldbox; }
-  Gamemanager& gm() { return *game().gamemanager; }
+  GoldBox_manager& m() { return *game().registry.goldbox_m; }
+  Gamemanager& gm() { return *game().registry.gamemanager; }
 
   void Console(const std::string& script) {
     test_support::RunResult r = test_support::Run(session(), script);
@@ -43,7 +43,7 @@ class GoldBoxRunTest : public mining_test::MineGame {
 
   // Five drones in the slots, two of them lasers.
   void PlaceDrones() {
-    Drone_manager& d = *game().drone;
+    Drone_manager& d = *game().registry.drone_m;
     const Item_inform kinds[] = {{Drone_type::Normal, 4, 3},
                                  {Drone_type::Laser, 4, 3},
                                  {Drone_type::Cannon, 3, 2},
@@ -142,7 +142,7 @@ TEST_F(GoldBoxRunTest, ARunPaysExactlyTheBoxesDestroyedAndReturnsToTheMine) {
   EXPECT_GE(moves, 1) << "the player never left the start cell";
   EXPECT_GT(destroyed_[1] + destroyed_[2] + destroyed_[3], 20);
   int drone_attacks = 0;
-  for (const Drone* d : game().drone->drone_list)
+  for (const Drone* d : game().registry.drone_m->drone_list)
     drone_attacks += d->shotsFired() + d->beamsFired();
   EXPECT_GT(drone_attacks, 0);
 

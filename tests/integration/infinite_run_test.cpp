@@ -20,7 +20,7 @@ namespace {
 class InfiniteRunTest : public mining_test::MineGame {
  protected:
   Infinite_manager& inf() { return *game().registry.inf_m; }
-  Gamemanager& gm() { return *game().gamemanager; }
+  Gamemanager& gm() { return *game().registry.gamemanager; }
 
   std::string Console(const std::string& script) {
     test_support::RunResult r = test_support::Run(session(), script);
@@ -57,21 +57,22 @@ class InfiniteRunTest : public mining_test::MineGame {
 
   // Three drones in the slots and a gunner whose shots break any early ore.
   void MakeStrong() {
-    Drone_manager& d = *game().drone;
+    Drone_manager& d = *game().registry.drone_m;
     const Item_inform kinds[] = {
         {Drone_type::Normal, 2, 0}, {Drone_type::Cannon, 2, 0}, {Drone_type::Laser, 2, 0}};
     for (int k = 0; k < 3; k++) {
       d.Selected_Item[size_t(k)] = kinds[k];
       d.Slot_Unlock[size_t(k)] = true;
     }
-    game().upgrade->Upgrade_list[0].Lv = 200;
-    game().upgrade->Upgrade_list[1].Lv = Upgrade_manager::kSpeedTableSize - 1;
+    game().registry.upgrade_m->Upgrade_list[0].Lv = 200;
+    game().registry.upgrade_m->Upgrade_list[1].Lv = Upgrade_manager::kSpeedTableSize - 1;
     player().Balance_reload();
   }
 
   int DroneAttacks() {
     int n = 0;
-    for (const Drone* d : game().drone->drone_list) n += d->shotsFired() + d->beamsFired();
+    for (const Drone* d : game().registry.drone_m->drone_list)
+      n += d->shotsFired() + d->beamsFired();
     return n;
   }
 };

@@ -38,8 +38,8 @@ class MineGame : public ::testing::Test {
   Session& session() { return *session_; }
   GameScene& game() { return session_->game(); }
   Scene& scene() { return session_->scene(); }
-  Mine_manager& mine() { return *game().mine; }
-  Player& player() { return *game().player; }
+  Mine_manager& mine() { return *game().registry.mine_m; }
+  Player& player() { return *game().registry.player; }
 
   // Advances game time by whole fixed steps (frames of exactly one step each).
   void Steps(int n) {

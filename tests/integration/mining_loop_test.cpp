@@ -63,7 +63,7 @@ class MiningLoopTest : public mining_test::MineGame {
 };
 
 TEST_F(MiningLoopTest, HoldingFireMinesAndPaysThenTheFieldFollowsTheWalk) {
-  Gamemanager& gm = *game().gamemanager;
+  Gamemanager& gm = *game().registry.gamemanager;
   ASSERT_EQ(gm.gameMode, GameMode::Mine);
   ASSERT_TRUE(gm.is_gaming);
   ASSERT_EQ(mine().Stage_num, 0);
@@ -95,7 +95,8 @@ TEST_F(MiningLoopTest, HoldingFireMinesAndPaysThenTheFieldFollowsTheWalk) {
   const std::vector<Ore_Grid*> chunks_before = mine().Spawned_Grid;
   Ore* nearest = NearestActiveOre(start);
   ASSERT_NE(nearest, nullptr);
-  game().right_stick->SetValue(StickToward(nearest->transform().position() - start));
+  game().registry.player->Right_Joystick->SetValue(
+      StickToward(nearest->transform().position() - start));
 
   const int steps = int(std::lround(10.0 / Time::kFixedDeltaTime));
   std::vector<int> shot_steps;
@@ -104,7 +105,7 @@ TEST_F(MiningLoopTest, HoldingFireMinesAndPaysThenTheFieldFollowsTheWalk) {
     Steps(1);
     if (player().shotsFired() != before) shot_steps.push_back(s);
   }
-  game().right_stick->SetValue({0.f, 0.f});
+  game().registry.player->Right_Joystick->SetValue({0.f, 0.f});
   Steps(50);  // the last bullets land or expire
 
   const int period = int(std::ceil(player().Max_Attack_cool / Time::kFixedDeltaTime - 1e-3f));
@@ -176,8 +177,8 @@ TEST_F(MiningLoopTest, HoldingFireMinesAndPaysThenTheFieldFollowsTheWalk) {
 
 TEST_F(MiningLoopTest, SteadyMiningAndWalkingAllocateNothing) {
   // The five-second autosave builds and writes the save record; it is not part of the step.
-  game().gamemanager->CancelAllRoutines();
-  game().right_stick->SetValue({1.f, 0.2f});
+  game().registry.gamemanager->CancelAllRoutines();
+  game().registry.player->Right_Joystick->SetValue({1.f, 0.2f});
   player().rb->isKinematic = true;  // walks through the field, as above
   auto play = [&](int steps) {
     for (int i = 0; i < steps; i++) {

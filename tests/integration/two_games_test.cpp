@@ -28,7 +28,7 @@ void Play(const std::filesystem::path& dir, int extra_dia, Outcome& out) {
   EXPECT_EQ(r.failures, 0) << r.err;
   out.record = SaveData::Capture(s->game().registry);
   out.saved = test_support::ReadText(dir / "saves" / "NoSaveFile.json");
-  out.shots = s->game().player->shotsFired();
+  out.shots = s->game().registry.player->shotsFired();
 }
 
 TEST(TwoGamesTest, SideBySideOnTwoThreadsEachPlaysAsIfAlone) {

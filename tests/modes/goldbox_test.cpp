@@ -30,7 +30,7 @@ class GoldBoxTest : public test_support::GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    m = g->goldbox;
+    m = g->registry.goldbox_m;
   }
 
   void Steps(int n) {
@@ -161,7 +161,7 @@ TEST_F(GoldBoxTest, StartsOnAnEmptyCellAmongTwentyFourFullOnes) {
   m->Game_Enter();
   EXPECT_EQ(gm->gameMode, GameMode::GoldBox);
   EXPECT_TRUE(gm->is_gaming);
-  Vec3 at = g->player->transform().position();
+  Vec3 at = g->registry.player->transform().position();
   EXPECT_FLOAT_EQ(at.x, g->content.goldbox.spawn_x);
   EXPECT_FLOAT_EQ(at.z, g->content.goldbox.spawn_z);
   ASSERT_EQ(m->Spawned_Grid.size(), 25u);
@@ -234,7 +234,7 @@ TEST_F(GoldBoxTest, BoxGoldIsFixedByThePowerAtEntry) {
   // A later change of power leaves the run's boxes as they are, and cells loaded later too.
   const BigNumber fixed = m->Gold_balance[2];
   gm->Power = N("1e9");
-  g->player->Balance_reload();
+  g->registry.player->Balance_reload();
   GoldBox_Grid& cell = *CellAt(m->Origin_PlayerGrid + Vec2Int{2, 2});
   cell.Grid_reload(cell.GridNum);
   EXPECT_EQ(m->Gold_balance[2], fixed);
@@ -265,11 +265,11 @@ TEST_F(GoldBoxTest, WalkingAwayAndBackPacksACellAnew) {
   }
   EXPECT_EQ(PackingOf(*cell).covered, 0);
   // Two cells west: the east column leaves the window; back again, it comes back packed.
-  g->player->Warp(Vec3(-15.f, 0.f, 5.f));
+  g->registry.player->Warp(Vec3(-15.f, 0.f, 5.f));
   Steps(1);
   EXPECT_EQ(CellAt(east), nullptr);
   EXPECT_EQ(m->Spawned_Grid.size(), 25u);
-  g->player->Warp(Vec3(5.f, 0.f, 5.f));
+  g->registry.player->Warp(Vec3(5.f, 0.f, 5.f));
   Steps(1);
   ASSERT_NE(CellAt(east), nullptr);
   EXPECT_EQ(PackingOf(*CellAt(east)).covered, 100);
@@ -290,7 +290,7 @@ TEST_F(GoldBoxTest, TheEndStopsClockAndBoxesAndOpensThePanel) {
   EXPECT_EQ(m->TimeLimit_now, 0.f);
   EXPECT_EQ(m->TimeLimit_txt->text, "");
   EXPECT_EQ(m->Limit_Slider->fill(), 0.f);
-  EXPECT_TRUE(g->ui->IsPopupOpen(GameMode::GoldBox, popup::Result));
+  EXPECT_TRUE(g->registry.ui_m->IsPopupOpen(GameMode::GoldBox, popup::Result));
   EXPECT_TRUE(m->BonusBtn_obj->activeInHierarchy());
   // A shot still in flight hurts no box and pays nothing.
   GoldBox& box = *AnyBox(1);
@@ -301,17 +301,18 @@ TEST_F(GoldBoxTest, TheEndStopsClockAndBoxesAndOpensThePanel) {
   EXPECT_EQ(gm->Gold, gold);
   // Nothing streams any more.
   const Vec2Int origin = m->Origin_PlayerGrid;
-  g->player->Warp(Vec3(60.f, 0.f, 60.f));
+  g->registry.player->Warp(Vec3(60.f, 0.f, 60.f));
   Steps(2);
   EXPECT_EQ(m->Origin_PlayerGrid, origin);
 }
 
 TEST_F(GoldBoxTest, TheBonusPaysThreeTimesTheRunOnceAndLeavingReturnsToTheMine) {
-  g->mine->Game_Enter(0);
-  g->mine->Stage_num = 0;
+  g->registry.mine_m->Game_Enter(0);
+  g->registry.mine_m->Stage_num = 0;
   gm->Power = N("1");
   m->Game_Enter();
-  EXPECT_EQ(g->sfx->BGM_Source->clip, g->sfx->Contents_BGM);  // the music follows the mode
+  EXPECT_EQ(g->registry.sfx->BGM_Source->clip,
+            g->registry.sfx->Contents_BGM);  // the music follows the mode
   GoldBox& box = *AnyBox(2);
   while (!box.is_Die) Blast(box, N("1"));
   EXPECT_EQ(m->AccumGold, N("60"));
@@ -331,11 +332,11 @@ TEST_F(GoldBoxTest, TheBonusPaysThreeTimesTheRunOnceAndLeavingReturnsToTheMine) 
   m->Game_Exit();
   EXPECT_EQ(gm->gameMode, GameMode::Mine);
   EXPECT_TRUE(gm->is_gaming);
-  EXPECT_FALSE(g->ui->IsPopupOpen(GameMode::GoldBox, popup::Result));
+  EXPECT_FALSE(g->registry.ui_m->IsPopupOpen(GameMode::GoldBox, popup::Result));
   EXPECT_TRUE(m->Spawned_Grid.empty());
   EXPECT_EQ(m->NonSpawned_Grid.size(), size_t(g->content.goldbox.cell_pool));
   EXPECT_FALSE(g->scene.Find("World/GoldBox")->activeSelf());
-  EXPECT_EQ(g->sfx->BGM_Source->clip, g->sfx->Main_BGM);
+  EXPECT_EQ(g->registry.sfx->BGM_Source->clip, g->registry.sfx->Main_BGM);
 }
 
 TEST_F(GoldBoxTest, ABoxTakenFromThePoolMidPulseComesBackAtRest) {

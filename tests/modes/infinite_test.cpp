@@ -88,11 +88,11 @@ class InfiniteTest : public test_support::GameTest {
   }
   // The player stands at x down the corridor; the next fixed step moves the window.
   void WalkTo(float x) {
-    g->player->Warp(Vec3(x, 0.f, 0.f));
+    g->registry.player->Warp(Vec3(x, 0.f, 0.f));
     Steps(1);
   }
   bool ResultShown() {
-    return g->ui->uiElements[1].popups[popup::Result].PopupObject->activeSelf();
+    return g->registry.ui_m->uiElements[1].popups[popup::Result].PopupObject->activeSelf();
   }
 
   Infinite_manager* inf = nullptr;
@@ -112,9 +112,9 @@ TEST_F(InfiniteTest, EntryLaysOutTheCorridorAndResetsTheRun) {
     EXPECT_EQ(Standing(c), int(c.Ores.size()));
     EXPECT_FLOAT_EQ(c.transform().position().x, 8.f * float(n));
     EXPECT_EQ(c.Ores[0]->Ore_num, n);
-    EXPECT_EQ(c.Ores[0]->Health_now, g->mine->Health_Balance[size_t(n)]);
+    EXPECT_EQ(c.Ores[0]->Health_now, g->registry.mine_m->Health_Balance[size_t(n)]);
   }
-  EXPECT_EQ(g->player->transform().position(), inf->Spawn_trans->position());
+  EXPECT_EQ(g->registry.player->transform().position(), inf->Spawn_trans->position());
   EXPECT_EQ(inf->Origin_PlayerGrid, inf->PlayerGrid());
   EXPECT_EQ(inf->Score_now, 0);
   EXPECT_EQ(inf->Score_txt->text, "0");
@@ -122,7 +122,7 @@ TEST_F(InfiniteTest, EntryLaysOutTheCorridorAndResetsTheRun) {
   EXPECT_FLOAT_EQ(inf->TimeLimit_now, inf->TimeLimit_max);
   EXPECT_EQ(inf->ticket->Ticket_now, 3) << "entering uses no ticket";
   // The camera looks down the corridor, so the left stick's forward walks along +x.
-  EXPECT_NEAR(g->player->StickToWorld(Vec2(0.f, 1.f)).x, 1.f, 1e-5f);
+  EXPECT_NEAR(g->registry.player->StickToWorld(Vec2(0.f, 1.f)).x, 1.f, 1e-5f);
 }
 
 TEST_F(InfiniteTest, WindowFollowsThePlayerAndNeverGoesBelowColumnZero) {
@@ -170,14 +170,14 @@ TEST_F(InfiniteTest, ClearedColumnComesBackEmptyAndAnUnclearedOneWhole) {
 
 TEST_F(InfiniteTest, ColumnsPastTheLadderShowTheLastKind) {
   Enter();
-  const int last = int(g->mine->Ore_name.size()) - 1;
+  const int last = int(g->registry.mine_m->Ore_name.size()) - 1;
   Infinite_Grid& c = *inf->NonSpawned_Grid.front();
   for (int n : {last, last + 1, last + 40}) {
     c.Reload(n);
     const Infinite_Ore& ore = *c.Ores.back();
     EXPECT_EQ(ore.Ore_num, last) << "column " << n;
-    EXPECT_EQ(ore.Health_max, g->mine->Health_Balance[size_t(last)]);
-    EXPECT_EQ(ore.Gold, g->mine->Gold_Balance[size_t(last)]);
+    EXPECT_EQ(ore.Health_max, g->registry.mine_m->Health_Balance[size_t(last)]);
+    EXPECT_EQ(ore.Gold, g->registry.mine_m->Gold_Balance[size_t(last)]);
     EXPECT_FLOAT_EQ(ore.mesh->baseMapST.z, float(last) * Ore::kAtlasColumn);
     EXPECT_FLOAT_EQ(c.transform().localPosition().x, 8.f * float(n));
   }
@@ -216,8 +216,9 @@ TEST_F(InfiniteTest, HitsShrinkTheBodyAndABrokenOreScoresAndPays) {
   Break(0, 2);
   Break(4, 1);
   EXPECT_EQ(inf->Score_now, 4);
-  const BigNumber expected = paid + gm->Gold_Buff(g->mine->Gold_Balance[0]) * BigNumber(2) +
-                             gm->Gold_Buff(g->mine->Gold_Balance[4]);
+  const BigNumber expected = paid +
+                             gm->Gold_Buff(g->registry.mine_m->Gold_Balance[0]) * BigNumber(2) +
+                             gm->Gold_Buff(g->registry.mine_m->Gold_Balance[4]);
   EXPECT_EQ(inf->AccumGold, expected);
 }
 
@@ -228,7 +229,8 @@ TEST_F(InfiniteTest, RunGoldKeepsEveryDigitOfTheOresPaid) {
   const BigNumber gold = gm->Gold;
   BigNumber exact = BigNumber(0).ToPrecision(30);
   for (int col : {4, 3, 0}) {
-    for (int i = 0; i < 128; i++) exact += gm->Gold_Buff(g->mine->Gold_Balance[size_t(col)]);
+    for (int i = 0; i < 128; i++)
+      exact += gm->Gold_Buff(g->registry.mine_m->Gold_Balance[size_t(col)]);
     Break(col, 128);
   }
   EXPECT_EQ(inf->AccumGold, exact);
@@ -276,7 +278,7 @@ TEST_F(InfiniteTest, RunEndsOnTimeAndThenNothingScoresOrHurts) {
 }
 
 TEST_F(InfiniteTest, EndPanelShowsTheRunAndTheHighestClearedOre) {
-  const int last = int(g->mine->Ore_name.size()) - 1;
+  const int last = int(g->registry.mine_m->Ore_name.size()) - 1;
   const struct {
     int best;
     int clear;  // column cleared in the run, -1 for none
@@ -347,7 +349,7 @@ TEST_F(InfiniteTest, BonusPaysTripleOnceWithoutFloatingNumbers) {
 }
 
 TEST_F(InfiniteTest, LeavingReturnsToTheMineLastPlayedAndFreesTheColumns) {
-  g->mine->Game_Enter(2);
+  g->registry.mine_m->Game_Enter(2);
   Enter();
   Break(0, 3);
   Steps(int(inf->TimeLimit_max / Time::kFixedDeltaTime) + 2);
@@ -355,19 +357,20 @@ TEST_F(InfiniteTest, LeavingReturnsToTheMineLastPlayedAndFreesTheColumns) {
   inf->Game_Exit();
   EXPECT_EQ(gm->gameMode, GameMode::Mine);
   EXPECT_TRUE(gm->is_gaming);
-  EXPECT_EQ(g->mine->Stage_num, 2);
-  EXPECT_EQ(g->mine->Spawned_Grid.size(), 25u);
+  EXPECT_EQ(g->registry.mine_m->Stage_num, 2);
+  EXPECT_EQ(g->registry.mine_m->Spawned_Grid.size(), 25u);
   EXPECT_FALSE(ResultShown());
   EXPECT_TRUE(inf->Spawned_Grid.empty());
   EXPECT_EQ(int(inf->NonSpawned_Grid.size()), pool);
   for (Infinite_Grid* c : inf->NonSpawned_Grid) EXPECT_FALSE(c->gameObject()->activeSelf());
-  EXPECT_NEAR(g->player->StickToWorld(Vec2(0.f, 1.f)).z, 1.f, 1e-5f) << "the mine's camera";
-  EXPECT_EQ(g->sfx->BGM_Source->clip, g->sfx->Main_BGM);
+  EXPECT_NEAR(g->registry.player->StickToWorld(Vec2(0.f, 1.f)).z, 1.f, 1e-5f)
+      << "the mine's camera";
+  EXPECT_EQ(g->registry.sfx->BGM_Source->clip, g->registry.sfx->Main_BGM);
   // A new run starts whole again.
   Enter();
   EXPECT_EQ(InPlay(), (std::set<int>{0, 1, 2, 3, 4}));
   EXPECT_EQ(Standing(*Column(0)), int(Column(0)->Ores.size()));
-  EXPECT_EQ(g->sfx->BGM_Source->clip, g->sfx->Contents_BGM);
+  EXPECT_EQ(g->registry.sfx->BGM_Source->clip, g->registry.sfx->Contents_BGM);
 }
 
 TEST_F(InfiniteTest, TapsEnterTheRunTakeTheBonusAndLeave) {

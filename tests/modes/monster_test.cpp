@@ -94,8 +94,8 @@ TEST_F(MonsterTest, StageZeroBossAndMinionsTakeTheirLadderEntries) {
   EXPECT_FALSE(m->IngameUpgrade_obj->activeSelf());
   // The camera looks at the middle between the player and the boss.
   Frames(1);
-  Vec3 mid = (g->player->transform().position() + boss.transform().position()) * 0.5f;
-  Vec3 rig = g->player->Camera_trans->position();
+  Vec3 mid = (g->registry.player->transform().position() + boss.transform().position()) * 0.5f;
+  Vec3 rig = g->registry.player->Camera_trans->position();
   EXPECT_NEAR(rig.x, mid.x, 1e-4f);
   EXPECT_NEAR(rig.z, mid.z, 1e-4f);
   // A hit on the boss shows on the HUD's figure as on its bar.
@@ -198,8 +198,9 @@ TEST_F(MonsterTest, TheClockRunsOutIntoTheFailurePanelWithTheEntrysLabel) {
   m->TimeLimit_now = 0.05f;
   Frames(6);
   EXPECT_FALSE(gm->is_gaming);
-  EXPECT_TRUE(
-      g->ui->uiElements[size_t(GameMode::Boss)].popups[popup::Defeat].PopupObject->activeSelf());
+  EXPECT_TRUE(g->registry.ui_m->uiElements[size_t(GameMode::Boss)]
+                  .popups[popup::Defeat]
+                  .PopupObject->activeSelf());
   EXPECT_EQ(m->Fail_Stage_txt->text, "Stage 5");
   EXPECT_EQ(m->Fail_Monster_img->sprite, "boss:5");
   EXPECT_EQ(gm->Dia, dia);

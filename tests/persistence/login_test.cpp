@@ -58,7 +58,7 @@ class LoginTest : public ::testing::Test {
     ASSERT_TRUE(session) << error;
     g = &session->game();
     login = g->registry.login;
-    gm = g->gamemanager;
+    gm = g->registry.gamemanager;
   }
   void Restart(bool start_screen = false) {
     ASSERT_TRUE(g->Save());
@@ -108,7 +108,7 @@ class LoginTest : public ::testing::Test {
 };
 
 TEST_F(LoginTest, FirstStartRegistersSavesAtOnceAndSignsInLater) {
-  EXPECT_EQ(g->ui->currentMode, GameMode::Login);
+  EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Login);
   EXPECT_EQ(login->mode(), LoginMode::Loading);
   EXPECT_EQ(http->Sent("POST", kGuests), 1);
   EXPECT_EQ(http->Sent("POST", kSessions), 0);
@@ -133,7 +133,8 @@ TEST_F(LoginTest, FirstStartRegistersSavesAtOnceAndSignsInLater) {
   Reply("POST", kSessions, 200, kSession);
   EXPECT_EQ(login->mode(), LoginMode::Enter);
   EXPECT_TRUE(login->online());
-  EXPECT_EQ(g->ui->currentMode, GameMode::Mine);  // no start screen here: entered by itself
+  EXPECT_EQ(g->registry.ui_m->currentMode,
+            GameMode::Mine);  // no start screen here: entered by itself
   EXPECT_TRUE(gm->is_gaming);
   ScriptedHttp::Exchange* profile = http->Waiting("GET", "/v1/profile");
   ASSERT_TRUE(profile);
@@ -157,20 +158,123 @@ TEST_F(LoginTest, ARestartSignsInWithTheSavedAccount) {
   EXPECT_EQ(login->My_Email, "4821937");
 }
 
-TEST_F(LoginTest, ARejectedAccountIsReplacedByAFreshGuest) {
+// One refusal gives nothing up: the game plays offline and asks again a while later. Only a second
+// refusal replaces the account, and the old one is kept beside the save first.
+TEST_F(LoginTest, ARefusedAccountIsGivenUpOnlyWhenASecondSignInConfirmsIt) {
   SignUp();
   Restart();
   Reply("POST", kSessions, 401, Error("bad_credentials"));
-  EXPECT_EQ(login->mode(), LoginMode::Loading);
+  EXPECT_EQ(login->mode(), LoginMode::Enter);  // offline play, at once
+  EXPECT_FALSE(login->online());
+  EXPECT_EQ(login->message(), "서버가 계정을 확인하지 못했습니다. 잠시 후 다시 확인합니다");
+  EXPECT_EQ(http->Sent("POST", kGuests), 0);
+  EXPECT_EQ(SavedRecord().My_Email, "4821937");
+  Seconds(Login::kFirstConfirm - 0.2f);
+  EXPECT_EQ(http->Sent("POST", kSessions), 1);
+  Seconds(0.3f);
+  ASSERT_EQ(http->Sent("POST", kSessions), 2);
+
+  Reply("POST", kSessions, 401, Error("bad_credentials"));
+  // Kept before anything can replace it.
+  OnlineState kept = OnlineState::Read(dir.saves() / "online.json");
+  ASSERT_TRUE(kept.kept);
+  EXPECT_EQ(*kept.kept, (Kept_Account{"User_4821937", "4821937", kSecret}));
   ASSERT_EQ(http->Sent("POST", kGuests), 1);
   Reply("POST", kGuests, 201,
         R"({"player_id":"777001","secret":"ab12","display_name":"User_777001"})");
   SaveData saved = SavedRecord();
   EXPECT_EQ(saved.My_Email, "777001");
   EXPECT_EQ(saved.My_passward, "ab12");
+  EXPECT_EQ(ShownAlerts(*g),
+            std::vector<std::string>{"서버에서 이전 계정을 찾지 못해 새 계정을 만들었습니다. 이전 "
+                                     "계정은 이 기기에 보관합니다"});
   Seconds(0.45f);
   Json body = Json::parse(http->Waiting("POST", kSessions)->request.body);
   EXPECT_EQ(body["player_id"], "777001");
+  EXPECT_EQ(test_support::Run(*session, "get login.kept\n").out, "login.kept = 4821937\n");
+}
+
+// A server that refuses every sign-in (one restored without its key file) costs one registration
+// per confirmation, each confirmation waiting twice as long as the one before: never a loop. The
+// account kept aside stays the player's first one.
+TEST_F(LoginTest, AServerThatRefusesEveryoneNeverStartsARegistrationLoop) {
+  SignUp();
+  Restart();
+  int registered = 0;
+  std::vector<float> registered_at;
+  float now = 0.f;
+  while (now < 1200.f) {
+    if (http->Waiting("POST", kSessions)) {
+      Reply("POST", kSessions, 401, Error("bad_credentials"));
+    } else if (http->Waiting("POST", kGuests)) {
+      std::string id = std::to_string(900000 + ++registered);
+      Reply("POST", kGuests, 201,
+            R"({"player_id":")" + id + R"(","secret":"s)" + id + R"(","display_name":"User_)" + id +
+                R"("})");
+      registered_at.push_back(now);
+    }
+    Seconds(0.5f);
+    now += 0.5f;
+  }
+  // Confirmations after 30, 60, 120, 240 and 480 s (plus the 0.4 s before each sign-in).
+  EXPECT_EQ(registered, 5);
+  ASSERT_EQ(registered_at.size(), 5u);
+  EXPECT_NEAR(registered_at[0], 30.f, 1.f);
+  EXPECT_NEAR(registered_at[4] - registered_at[3], 480.f, 2.f);
+  ASSERT_TRUE(login->kept_account());
+  EXPECT_EQ(login->kept_account()->My_Email, "4821937");
+}
+
+// A later sign-in with the kept account that works gives it back.
+TEST_F(LoginTest, TheKeptAccountComesBackWhenItSignsInAgain) {
+  SignUp();
+  Restart();
+  Reply("POST", kSessions, 401, Error("bad_credentials"));
+  Seconds(Login::kFirstConfirm + 0.1f);
+  Reply("POST", kSessions, 401, Error("bad_credentials"));
+  Reply("POST", kGuests, 201,
+        R"({"player_id":"777001","secret":"ab12","display_name":"User_777001"})");
+  Seconds(0.45f);
+  Reply("POST", kSessions, 200, R"({"player_id":"777001","token":"tok-9","expires_in":86400})");
+  // Signed in with the new account, the game tries the kept one once: still refused, still kept.
+  ASSERT_EQ(http->Sent("POST", kSessions), 4);
+  Json tried = Json::parse(http->Waiting("POST", kSessions)->request.body);
+  EXPECT_EQ(tried["player_id"], "4821937");
+  EXPECT_EQ(tried["secret"], kSecret);
+  Reply("POST", kSessions, 401, Error("bad_credentials"));
+  EXPECT_EQ(login->My_Email, "777001");
+  EXPECT_TRUE(login->kept_account());
+
+  // The server is put right; at the next start the kept account signs in again.
+  Restart();
+  Reply("POST", kSessions, 200, R"({"player_id":"777001","token":"tok-10","expires_in":86400})");
+  Reply("POST", kSessions, 200, kSession);
+  EXPECT_EQ(login->My_Email, "4821937");
+  EXPECT_EQ(login->My_passward, kSecret);
+  EXPECT_EQ(login->My_nickname, "User_4821937");
+  EXPECT_TRUE(login->online());
+  EXPECT_FALSE(login->kept_account());
+  EXPECT_FALSE(OnlineState::Read(dir.saves() / "online.json").kept);
+  EXPECT_EQ(SavedRecord().My_Email, "4821937");
+  std::vector<std::string> told = ShownAlerts(*g);
+  EXPECT_NE(std::find(told.begin(), told.end(), "이전 계정을 다시 찾았습니다"), told.end());
+  // Requests go out with the restored account's token.
+  login->SavePlayerScore();
+  EXPECT_EQ(Bearer(*http->Waiting("POST", kStats)), "Bearer tok-1");
+}
+
+// With nowhere to keep the refused account, none replaces it: it stays the save's account.
+TEST_F(LoginTest, AnAccountThatCannotBeKeptIsNotReplaced) {
+  SignUp();
+  Restart();
+  std::filesystem::create_directories(dir.saves() / "online.json");  // a file cannot go there
+  Reply("POST", kSessions, 401, Error("bad_credentials"));
+  Seconds(Login::kFirstConfirm + 0.1f);
+  Reply("POST", kSessions, 401, Error("bad_credentials"));
+  EXPECT_EQ(http->Sent("POST", kGuests), 0);
+  EXPECT_EQ(login->My_Email, "4821937");
+  EXPECT_EQ(login->message(), "계정을 이 기기에 보관하지 못해 새 계정을 만들지 않았습니다");
+  EXPECT_EQ(SavedRecord().My_passward, kSecret);
 }
 
 // Without an answer, or with one that says "not now", play starts offline with the account kept
@@ -196,7 +300,7 @@ TEST_F(LoginTest, AnUnreachableServerOffersOfflinePlayAndRetriesTheSignIn) {
     EXPECT_EQ(login->last(), c.last);
     EXPECT_EQ(login->mode(), LoginMode::Enter);
     EXPECT_FALSE(login->online());
-    EXPECT_EQ(g->ui->currentMode, GameMode::Mine);
+    EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Mine);
     EXPECT_EQ(login->My_Email, "4821937");
     EXPECT_EQ(http->Sent("POST", kGuests), 0);
 
@@ -221,7 +325,7 @@ TEST_F(LoginTest, AnUnreachableServerOffersOfflinePlayAndRetriesTheSignIn) {
 TEST_F(LoginTest, AFailedFirstRegistrationPlaysOfflineAndRegistersLater) {
   Down("POST", kGuests);
   EXPECT_EQ(login->mode(), LoginMode::Enter);
-  EXPECT_EQ(g->ui->currentMode, GameMode::Mine);
+  EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Mine);
   EXPECT_EQ(login->last(), "register offline: Connection refused");
   Seconds(5.1f);
   ASSERT_EQ(http->Sent("POST", kGuests), 2);
@@ -241,17 +345,52 @@ TEST_F(LoginTest, ARateLimitWaitsAsLongAsTheServerAsks) {
   EXPECT_EQ(http->Sent("POST", kGuests), 2);
 }
 
-TEST_F(LoginTest, ARefusedRegistrationShowsTheErrorAndTriesAgain) {
+// Hosts without a start screen take the error panel's way in (offline play) at once, as they
+// take Enter; the registration is tried again in the background.
+TEST_F(LoginTest, ARefusedRegistrationPlaysOfflineAndTriesAgain) {
   Reply("POST", kGuests, 400, Error("bad_request"));
-  EXPECT_EQ(login->mode(), LoginMode::Error);
-  EXPECT_EQ(g->ui->currentMode, GameMode::Login);  // only Enter leads into the game
+  EXPECT_EQ(login->mode(), LoginMode::Enter);
+  EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Mine);
+  EXPECT_EQ(login->message(), "오프라인으로 플레이합니다");
   Seconds(5.1f);
   ASSERT_EQ(http->Sent("POST", kGuests), 2);
   Reply("POST", kGuests, 201, kGuest);
   Seconds(0.45f);
   Reply("POST", kSessions, 200, kSession);
-  EXPECT_EQ(login->mode(), LoginMode::Enter);
-  EXPECT_EQ(g->ui->currentMode, GameMode::Mine);
+  EXPECT_TRUE(login->online());
+  EXPECT_EQ(login->message(), "");
+}
+
+// Answers that are no registration at all (a captive portal's page, a redirect loop, a refusal)
+// leave the start screen in its error state, whose offline start leads into the game.
+TEST_F(LoginTest, EveryErrorOfTheStartScreenOffersAWayIn) {
+  const struct {
+    int status;
+    const char* body;
+    std::vector<std::pair<std::string, std::string>> headers;
+  } cases[] = {
+      {200, "<!doctype html><html><body>Sign in to the wifi</body></html>", {}},
+      {302, "", {{"location", "/v1/guests"}}},
+      {400, R"({"code":"bad_request","message":"no"})", {}},
+      {404, "Not Found", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    session.reset();
+    Start(/*start_screen=*/true);
+    Reply("POST", kGuests, c.status, c.body, c.headers);
+    EXPECT_EQ(login->mode(), LoginMode::Error);
+    EXPECT_EQ(login->Error_txt->text, "서버가 계정을 만들지 못했습니다. 잠시 후 다시 시도합니다");
+    EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Login);
+    test_support::RunResult r =
+        test_support::Run(*session, "click UI/Login/Error/Offline\nget is_gaming\n");
+    EXPECT_EQ(r.failures, 0) << r.err;
+    EXPECT_EQ(r.out, "is_gaming = true\n");
+    EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Mine);
+    EXPECT_EQ(login->mode(), LoginMode::Enter);
+    Seconds(5.1f);
+    EXPECT_EQ(http->Sent("POST", kGuests), 2);  // still tried in the background
+  }
 }
 
 TEST_F(LoginTest, AnExpiredTokenSignsInAgainAndRetriesOnce) {
@@ -360,7 +499,7 @@ class RankingTest : public LoginTest {
 TEST_F(RankingTest, BeforeAnyPostOnlyThePlayersOwnRowShows) {
   SignUp();
   login->Rank_Panel_Open();
-  EXPECT_TRUE(g->ui->IsPopupOpen(GameMode::Mine, popup::Ranking));
+  EXPECT_TRUE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Ranking));
   for (Rank_Bar* bar : login->GlobarRank_bars) EXPECT_FALSE(bar->gameObject()->activeSelf());
   const Rank_Bar& mine = *login->My_Rank_bar;
   EXPECT_TRUE(mine.gameObject()->activeSelf());
@@ -369,7 +508,7 @@ TEST_F(RankingTest, BeforeAnyPostOnlyThePlayersOwnRowShows) {
   EXPECT_EQ(mine.Score_txt->text, "<sprite=0>0");
   EXPECT_EQ(mine.Panel_img->color, mine.colors[1]);
   login->Rank_Panel_Close();
-  EXPECT_FALSE(g->ui->IsPopupOpen(GameMode::Mine, popup::Ranking));
+  EXPECT_FALSE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Ranking));
 }
 
 TEST_F(RankingTest, TwelveEntriesShowTwelveRowsWithMedalsAndPlaces) {
@@ -424,13 +563,15 @@ class CloudTest : public LoginTest {
   }
 };
 
-TEST_F(CloudTest, TheCloudCopyNamesItsVersionAndNeverCarriesTheSecret) {
+// A cloud save names the version this device last loaded or saved, kept beside the save across
+// restarts; never the server's current one, which would overwrite another device's newer save.
+TEST_F(CloudTest, TheCloudCopyNamesTheVersionThisDeviceLastSawAndNeverCarriesTheSecret) {
   gm->Get_RealGold(BigNumber(4321));
   login->SaveCloud();
-  Reply("GET", kVersions, 200, R"({"current":3,"versions":[]})");
+  EXPECT_EQ(http->Sent("GET", kVersions), 0);
   ScriptedHttp::Exchange* put = http->Waiting("PUT", kSave);
   ASSERT_TRUE(put);
-  EXPECT_EQ(*put->Header("If-Match"), "\"3\"");
+  EXPECT_EQ(*put->Header("If-Match"), "\"0\"");  // nothing loaded or saved yet
   EXPECT_EQ(Bearer(*put), "Bearer tok-1");
   std::optional<SaveData> copy = SaveData::FromText(put->request.body, SaveData{});
   ASSERT_TRUE(copy);
@@ -441,23 +582,81 @@ TEST_F(CloudTest, TheCloudCopyNamesItsVersionAndNeverCarriesTheSecret) {
   Reply("PUT", kSave, 200, R"({"version":4})");
   EXPECT_EQ(ShownAlerts(*g), std::vector<std::string>{"클라우드에 저장했습니다"});
   EXPECT_EQ(login->cloud_version().value_or(-1), 4);
+  EXPECT_EQ(OnlineState::Read(dir.saves() / "online.json").cloud_version.value_or(-1), 4);
 
-  // The version is known now: the next save writes at once.
+  Restart();
+  Reply("POST", kSessions, 200, kSession);
   login->SaveCloud();
-  EXPECT_EQ(http->Sent("GET", kVersions), 1);
   ASSERT_TRUE(http->Waiting("PUT", kSave));
   EXPECT_EQ(*http->Waiting("PUT", kSave)->Header("If-Match"), "\"4\"");
 }
 
-TEST_F(CloudTest, ANewerCopyElsewhereIsNotOverwritten) {
+// Another device saved since this one last saw the cloud: the player is told, and offered to load
+// first or, once confirmed, to overwrite; cancelling sends nothing.
+TEST_F(CloudTest, ANewerCopyElsewhereIsOfferedToLoadOrToOverwrite) {
+  const std::string conflict = R"({"code":"conflict","message":"stale","current_version":7})";
+  const std::string asked =
+      "다른 기기에서 더 최근에 저장했습니다. 불러오면 이 기기의 진행이 바뀌고, 덮어쓰면 다른 "
+      "기기의 "
+      "진행이 사라집니다";
   login->SaveCloud();
-  Reply("GET", kVersions, 200, R"({"current":2,"versions":[]})");
-  Reply("PUT", kSave, 409, R"({"code":"conflict","message":"stale","current_version":7})");
+  Reply("PUT", kSave, 409, conflict);
   EXPECT_EQ(ShownAlerts(*g),
             std::vector<std::string>{"다른 기기에서 더 최근에 저장했습니다. 먼저 불러오세요."});
-  EXPECT_EQ(login->cloud_version().value_or(-1), 2);  // still the one this run saw
-  Seconds(1.f / 60.f);
+  EXPECT_EQ(login->question().text, asked);
+  EXPECT_EQ(login->question().choices, (std::vector<std::string>{"불러오기", "덮어쓰기", "취소"}));
+  EXPECT_EQ(login->cloud_version(), std::nullopt);  // still what this device knew
+
+  login->Answer(2);  // 취소
+  EXPECT_TRUE(login->question().text.empty());
+  Seconds(0.1f);
   EXPECT_EQ(http->Sent("PUT", kSave), 1);
+  EXPECT_EQ(http->Sent("GET", kSave), 0);
+
+  // Overwrite, after a second question.
+  login->SaveCloud();
+  Reply("PUT", kSave, 409, conflict);
+  login->Answer(1);
+  EXPECT_EQ(login->question().text, "다른 기기의 저장을 덮어쓸까요? 그 기기의 진행은 사라집니다");
+  EXPECT_EQ(http->Sent("PUT", kSave), 2);
+  login->Answer(0);
+  ASSERT_EQ(http->Sent("PUT", kSave), 3);
+  EXPECT_EQ(*http->Waiting("PUT", kSave)->Header("If-Match"), "\"7\"");
+  Reply("PUT", kSave, 200, R"({"version":8})");
+  EXPECT_EQ(login->cloud_version().value_or(-1), 8);
+
+  // Or load first.
+  login->SaveCloud();
+  Reply("PUT", kSave, 409, R"({"code":"conflict","message":"stale","current_version":9})");
+  login->Answer(0);
+  EXPECT_EQ(http->Sent("GET", kSave), 1);
+}
+
+// Each refusal of a cloud save says what it was: too large is not "offline".
+TEST_F(CloudTest, AFailedCloudSaveSaysWhy) {
+  const struct {
+    int status;  // 0: no answer
+    std::string body;
+    const char* alert;
+  } cases[] = {
+      {413, Error("too_large"), "저장 데이터가 너무 커서 클라우드에 저장하지 못했습니다"},
+      {0, "", "오프라인: 클라우드를 사용할 수 없습니다"},
+      {503, Error("internal"), "오프라인: 클라우드를 사용할 수 없습니다"},
+      {400, Error("bad_request"), "클라우드에 저장하지 못했습니다"},
+      {200, "<html>not json</html>", "클라우드에 저장하지 못했습니다"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    login->SaveCloud();
+    if (c.status == 0) {
+      Down("PUT", kSave);
+    } else {
+      Reply("PUT", kSave, c.status, c.body);
+    }
+    EXPECT_EQ(ShownAlerts(*g).back(), c.alert);
+    EXPECT_EQ(login->cloud_version(), std::nullopt);
+    Seconds(3.f);  // the alert fades
+  }
 }
 
 TEST_F(CloudTest, ALoadAppliesTheCopyButKeepsThisDevicesAccount) {
@@ -491,6 +690,206 @@ TEST_F(CloudTest, AMissingCopyIsReported) {
   EXPECT_EQ(login->mode(), LoginMode::Enter);
 }
 
+// A copy with any damaged member is refused whole, by the save file's own rule: nothing of this
+// device changes, not even the version it knows.
+TEST_F(CloudTest, ADamagedCopyChangesNothing) {
+  SaveData other = SaveData::Capture(g->registry);
+  other.Gold = BigNumber(777);
+  other.Dia = 55;
+  auto damaged = [&](const std::function<void(OrderedJson&)>& change) {
+    OrderedJson j = other.ToJson();
+    change(j);
+    return j.dump();
+  };
+  const std::string cases[] = {
+      damaged([](OrderedJson& j) { j["Dia"] = "55"; }),
+      damaged([](OrderedJson& j) { j.erase("Ruby"); }),
+      damaged([](OrderedJson& j) {
+        j["Drone_s"][0]["degree_inform"][0]["Drone_inform"][0]["Attack_Cool"] = 0;
+      }),
+      "{\"Gold\":",
+      "[]",
+  };
+  gm->Get_RealGold(BigNumber(5));
+  const std::string before = SaveData::Capture(g->registry).ToText();
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(0, 40));
+    login->LoadCloud();
+    Reply("GET", kSave, 200, text, {{"etag", "\"9\""}});
+    EXPECT_EQ(ShownAlerts(*g).back(), "클라우드 저장이 손상되어 불러오지 못했습니다");
+    EXPECT_EQ(SaveData::Capture(g->registry).ToText(), before);
+    EXPECT_EQ(login->cloud_version(), std::nullopt);
+    Seconds(3.f);
+  }
+}
+
+// The settings popup's load button asks before anything is fetched.
+TEST_F(CloudTest, TheLoadButtonAsksFirst) {
+  g->registry.ui_m->MinePopup_Open(popup::Settings);
+  const std::string button = "click UI/Mine/SettingsPopup/Frame/LoadCloud\n";
+  test_support::RunResult r = test_support::Run(*session, button + "get login.ask\n");
+  EXPECT_EQ(r.failures, 0) << r.err;
+  EXPECT_EQ(
+      r.out,
+      "login.ask = 클라우드 저장을 불러오면 이 기기의 진행이 바뀝니다 [1 불러오기] [2 취소]\n");
+  EXPECT_EQ(http->Sent("GET", kSave), 0);
+  r = test_support::Run(*session, "answer 2\nget login.ask\n");
+  EXPECT_EQ(r.out, "login.ask = none\n");
+  EXPECT_EQ(http->Sent("GET", kSave), 0);
+  r = test_support::Run(*session, button + "answer 1\n");
+  EXPECT_EQ(r.failures, 0) << r.err;
+  EXPECT_EQ(http->Sent("GET", kSave), 1);
+}
+
+const std::string kCodes = "/v1/transfer-codes";
+const std::string kTransfers = "/v1/transfers";
+
+// The device the account leaves: its progress goes to the cloud first, then the code is shown.
+TEST_F(CloudTest, TheOldDeviceSavesToTheCloudThenShowsItsCode) {
+  test_support::RunResult r = test_support::Run(*session, "transfer code\n");
+  EXPECT_EQ(r.failures, 0) << r.err;
+  EXPECT_EQ(http->Sent("POST", kCodes), 0);
+  ASSERT_TRUE(http->Waiting("PUT", kSave));
+  Reply("PUT", kSave, 200, R"({"version":1})");
+  ASSERT_TRUE(http->Waiting("POST", kCodes));
+  EXPECT_EQ(Bearer(*http->Waiting("POST", kCodes)), "Bearer tok-1");
+  Reply("POST", kCodes, 201, R"({"code":"ABCD-EFGH-JKMN","expires_in":86400})");
+  r = test_support::Run(*session, "get transfer.code\nget transfer.expires\n");
+  EXPECT_EQ(r.out, "transfer.code = ABCD-EFGH-JKMN\ntransfer.expires = 86400\n");
+  EXPECT_EQ(Login::TransferExpiryText(86400), "24시간 동안 쓸 수 있습니다");
+
+  // A save another device has overtaken stops it there: the player settles the cloud first.
+  test_support::Run(*session, "transfer code\n");
+  Reply("PUT", kSave, 409, R"({"code":"conflict","message":"stale","current_version":3})");
+  EXPECT_EQ(http->Sent("POST", kCodes), 1);
+  EXPECT_FALSE(login->question().text.empty());
+  // A refused code request is told.
+  login->Answer(1);
+  login->Answer(0);
+  Reply("PUT", kSave, 200, R"({"version":4})");
+  Reply("POST", kCodes, 429, Error("rate_limited"), {{"retry-after", "600"}});
+  EXPECT_EQ(ShownAlerts(*g).back(), "시도가 너무 많습니다. 잠시 후 다시 시도해 주세요");
+}
+
+// The device the account comes to: the code as typed, a confirmation, then the account with its
+// fresh secret (saved at once), a sign-in with it, and its cloud save in place of this device's.
+TEST_F(CloudTest, TheNewDeviceTakesTheAccountAndItsCloudSaveOnceConfirmed) {
+  gm->Get_RealGold(BigNumber(5));
+  test_support::RunResult r = test_support::Run(
+      *session, "transfer redeem abcd efgh-jkmn\nget transfer.entry\nget login.ask\n");
+  EXPECT_EQ(r.failures, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "transfer.entry = ABCD-EFGH-JKMN\nlogin.ask = 계정을 이전하면 이 기기의 진행이 계정의 "
+            "진행으로 바뀝니다. 이전할까요? [1 이전하기] [2 취소]\n");
+  test_support::Run(*session, "answer 2\n");
+  Seconds(0.1f);
+  EXPECT_EQ(http->Sent("POST", kTransfers), 0);
+
+  test_support::Run(*session, "transfer redeem ABCDEFGHJKMN\nanswer 1\n");
+  ASSERT_TRUE(http->Waiting("POST", kTransfers));
+  EXPECT_EQ(Json::parse(http->Waiting("POST", kTransfers)->request.body),
+            (Json{{"code", "ABCDEFGHJKMN"}}));
+  EXPECT_EQ(http->Waiting("POST", kTransfers)->Header("Authorization"), nullptr);
+  const std::string moved = std::string(64, 'c');
+  Reply("POST", kTransfers, 200,
+        R"({"player_id":"3141592","secret":")" + moved + R"(","display_name":"User_3141592"})");
+  SaveData saved = SavedRecord();
+  EXPECT_EQ(saved.My_Email, "3141592");
+  EXPECT_EQ(saved.My_passward, moved);
+  EXPECT_EQ(saved.My_nickname, "User_3141592");
+  ASSERT_TRUE(http->Waiting("POST", kSessions));
+  EXPECT_EQ(Json::parse(http->Waiting("POST", kSessions)->request.body)["secret"], moved);
+  Reply("POST", kSessions, 200, R"({"player_id":"3141592","token":"tok-7","expires_in":86400})");
+
+  SaveData cloud = SaveData::Capture(g->registry);
+  cloud.Gold = BigNumber(1000000);
+  cloud.My_passward = "";
+  ASSERT_TRUE(http->Waiting("GET", kSave));
+  EXPECT_EQ(Bearer(*http->Waiting("GET", kSave)), "Bearer tok-7");
+  Reply("GET", kSave, 200, cloud.ToText(), {{"etag", "\"2\""}});
+  EXPECT_EQ(gm->Gold, BigNumber(1000000));
+  EXPECT_EQ(login->My_Email, "3141592");
+  EXPECT_EQ(login->My_passward, moved);
+  EXPECT_EQ(login->cloud_version().value_or(-1), 2);
+  EXPECT_EQ(login->transfer_entry(), "");
+}
+
+TEST_F(CloudTest, ARefusedTransferKeepsThisDevicesAccount) {
+  const struct {
+    int status;  // 0: no answer
+    std::string body;
+    const char* alert;
+  } cases[] = {
+      {404, Error("unknown_code"), "코드를 찾을 수 없습니다. 이미 사용했거나 잘못된 코드입니다"},
+      {410, Error("code_expired"), "코드의 유효 시간이 지났습니다. 새 코드를 받아 주세요"},
+      {400, Error("bad_request"), "코드는 12자리입니다. 다시 확인해 주세요"},
+      {429, Error("rate_limited"), "시도가 너무 많습니다. 잠시 후 다시 시도해 주세요"},
+      {0, "", "오프라인: 계정을 이전할 수 없습니다"},
+      {200, R"({"player_id":"1"})", "계정을 이전하지 못했습니다"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    test_support::Run(*session, "transfer redeem ABCD-EFGH-JKMN\nanswer 1\n");
+    if (c.status == 0) {
+      Down("POST", kTransfers);
+    } else {
+      Reply("POST", kTransfers, c.status, c.body);
+    }
+    EXPECT_EQ(ShownAlerts(*g).back(), c.alert);
+    EXPECT_EQ(login->My_Email, "4821937");
+    EXPECT_EQ(SavedRecord().My_passward, kSecret);
+    EXPECT_TRUE(login->online());
+    Seconds(3.f);
+  }
+}
+
+// What the keypad and the server accept as a code, and how it is shown.
+TEST(TransferCodeTest, CodesAreTwelveCharactersOfTheAlphabetWhateverTheSpacing) {
+  const struct {
+    const char* typed;
+    const char* code;  // nullptr: refused
+  } cases[] = {
+      {"ABCD-EFGH-JKMN", "ABCDEFGHJKMN"}, {"abcd efgh jkmn", "ABCDEFGHJKMN"},
+      {"23456789ABCD", "23456789ABCD"},   {"ABCD-EFGH-JKM", nullptr},
+      {"ABCD-EFGH-JKMNP", nullptr},       {"ABCD-EFGH-JKM0", nullptr},  // 0, O, 1, I, L are out
+      {"ABCD-EFGH-JKMO", nullptr},        {"ABCD-EFGH-JKML", nullptr},
+      {"ABCD_EFGH_JKMN", nullptr},        {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::optional<std::string> code = Login::TransferCode(c.typed);
+    EXPECT_EQ(code.value_or("(refused)"), c.code ? c.code : "(refused)") << c.typed;
+  }
+  EXPECT_EQ(Login::TransferCodeText("ABCDEFGHJKMN"), "ABCD-EFGH-JKMN");
+  EXPECT_EQ(Login::TransferCodeText("ABCDE"), "ABCD-E");
+  EXPECT_EQ(Login::TransferExpiryText(1800), "30분 동안 쓸 수 있습니다");
+}
+
+TEST(OnlineStateTest, TheFileBesideTheSaveReadsBackAndIgnoresWhatItCannotUse) {
+  OnlineState full{12, Kept_Account{"User_1", "1", "secret"}};
+  EXPECT_EQ(OnlineState::FromText(full.ToText()), full);
+  EXPECT_EQ(OnlineState::FromText(OnlineState{}.ToText()), OnlineState{});
+  const struct {
+    const char* text;
+    std::optional<long long> version;
+    bool kept;
+  } cases[] = {
+      {R"({"cloud_version":-1})", std::nullopt, false},
+      {R"({"cloud_version":"3"})", std::nullopt, false},
+      {R"({"cloud_version":18446744073709551615})", std::nullopt, false},
+      {R"({"cloud_version":3,"kept_account":{"My_Email":"1"}})", 3, false},
+      {R"({"kept_account":{"My_nickname":"n","My_Email":"1","My_passward":""}})", std::nullopt,
+       false},
+      {R"({"kept_account":{"My_nickname":"n","My_Email":"1","My_passward":"s"}})", std::nullopt,
+       true},
+      {"not json", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    OnlineState s = OnlineState::FromText(c.text);
+    EXPECT_EQ(s.cloud_version, c.version) << c.text;
+    EXPECT_EQ(s.kept.has_value(), c.kept) << c.text;
+  }
+}
+
 TEST(LoginOfflineTest, WithoutAServerTheGameEntersAtOnceAndTheCloudSaysSo) {
   test_support::TempDir dir;
   std::unique_ptr<Session> s = test_support::StartGame(dir.path());
@@ -498,8 +897,8 @@ TEST(LoginOfflineTest, WithoutAServerTheGameEntersAtOnceAndTheCloudSaysSo) {
   GameScene& g = s->game();
   Login& login = *g.registry.login;
   EXPECT_EQ(login.mode(), LoginMode::Enter);
-  EXPECT_EQ(g.ui->currentMode, GameMode::Mine);
-  EXPECT_TRUE(g.gamemanager->is_gaming);
+  EXPECT_EQ(g.registry.ui_m->currentMode, GameMode::Mine);
+  EXPECT_TRUE(g.registry.gamemanager->is_gaming);
   EXPECT_EQ(login.last(), "register offline: no server configured");
   login.SaveCloud();
   login.LoadCloud();
@@ -514,12 +913,12 @@ TEST_F(LoginTest, TheStartScreenWaitsForEnter) {
   EXPECT_EQ(r.err, "error: line 1: failed: the start screen does not offer Enter\n");
   SignUp();
   EXPECT_EQ(login->mode(), LoginMode::Enter);
-  EXPECT_EQ(g->ui->currentMode, GameMode::Login);
+  EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Login);
   EXPECT_FALSE(gm->is_gaming);
   r = test_support::Run(*session, "enter\nget is_gaming\nget login.state\n");
   EXPECT_EQ(r.failures, 0) << r.err;
   EXPECT_EQ(r.out, "is_gaming = true\nlogin.state = Enter\n");
-  EXPECT_EQ(g->ui->currentMode, GameMode::Mine);
+  EXPECT_EQ(g->registry.ui_m->currentMode, GameMode::Mine);
 }
 
 TEST_F(LoginTest, TheConsoleShowsTheAccountButNeverItsSecret) {
@@ -580,6 +979,10 @@ TEST_F(LoginTest, OnlineWaitPlaysUntilTheExchangeIsOver) {
       {"cloud sync", "unknown cloud action 'sync' (usage: cloud save|load)"},
       {"rank close", "usage: rank open"},
       {"enter now", "usage: enter"},
+      {"answer", "usage: answer N"},
+      {"answer 1", "failed: nothing is asked"},
+      {"transfer", "usage: transfer code|redeem CODE"},
+      {"transfer move", "usage: transfer code|redeem CODE"},
   };
   for (const auto& c : bad) {
     r = test_support::Run(*session, std::string(c.line) + "\n");

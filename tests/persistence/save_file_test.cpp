@@ -40,7 +40,7 @@ std::optional<SaveData> ReadSave(const std::filesystem::path& file) {
 
 // Progress in every manager that the save covers.
 void MakeProgress(GameScene& g) {
-  Gamemanager& gm = *g.gamemanager;
+  Gamemanager& gm = *g.registry.gamemanager;
   gm.Get_RealGold(BigNumber::FromParts(123456789, 3));
   gm.Get_Ruby(77);
   gm.Get_Dia(321);
@@ -48,17 +48,17 @@ void MakeProgress(GameScene& g) {
   g.registry.login->My_nickname = "광부";
   g.registry.login->My_Email = "guest@example.com";
   g.registry.login->My_passward = "secret";
-  g.mine->Ore_Accum[1] = 55;
-  g.mine->OreAccumBonus_Get[0] = true;
-  g.weapon->weapons[0].Lv = 10;
-  g.weapon->weapons[1].Lv = 4;
-  g.weapon->Selected_num = 1;
-  g.upgrade->Upgrade_list[0].Lv = 12;
-  g.upgrade->Upgrade_list[2].Lv = 3;
-  g.inforce->inforce_list[2].Lv = 9;
-  g.drone->Drone_s[1].degree_inform[2].Drone_inform[3].Item_Gasu = 6;
-  g.drone->Selected_Item[0] = {Drone_type::Cannon, 2, 3};
-  g.drone->Slot_Unlock[1] = true;
+  g.registry.mine_m->Ore_Accum[1] = 55;
+  g.registry.mine_m->OreAccumBonus_Get[0] = true;
+  g.registry.weapon_m->weapons[0].Lv = 10;
+  g.registry.weapon_m->weapons[1].Lv = 4;
+  g.registry.weapon_m->Selected_num = 1;
+  g.registry.upgrade_m->Upgrade_list[0].Lv = 12;
+  g.registry.upgrade_m->Upgrade_list[2].Lv = 3;
+  g.registry.inforce_m->inforce_list[2].Lv = 9;
+  g.registry.drone_m->Drone_s[1].degree_inform[2].Drone_inform[3].Item_Gasu = 6;
+  g.registry.drone_m->Selected_Item[0] = {Drone_type::Cannon, 2, 3};
+  g.registry.drone_m->Slot_Unlock[1] = true;
   g.registry.inf_m->MaxScore = 4321;
   g.registry.inf_m->ticket->Ticket_now = 2;
   g.registry.monster_m->Max_Clear_Lv = 8;
@@ -81,7 +81,7 @@ TEST(SaveFileTest, AutosaveWritesTheFileEveryFiveSeconds) {
   EXPECT_EQ(first->Upgrade_Lv.size(), 3u);
   EXPECT_EQ(first->Drone_s.size(), 3u);
 
-  s->game().gamemanager->Get_RealGold(1234);
+  s->game().registry.gamemanager->Get_RealGold(1234);
   headless::RunSeconds(s->game(), 4.8);  // 9.9 s: not yet written again
   EXPECT_EQ(ReadSave(dir.save_file())->Gold, 0);
   headless::RunSeconds(s->game(), 0.2);
@@ -106,7 +106,7 @@ TEST(SaveFileTest, AutosavesAreWrittenAtMostOncePerSecondOfTheClock) {
   EXPECT_EQ(g.saves->writes(), 1);
   EXPECT_EQ(ReadSave(dir.save_file())->Gold, 0);
 
-  g.gamemanager->Get_RealGold(100);
+  g.registry.gamemanager->Get_RealGold(100);
   clock += SaveSystem::kMinWriteInterval;
   play(0.05);  // the record of the 20 s autosave, taken before the gold, is written now
   EXPECT_EQ(g.saves->writes(), 2);
@@ -143,7 +143,7 @@ std::string RecordText(const std::function<void(OrderedJson&)>& change) {
   static const std::string base = [] {
     TempDir scratch;
     auto s = StartGame(scratch.path());
-    s->game().gamemanager->Get_RealGold(777);
+    s->game().registry.gamemanager->Get_RealGold(777);
     return SaveData::Capture(s->game().registry).ToText();
   }();
   OrderedJson j = OrderedJson::parse(base);
@@ -191,9 +191,9 @@ TEST(SaveFileTest, DamagedFileIsSetAsideAndTheGameStarts) {
     ASSERT_TRUE(s);
     GameScene& g = s->game();
     EXPECT_EQ(ShownAlerts(g), std::vector<std::string>{c.alert});
-    EXPECT_EQ(g.gamemanager->Gold, c.keeps_gold ? 777 : 0);
-    EXPECT_EQ(g.gamemanager->Dia, 0);
-    EXPECT_EQ(g.gamemanager->Ruby, 0);
+    EXPECT_EQ(g.registry.gamemanager->Gold, c.keeps_gold ? 777 : 0);
+    EXPECT_EQ(g.registry.gamemanager->Dia, 0);
+    EXPECT_EQ(g.registry.gamemanager->Ruby, 0);
     EXPECT_FALSE(std::filesystem::exists(dir.save_file()));
     std::vector<std::filesystem::path> aside = FilesStartingWith(dir.saves(), "NoSaveFile.json.");
     ASSERT_EQ(aside.size(), 1u);
@@ -220,7 +220,7 @@ TEST(SaveFileTest, OneBadDroneCellKeepsTheCollection) {
     auto s = StartGame(scratch.path());
     ASSERT_TRUE(s);
     MakeProgress(s->game());
-    Drone_manager& drones = *s->game().drone;
+    Drone_manager& drones = *s->game().registry.drone_m;
     drones.Drone_s[0].degree_inform[1].Drone_inform[2].Item_Gasu = 7;
     drones.Slot_Unlock[2] = true;
     table_cool = drones.Drone_s[0].degree_inform[1].Drone_inform[2].Attack_Cool;
@@ -234,12 +234,12 @@ TEST(SaveFileTest, OneBadDroneCellKeepsTheCollection) {
   ASSERT_TRUE(s);
   GameScene& g = s->game();
   EXPECT_EQ(ShownAlerts(g), std::vector<std::string>{kRepairedAlert});
-  const balance_inform& cell = g.drone->Drone_s[0].degree_inform[1].Drone_inform[2];
+  const balance_inform& cell = g.registry.drone_m->Drone_s[0].degree_inform[1].Drone_inform[2];
   EXPECT_EQ(cell.Attack_Cool, table_cool);
   EXPECT_EQ(cell.Item_Gasu, 7);
-  EXPECT_EQ(g.drone->Drone_s[1].degree_inform[2].Drone_inform[3].Item_Gasu, 6);
-  EXPECT_EQ(g.drone->Selected_Item[0], (Item_inform{Drone_type::Cannon, 2, 3}));
-  EXPECT_EQ(g.drone->Slot_Unlock, (std::vector<bool>{true, true, true, false, false}));
+  EXPECT_EQ(g.registry.drone_m->Drone_s[1].degree_inform[2].Drone_inform[3].Item_Gasu, 6);
+  EXPECT_EQ(g.registry.drone_m->Selected_Item[0], (Item_inform{Drone_type::Cannon, 2, 3}));
+  EXPECT_EQ(g.registry.drone_m->Slot_Unlock, (std::vector<bool>{true, true, true, false, false}));
   EXPECT_EQ(FilesStartingWith(dir.saves(), "NoSaveFile.json.damaged").size(), 1u);
 }
 
@@ -252,8 +252,8 @@ TEST(SaveFileTest, TheFirstDroneSlotIsAlwaysUnlocked) {
   auto s = StartGame(dir.path());
   ASSERT_TRUE(s);
   GameScene& g = s->game();
-  EXPECT_EQ(g.drone->Slot_Unlock, (std::vector<bool>{true, false, false, false, false}));
-  const Drone_Slot& first = *g.drone->Selected_Slot[0];
+  EXPECT_EQ(g.registry.drone_m->Slot_Unlock, (std::vector<bool>{true, false, false, false, false}));
+  const Drone_Slot& first = *g.registry.drone_m->Selected_Slot[0];
   EXPECT_FALSE(first.Locked_obj->activeSelf());
   EXPECT_TRUE(ShownAlerts(g).empty());
 }
@@ -287,24 +287,26 @@ TEST(SaveFileTest, RecordsOfOtherSizesAreFittedToTheTables) {
   ASSERT_TRUE(s);
   GameScene& g = s->game();
   EXPECT_TRUE(ShownAlerts(g).empty());  // every member is well-formed
-  const int weapons = int(g.weapon->weapons.size());
-  EXPECT_EQ(g.weapon->weapons[0].Lv, 10);
-  EXPECT_EQ(g.weapon->weapons[1].Lv, 5);
-  for (int i = 2; i < weapons; i++) EXPECT_EQ(g.weapon->weapons[size_t(i)].Lv, 0) << i;
-  EXPECT_EQ(g.weapon->Selected_num, 1);  // the highest owned weapon, not one past the table
-  EXPECT_EQ(g.upgrade->Upgrade_list[0].Lv, g.upgrade->Upgrade_list[0].Max_lv);
-  EXPECT_EQ(g.upgrade->Upgrade_list[1].Lv, g.upgrade->Upgrade_list[1].Max_lv);
-  EXPECT_EQ(g.upgrade->Upgrade_list[2].Lv, 0);
-  EXPECT_EQ(g.inforce->inforce_list[0].Lv, g.inforce->inforce_list[0].MaxLv);
-  for (int i = 1; i < kInforceCount; i++) EXPECT_EQ(g.inforce->inforce_list[size_t(i)].Lv, 0);
-  ASSERT_EQ(g.mine->Ore_Accum.size(), g.mine->Ore_name.size());
-  EXPECT_EQ(g.mine->Ore_Accum[0], 4);
-  EXPECT_EQ(g.mine->Ore_Accum.back(), 0);
-  EXPECT_EQ(g.mine->OreAccumBonus_Get.size(), g.mine->Ore_name.size());
-  ASSERT_EQ(g.drone->Selected_Item.size(), size_t(Drone_manager::kSlots));
-  EXPECT_EQ(g.drone->Selected_Item[0], (Item_inform{Drone_type::Cannon, 2, 3}));
-  EXPECT_EQ(g.drone->Selected_Item[4].type, Drone_type::Null);
-  EXPECT_EQ(g.drone->Slot_Unlock, (std::vector<bool>{true, true, false, false, false}));
+  const int weapons = int(g.registry.weapon_m->weapons.size());
+  EXPECT_EQ(g.registry.weapon_m->weapons[0].Lv, 10);
+  EXPECT_EQ(g.registry.weapon_m->weapons[1].Lv, 5);
+  for (int i = 2; i < weapons; i++) EXPECT_EQ(g.registry.weapon_m->weapons[size_t(i)].Lv, 0) << i;
+  EXPECT_EQ(g.registry.weapon_m->Selected_num,
+            1);  // the highest owned weapon, not one past the table
+  EXPECT_EQ(g.registry.upgrade_m->Upgrade_list[0].Lv, g.registry.upgrade_m->Upgrade_list[0].Max_lv);
+  EXPECT_EQ(g.registry.upgrade_m->Upgrade_list[1].Lv, g.registry.upgrade_m->Upgrade_list[1].Max_lv);
+  EXPECT_EQ(g.registry.upgrade_m->Upgrade_list[2].Lv, 0);
+  EXPECT_EQ(g.registry.inforce_m->inforce_list[0].Lv, g.registry.inforce_m->inforce_list[0].MaxLv);
+  for (int i = 1; i < kInforceCount; i++)
+    EXPECT_EQ(g.registry.inforce_m->inforce_list[size_t(i)].Lv, 0);
+  ASSERT_EQ(g.registry.mine_m->Ore_Accum.size(), g.registry.mine_m->Ore_name.size());
+  EXPECT_EQ(g.registry.mine_m->Ore_Accum[0], 4);
+  EXPECT_EQ(g.registry.mine_m->Ore_Accum.back(), 0);
+  EXPECT_EQ(g.registry.mine_m->OreAccumBonus_Get.size(), g.registry.mine_m->Ore_name.size());
+  ASSERT_EQ(g.registry.drone_m->Selected_Item.size(), size_t(Drone_manager::kSlots));
+  EXPECT_EQ(g.registry.drone_m->Selected_Item[0], (Item_inform{Drone_type::Cannon, 2, 3}));
+  EXPECT_EQ(g.registry.drone_m->Selected_Item[4].type, Drone_type::Null);
+  EXPECT_EQ(g.registry.drone_m->Slot_Unlock, (std::vector<bool>{true, true, false, false, false}));
   // The game plays on with the fitted tables.
   headless::RunSeconds(s->game(), 1.0);
   EXPECT_EQ(SaveData::Capture(s->game().registry).Weapon_Lv.size(), size_t(weapons));
@@ -337,8 +339,8 @@ TEST(SaveFileTest, SelectedWeaponFallsBackToAnOwnedOne) {
     auto s = StartGame(dir.path());
     ASSERT_TRUE(s);
     GameScene& g = s->game();
-    EXPECT_EQ(g.weapon->Selected_num, c.expected);
-    EXPECT_EQ(g.player->Weapon_num, c.expected);
+    EXPECT_EQ(g.registry.weapon_m->Selected_num, c.expected);
+    EXPECT_EQ(g.registry.player->Weapon_num, c.expected);
     EXPECT_EQ(SaveData::Capture(g.registry).Selected_num, c.expected);
   }
 }
@@ -370,13 +372,13 @@ TEST(SaveFileTest, RecordWithoutADroneTableKeepsTheTableInPlay) {
   auto s = StartGame(dir.path());
   ASSERT_TRUE(s);
   GameScene& g = s->game();
-  const std::vector<Drone_Inform> before = g.drone->Drone_s;
+  const std::vector<Drone_Inform> before = g.registry.drone_m->Drone_s;
   SaveData d = SaveData::Capture(s->game().registry);
   d.Drone_s.clear();
   d.DroneSelected_Item = {{Drone_type::Cannon, 2, 3}};
   LoadData::Load(s->game().registry, d);
-  EXPECT_EQ(g.drone->Drone_s, before);
-  EXPECT_EQ(g.drone->Selected_Gasu_return(), 1);
+  EXPECT_EQ(g.registry.drone_m->Drone_s, before);
+  EXPECT_EQ(g.registry.drone_m->Selected_Gasu_return(), 1);
   headless::RunSeconds(s->game(), 0.1);
 }
 
@@ -389,7 +391,7 @@ TEST(SaveFileTest, FailedWritesKeepThePreviousFileAndAlertOnce) {
   ASSERT_FALSE(before.empty());
   {
     test_support::BlockedSaves blocked(dir.path());
-    s->game().gamemanager->Get_RealGold(5);
+    s->game().registry.gamemanager->Get_RealGold(5);
     headless::RunSeconds(s->game(), 5.0);
     EXPECT_EQ(ShownAlerts(s->game()).size(), 1u);
     headless::RunSeconds(s->game(), 5.0);  // failing again: no second message
@@ -407,7 +409,7 @@ TEST(SaveFileTest, BackgroundAutosavesLandAndReportFailures) {
   auto s = StartGame(dir.path());
   ASSERT_TRUE(s);
   s->game().saves->background = true;
-  Gamemanager& gm = *s->game().gamemanager;
+  Gamemanager& gm = *s->game().registry.gamemanager;
   gm.Get_RealGold(7);
   headless::RunSeconds(s->game(), 5.1);
   ASSERT_TRUE(ReadSave(dir.save_file()));
@@ -421,7 +423,7 @@ TEST(SaveFileTest, BackgroundAutosavesLandAndReportFailures) {
   }
   gm.Get_RealGold(1);
   headless::RunSeconds(s->game(), 5.0);
-  s->game().ui->GameExit();  // waits for the autosave, then writes the final record
+  s->game().registry.ui_m->GameExit();  // waits for the autosave, then writes the final record
   EXPECT_EQ(ReadSave(dir.save_file())->Gold, 8);
 }
 

@@ -117,7 +117,7 @@ TEST(SaveKillTest, KilledMidSaveLeavesAWholeRecord) {
   auto game = test_support::StartGame(dir.path());
   ASSERT_TRUE(game);
   EXPECT_TRUE(test_support::ShownAlerts(game->game()).empty());
-  EXPECT_EQ(game->game().gamemanager->Gold, Generation(last).Gold);
+  EXPECT_EQ(game->game().registry.gamemanager->Gold, Generation(last).Gold);
   EXPECT_TRUE(test_support::FilesStartingWith(dir.saves(), "NoSaveFile.json.tmp").empty());
 }
 

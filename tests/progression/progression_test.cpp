@@ -34,7 +34,7 @@ class ProgressionTest : public test_support::GameTest {
     ASSERT_EQ(r.failures, 0) << r.err;
   }
   int UpgradeSounds() const { return Plays(SFX_type::Upgrade); }
-  Ingame_Upgrade& Card(int slot) { return *g->upgrade->Upgrade_ui[size_t(slot)]; }
+  Ingame_Upgrade& Card(int slot) { return *g->registry.upgrade_m->Upgrade_ui[size_t(slot)]; }
   void OpenWeapons() { Console("click UI/Mine/Hud/Menu/Weapons\nrun 0.05\n"); }
   std::string UpgradePath(int slot) {
     return "UI/Mine/Hud/Upgrades/Upgrade" + std::to_string(slot);
@@ -44,7 +44,7 @@ class ProgressionTest : public test_support::GameTest {
 // ---- upgrades
 
 TEST_F(ProgressionTest, UpgradeTablesHoldTheirListedValues) {
-  const Upgrade_manager& u = *g->upgrade;
+  const Upgrade_manager& u = *g->registry.upgrade_m;
   const char* prices[] = {"200", "210", "221", "233", "245", "258"};
   for (int lv = 0; lv < 6; lv++) EXPECT_EQ(u.Price_Balance[size_t(lv)], N(prices[lv])) << lv;
   EXPECT_EQ(u.Price_Balance[10], N("334"));
@@ -68,7 +68,7 @@ TEST_F(ProgressionTest, ExactGoldFillsTheGaugeAndBuysDownToZero) {
   EXPECT_TRUE(Card(0).Upgrade_obj->activeSelf());
   EXPECT_FALSE(Card(1).Upgrade_obj->activeSelf() && gm->Gold < N("200"));
   Console("click " + UpgradePath(0) + "\nrun 0.05\n");
-  EXPECT_EQ(g->upgrade->Upgrade_list[0].Lv, 1);
+  EXPECT_EQ(g->registry.upgrade_m->Upgrade_list[0].Lv, 1);
   EXPECT_EQ(gm->Gold, N("0"));
   EXPECT_EQ(Card(0).Lv_txt->text, "Lv.1");
   EXPECT_EQ(Card(0).Price_txt->text, "<sprite=0>210");
@@ -77,11 +77,12 @@ TEST_F(ProgressionTest, ExactGoldFillsTheGaugeAndBuysDownToZero) {
 }
 
 TEST_F(ProgressionTest, UpgradeRaisesThePlayersDamage) {
-  BigNumber before = g->player->Damage;
+  BigNumber before = g->registry.player->Damage;
   gm->Gold = N("1e6");
-  g->upgrade->Upgrade(0);
-  EXPECT_GT(g->player->Damage, before);
-  EXPECT_EQ(g->player->Damage.ToDouble(), std::trunc(before.ToDouble() * 1.015));  // whole hits
+  g->registry.upgrade_m->Upgrade(0);
+  EXPECT_GT(g->registry.player->Damage, before);
+  EXPECT_EQ(g->registry.player->Damage.ToDouble(),
+            std::trunc(before.ToDouble() * 1.015));  // whole hits
 }
 
 TEST_F(ProgressionTest, TapBuysOneLevelWithoutARepeat) {
@@ -89,41 +90,41 @@ TEST_F(ProgressionTest, TapBuysOneLevelWithoutARepeat) {
   // A tap: pointer down, up within half a second, then the click.
   Console("press " + UpgradePath(1) + "\nrun 0.3\nrelease " + UpgradePath(1) + "\nclick " +
           UpgradePath(1) + "\nrun 1\n");
-  EXPECT_EQ(g->upgrade->Upgrade_list[1].Lv, 1);
-  EXPECT_FALSE(g->upgrade->Upgrade_list[1].Upgrade_Btn_Press);
+  EXPECT_EQ(g->registry.upgrade_m->Upgrade_list[1].Lv, 1);
+  EXPECT_FALSE(g->registry.upgrade_m->Upgrade_list[1].Upgrade_Btn_Press);
 }
 
 TEST_F(ProgressionTest, HoldRepeatsEveryFiftiethOfASecondAfterHalfASecond) {
   gm->Gold = N("1e9");
   int sounds = UpgradeSounds();
   Console("press " + UpgradePath(2) + "\nrun 0.45\n");
-  EXPECT_EQ(g->upgrade->Upgrade_list[2].Lv, 0);
+  EXPECT_EQ(g->registry.upgrade_m->Upgrade_list[2].Lv, 0);
   Console("run 0.6\n");
   // About 0.55 s of repeat steps at one per 0.05 s (frames are a sixtieth, so 10 or 11), each
   // with one sound and, with this much gold, several levels.
   int steps = UpgradeSounds() - sounds;
   EXPECT_GE(steps, 9);
   EXPECT_LE(steps, 12);
-  int lv = g->upgrade->Upgrade_list[2].Lv;
+  int lv = g->registry.upgrade_m->Upgrade_list[2].Lv;
   EXPECT_GT(lv, steps);
   Console("release " + UpgradePath(2) + "\nrun 1\n");
-  EXPECT_EQ(g->upgrade->Upgrade_list[2].Lv, lv);
+  EXPECT_EQ(g->registry.upgrade_m->Upgrade_list[2].Lv, lv);
 }
 
 TEST_F(ProgressionTest, HoldWithTooLittleGoldRunsOneEmptyRepeat) {
   gm->Gold = N("10");
   int sounds = UpgradeSounds();
-  g->upgrade->Ingame_Upgrade_Btn_Down(0);
+  g->registry.upgrade_m->Ingame_Upgrade_Btn_Down(0);
   Console("run 0.6\n");
-  EXPECT_EQ(g->upgrade->Upgrade_list[0].Lv, 0);
-  EXPECT_FALSE(g->upgrade->Upgrade_list[0].Upgrade_Btn_Press);
+  EXPECT_EQ(g->registry.upgrade_m->Upgrade_list[0].Lv, 0);
+  EXPECT_FALSE(g->registry.upgrade_m->Upgrade_list[0].Upgrade_Btn_Press);
   EXPECT_EQ(UpgradeSounds(), sounds + 1);
   Console("run 1\n");
   EXPECT_EQ(UpgradeSounds(), sounds + 1);
 }
 
 TEST_F(ProgressionTest, RepeatStepBuysOneLevelPerFiftyAffordable) {
-  Upgrade_manager& u = *g->upgrade;
+  Upgrade_manager& u = *g->registry.upgrade_m;
   // Gold equal to the price of level k covers exactly k levels from level 0 (prices rise).
   struct {
     int covered;
@@ -140,7 +141,7 @@ TEST_F(ProgressionTest, RepeatStepBuysOneLevelPerFiftyAffordable) {
 }
 
 TEST_F(ProgressionTest, ReachingMaxInARepeatShowsMaxAndStops) {
-  Upgrade_manager& u = *g->upgrade;
+  Upgrade_manager& u = *g->registry.upgrade_m;
   u.Upgrade_list[1].Max_lv = 3;
   gm->Gold = N("1e12");
   EXPECT_EQ(u.Upgrade_lv_caculate(1), 3);
@@ -161,7 +162,7 @@ TEST_F(ProgressionTest, ReachingMaxInARepeatShowsMaxAndStops) {
 // ---- weapons
 
 TEST_F(ProgressionTest, WeaponTablesFormOneLadder) {
-  const Weapon_manager& w = *g->weapon;
+  const Weapon_manager& w = *g->registry.weapon_m;
   const char* damage[] = {"50", "75", "100", "130", "170", "210"};
   const char* price[] = {"100", "230", "420", "680", "1000", "1400"};
   for (int i = 0; i < 6; i++) {
@@ -174,13 +175,13 @@ TEST_F(ProgressionTest, WeaponTablesFormOneLadder) {
 }
 
 TEST_F(ProgressionTest, NewGameHoldsWeaponZeroSelected) {
-  EXPECT_EQ(g->weapon->weapons[0].Lv, 1);
-  EXPECT_EQ(g->weapon->Selected_num, 0);
-  EXPECT_EQ(g->player->Damage.ToDouble() > 0, true);
+  EXPECT_EQ(g->registry.weapon_m->weapons[0].Lv, 1);
+  EXPECT_EQ(g->registry.weapon_m->Selected_num, 0);
+  EXPECT_EQ(g->registry.player->Damage.ToDouble() > 0, true);
 }
 
 TEST_F(ProgressionTest, BuyingTheNextWeaponFollowsTheLadder) {
-  Weapon_manager& w = *g->weapon;
+  Weapon_manager& w = *g->registry.weapon_m;
   Weapon_Card& next = *w.Weapon_cards[1];
   OpenWeapons();
   EXPECT_FALSE(next.Phrase_obj->activeInHierarchy());  // buy control unusable until weapon 0 tops
@@ -202,7 +203,7 @@ TEST_F(ProgressionTest, BuyingTheNextWeaponFollowsTheLadder) {
 }
 
 TEST_F(ProgressionTest, WeaponPurchaseFailsQuietly) {
-  Weapon_manager& w = *g->weapon;
+  Weapon_manager& w = *g->registry.weapon_m;
   gm->Ruby = N("229");  // weapon 0's next level costs 230
   w.Weapon_Upgrade(0);
   EXPECT_EQ(w.weapons[0].Lv, 1);
@@ -212,7 +213,7 @@ TEST_F(ProgressionTest, WeaponPurchaseFailsQuietly) {
 }
 
 TEST_F(ProgressionTest, SelectingAWeaponChangesWhatThePlayerFires) {
-  Weapon_manager& w = *g->weapon;
+  Weapon_manager& w = *g->registry.weapon_m;
   OpenWeapons();
   gm->Ruby = N("1e12");
   for (int i = 0; i < 10; i++) w.Weapon_Upgrade(0);
@@ -222,18 +223,18 @@ TEST_F(ProgressionTest, SelectingAWeaponChangesWhatThePlayerFires) {
   EXPECT_TRUE(w.Weapon_cards[1]->Selected_obj->activeInHierarchy());
   EXPECT_FALSE(w.Weapon_cards[0]->Selected_obj->activeInHierarchy());
   EXPECT_EQ(w.Weapon_cards[1]->Panel_img->color, w.Weapon_cards[1]->colors[1]);
-  EXPECT_FLOAT_EQ(g->player->Boom_range, float(w.weapons[1].Boom_Range));
+  EXPECT_FLOAT_EQ(g->registry.player->Boom_range, float(w.weapons[1].Boom_Range));
 }
 
 TEST_F(ProgressionTest, WeaponPriceTurnsRedWhenRubyFallsShort) {
   Console("click UI/Mine/Hud/Menu/Weapons\nrun 0.05\n");
-  TextLabel& price = *g->weapon->Weapon_cards[0]->Price_txt;
+  TextLabel& price = *g->registry.weapon_m->Weapon_cards[0]->Price_txt;
   EXPECT_EQ(price.text, "<sprite=2>230");
   EXPECT_NE(price.color, Color(1.f));  // no ruby yet
   Console("give ruby 230\nrun 0.05\n");
   EXPECT_EQ(price.color, Color(1.f));
   Console("click UI/Mine/WeaponPopup/Frame/Weapon0/Owned/Upgrade\nrun 0.05\n");
-  EXPECT_EQ(g->weapon->weapons[0].Lv, 2);
+  EXPECT_EQ(g->registry.weapon_m->weapons[0].Lv, 2);
   EXPECT_NE(price.color, Color(1.f));
 }
 
@@ -246,8 +247,8 @@ TEST_F(ProgressionTest, APriceOutOfReachReadsSoOnEveryCardKind) {
     Color own;  // the price's colour when affordable
     Image* button;
   };
-  Inforce_Card& inforce = *g->inforce->Cards[0];
-  TextLabel* weapon_price = g->weapon->Weapon_cards[0]->Price_txt;
+  Inforce_Card& inforce = *g->registry.inforce_m->Cards[0];
+  TextLabel* weapon_price = g->registry.weapon_m->Weapon_cards[0]->Price_txt;
   const Case cases[] = {
       {"upgrade card", "give gold 150", "give gold 60", Card(0).Price_txt, Card(0).Price_color,
        nullptr},
@@ -270,7 +271,7 @@ TEST_F(ProgressionTest, APriceOutOfReachReadsSoOnEveryCardKind) {
 
 TEST_F(ProgressionTest, EveryWeaponFigureHasItsOwnCaption) {
   UiInput ui(g->scene);
-  for (const Weapon_Card* card : g->weapon->Weapon_cards) {
+  for (const Weapon_Card* card : g->registry.weapon_m->Weapon_cards) {
     std::vector<std::string> captions;
     for (const TextLabel* figure : {card->Damage_txt, card->Speed_txt, card->Boom_txt}) {
       // The caption is the label that shares the figure's line, left of it.
@@ -293,7 +294,7 @@ TEST_F(ProgressionTest, EveryWeaponFigureHasItsOwnCaption) {
 }
 
 TEST_F(ProgressionTest, WithEveryWeaponAtTheTopNoCardOffersAPurchase) {
-  Weapon_manager& w = *g->weapon;
+  Weapon_manager& w = *g->registry.weapon_m;
   OpenWeapons();
   for (Weapon_array& a : w.weapons) a.Lv = 10;
   w.First_reload();
@@ -315,7 +316,7 @@ TEST_F(ProgressionTest, ReinforcementValueTables) {
       {Inforce_Type::Power, {0, 2, 6, 12, 20}},          {Inforce_Type::AtkSpeed, {0, 2, 4, 6, 8}},
       {Inforce_Type::Gold, {0, 2, 6, 12, 20}},           {Inforce_Type::Cri, {0, 4, 8, 12, 16}},
       {Inforce_Type::CriDmg, {150, 156, 165, 177, 192}}, {Inforce_Type::Speed, {0, 3, 6, 9, 12}}};
-  const Inforce_manager& m = *g->inforce;
+  const Inforce_manager& m = *g->registry.inforce_m;
   for (auto& c : cases) {
     const Inforce_inform& s = m.inforce_list[size_t(c.type)];
     ASSERT_GE(s.MaxLv, 4);
@@ -333,20 +334,20 @@ TEST_F(ProgressionTest, ReinforcementPurchaseThroughItsCard) {
       "click UI/Mine/Hud/Menu/Inforce\nrun 0.05\nclick UI/Mine/InforcePopup/Frame/Stat3/Buy\nrun "
       "0.05\n");
   EXPECT_EQ(gm->Dia, 0);
-  EXPECT_EQ(g->inforce->Lv_return(Inforce_Type::Cri), 1);
-  EXPECT_FLOAT_EQ(g->player->Cri_Per, 0.04f);
-  Inforce_Card& card = *g->inforce->Cards[3];
+  EXPECT_EQ(g->registry.inforce_m->Lv_return(Inforce_Type::Cri), 1);
+  EXPECT_FLOAT_EQ(g->registry.player->Cri_Per, 0.04f);
+  Inforce_Card& card = *g->registry.inforce_m->Cards[3];
   EXPECT_EQ(card.Lv_txt->text, "Lv.1");
   EXPECT_EQ(card.Price_txt->text, "<sprite=1>150");
   EXPECT_NE(card.Price_txt->color, Color(1.f));  // 0 dia left
   Console("click UI/Mine/InforcePopup/Frame/Stat3/Buy\nrun 0.05\n");
-  EXPECT_EQ(g->inforce->Lv_return(Inforce_Type::Cri), 1);  // too little dia: nothing
+  EXPECT_EQ(g->registry.inforce_m->Lv_return(Inforce_Type::Cri), 1);  // too little dia: nothing
   Console("give dia 150\nrun 0.05\n");
   EXPECT_EQ(card.Price_txt->color, Color(1.f));
 }
 
 TEST_F(ProgressionTest, ReinforcementAtMaxShowsMaxAndStops) {
-  Inforce_manager& m = *g->inforce;
+  Inforce_manager& m = *g->registry.inforce_m;
   Inforce_inform& s = m.inforce_list[int(Inforce_Type::Speed)];
   s.Lv = s.MaxLv;
   m.Card_ValueReload_All();
@@ -360,8 +361,8 @@ TEST_F(ProgressionTest, ReinforcementAtMaxShowsMaxAndStops) {
 }
 
 TEST_F(ProgressionTest, CriticalDamageStartsAtTwoAndAHalfTimes) {
-  EXPECT_EQ(g->inforce->Value_return(Inforce_Type::CriDmg), 150);
-  EXPECT_EQ(g->player->Cri_Dmg, g->player->Damage * N("2.5"));
+  EXPECT_EQ(g->registry.inforce_m->Value_return(Inforce_Type::CriDmg), 150);
+  EXPECT_EQ(g->registry.player->Cri_Dmg, g->registry.player->Damage * N("2.5"));
 }
 
 // ---- rebirth
@@ -375,34 +376,35 @@ TEST_F(ProgressionTest, RebirthPayoutDependsOnHowGoldIsStored) {
                {"1", 3, "30"}, {"4000000", 0, "2000"}, {"25", 4, "500"}};
   for (auto c : cases) {
     gm->Accum_Gold = BigNumber::FromParts(c.mantissa, c.exponent).value();
-    EXPECT_EQ(g->rebirth->Get_RebirthValue(), N(c.pays)) << c.mantissa << "e" << c.exponent;
+    EXPECT_EQ(g->registry.rebirth->Get_RebirthValue(), N(c.pays))
+        << c.mantissa << "e" << c.exponent;
   }
 }
 
 TEST_F(ProgressionTest, RebirthResetsGoldAndUpgradesAndPaysRuby) {
   gm->Gold = N("1e6");
-  g->upgrade->Upgrade(0);
-  g->upgrade->Upgrade(2);
+  g->registry.upgrade_m->Upgrade(0);
+  g->registry.upgrade_m->Upgrade(2);
   gm->Accum_Gold = N("100");
-  g->mine->Game_Enter(0);
+  g->registry.mine_m->Game_Enter(0);
   Console("click UI/Mine/Hud/Menu/Rebirth\nrun 0.05\n");
-  EXPECT_EQ(g->rebirth->RebirthRuby_txt->text, "<sprite=2>10");
+  EXPECT_EQ(g->registry.rebirth->RebirthRuby_txt->text, "<sprite=2>10");
   Console(
       "click UI/Mine/RebirthPopup/Frame/Start\nclick UI/Mine/RebirthPopup/Frame/Start\nrun 1\n");
   EXPECT_FALSE(gm->is_gaming);
-  EXPECT_TRUE(g->rebirth->RebirthAnim_obj->activeSelf());
+  EXPECT_TRUE(g->registry.rebirth->RebirthAnim_obj->activeSelf());
   Console("run 1.1\n");
   EXPECT_TRUE(gm->is_gaming);
-  EXPECT_FALSE(g->rebirth->RebirthAnim_obj->activeSelf());
+  EXPECT_FALSE(g->registry.rebirth->RebirthAnim_obj->activeSelf());
   EXPECT_EQ(gm->Ruby, N("10"));  // a second press during the animation pays nothing more
   EXPECT_EQ(gm->Gold, N("0"));
   EXPECT_EQ(gm->Accum_Gold, N("0"));
   for (int slot = 0; slot < 3; slot++) {
-    EXPECT_EQ(g->upgrade->Upgrade_list[size_t(slot)].Lv, 0);
+    EXPECT_EQ(g->registry.upgrade_m->Upgrade_list[size_t(slot)].Lv, 0);
     EXPECT_EQ(Card(slot).Price_txt->text, "<sprite=0>200");
   }
-  EXPECT_EQ(g->mine->Stage_num, 0);
-  EXPECT_FALSE(g->ui->uiElements[0].popups[5].PopupObject->activeSelf());
+  EXPECT_EQ(g->registry.mine_m->Stage_num, 0);
+  EXPECT_FALSE(g->registry.ui_m->uiElements[0].popups[5].PopupObject->activeSelf());
 }
 
 TEST_F(ProgressionTest, RewardRebirthPaysThreeTimesWhatThePopupShows) {
@@ -419,7 +421,7 @@ TEST_F(ProgressionTest, RewardRebirthPaysThreeTimesWhatThePopupShows) {
     Console(
         "click UI/Mine/Hud/Menu/Rebirth\nrun 0.05\nclick UI/Mine/RebirthPopup/Frame/Triple\nrun "
         "2.5\n");
-    EXPECT_EQ(g->rebirth->RebirthRuby_txt->text,
+    EXPECT_EQ(g->registry.rebirth->RebirthRuby_txt->text,
               "<sprite=2>" + Gamemanager::BigNumber_change(N(c.shown)))
         << c.accum;
     EXPECT_EQ(gm->Ruby, N(c.pays)) << c.accum;
@@ -429,7 +431,7 @@ TEST_F(ProgressionTest, RewardRebirthPaysThreeTimesWhatThePopupShows) {
 // ---- power rating and labels
 
 TEST_F(ProgressionTest, PowerRatingAtCriticalChanceZeroAndOne) {
-  Player& p = *g->player;
+  Player& p = *g->registry.player;
   for (float cri : {0.f, 1.f}) {
     p.Cri_Per = cri;
     gm->Power_reload();
@@ -459,23 +461,23 @@ TEST_F(ProgressionTest, ProgressIsRestoredAfterARestart) {
   gm->Gold = N("1e6");
   gm->Ruby = N("1e4");
   gm->Dia = 300;
-  g->upgrade->Upgrade(0);
-  g->upgrade->Upgrade(1);
-  g->weapon->Weapon_Upgrade(0);
-  g->inforce->Inforce_Upgrade(Inforce_Type::Gold);
+  g->registry.upgrade_m->Upgrade(0);
+  g->registry.upgrade_m->Upgrade(1);
+  g->registry.weapon_m->Weapon_Upgrade(0);
+  g->registry.inforce_m->Inforce_Upgrade(Inforce_Type::Gold);
   Console("save\n");
   session.reset();
   session = StartGame(dir.path());
   g = &session->game();
   Frames(1);
-  EXPECT_EQ(g->upgrade->Upgrade_list[0].Lv, 1);
-  EXPECT_EQ(g->upgrade->Upgrade_list[1].Lv, 1);
-  EXPECT_EQ(g->weapon->weapons[0].Lv, 2);
-  EXPECT_EQ(g->inforce->Lv_return(Inforce_Type::Gold), 1);
-  EXPECT_EQ(g->inforce->Cards[2]->Lv_txt->text, "Lv.1");
-  EXPECT_EQ(g->upgrade->Upgrade_ui[0]->Lv_txt->text, "Lv.1");
-  EXPECT_EQ(g->weapon->Weapon_cards[0]->Lv_txt->text, "Lv.2");
-  EXPECT_EQ(g->gamemanager->Dia, 200);
+  EXPECT_EQ(g->registry.upgrade_m->Upgrade_list[0].Lv, 1);
+  EXPECT_EQ(g->registry.upgrade_m->Upgrade_list[1].Lv, 1);
+  EXPECT_EQ(g->registry.weapon_m->weapons[0].Lv, 2);
+  EXPECT_EQ(g->registry.inforce_m->Lv_return(Inforce_Type::Gold), 1);
+  EXPECT_EQ(g->registry.inforce_m->Cards[2]->Lv_txt->text, "Lv.1");
+  EXPECT_EQ(g->registry.upgrade_m->Upgrade_ui[0]->Lv_txt->text, "Lv.1");
+  EXPECT_EQ(g->registry.weapon_m->Weapon_cards[0]->Lv_txt->text, "Lv.2");
+  EXPECT_EQ(g->registry.gamemanager->Dia, 200);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ class RewardsTest : public test_support::GameTest {
   void SetUp() override {
     GameTest::SetUp();
     if (HasFatalFailure()) return;
-    reward = g->reward;
+    reward = g->registry.reward_m;
     Frames(1);
   }
   int BonusSounds() const { return Plays(SFX_type::Bonus); }

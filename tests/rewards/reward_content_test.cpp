@@ -30,11 +30,11 @@ TEST(RewardContentTest, TicketsAndBonusIntervalReachTheirManagers) {
     EXPECT_EQ(counters[i]->Ticket_now, content->tickets[i].max);  // a new game starts full
     EXPECT_EQ(counters[i]->Ticket_cool_max, content->tickets[i].cool_max);
   }
-  EXPECT_EQ(g->reward->Bonus_Cool_max, 15.f);
+  EXPECT_EQ(g->registry.reward_m->Bonus_Cool_max, 15.f);
   for (int f = 0; f < 60 * 14; f++) g->Step(1.f / 60.f);
-  EXPECT_FALSE(g->reward->Bonus_panel_obj->activeSelf());
+  EXPECT_FALSE(g->registry.reward_m->Bonus_panel_obj->activeSelf());
   for (int f = 0; f < 60 * 2; f++) g->Step(1.f / 60.f);
-  EXPECT_TRUE(g->reward->Bonus_panel_obj->activeSelf());
+  EXPECT_TRUE(g->registry.reward_m->Bonus_panel_obj->activeSelf());
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ class RewardScreenTest : public test_support::GameTest {
     const TextLabel* t = o ? o->GetComponent<TextLabel>() : nullptr;
     return t ? t->text : std::string("(no label)");
   }
-  Reward_manager& reward() { return *g->reward; }
+  Reward_manager& reward() { return *g->registry.reward_m; }
 };
 
 TEST_F(RewardScreenTest, BuffButtonOpensItsOwnPopupSayingBothBuffsAreAlwaysOn) {
@@ -57,8 +57,8 @@ TEST_F(RewardScreenTest, BuffButtonOpensItsOwnPopupSayingBothBuffsAreAlwaysOn) {
   EXPECT_EQ(reward().BuffON_obj, g->scene.Find(kColumn + "Buff/On"));
 
   Console("click " + kColumn + "Buff\n");
-  EXPECT_TRUE(g->ui->IsPopupOpen(GameMode::Mine, popup::Buffs));
-  EXPECT_FALSE(g->ui->IsPopupOpen(GameMode::Mine, popup::Collection));
+  EXPECT_TRUE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Buffs));
+  EXPECT_FALSE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Collection));
   const std::string frame = "UI/Mine/BuffPopup/Frame/";
   EXPECT_EQ(Text(frame + "GoldBuff/Effect"), "골드 획득량 x3");
   EXPECT_EQ(Text(frame + "PowerBuff/Effect"), "공격력 x3");
@@ -70,11 +70,11 @@ TEST_F(RewardScreenTest, BuffButtonOpensItsOwnPopupSayingBothBuffsAreAlwaysOn) {
   EXPECT_EQ(reward().BuffRemoved_obj, g->scene.Find(frame + "Always"));
 
   Console("click " + frame + "Close\n");
-  EXPECT_FALSE(g->ui->IsPopupOpen(GameMode::Mine, popup::Buffs));
+  EXPECT_FALSE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Buffs));
   // The collection has a popup of its own: it never opens the buffs.
   Console("click UI/Mine/Hud/Menu/Collection\n");
-  EXPECT_TRUE(g->ui->IsPopupOpen(GameMode::Mine, popup::Collection));
-  EXPECT_FALSE(g->ui->IsPopupOpen(GameMode::Mine, popup::Buffs));
+  EXPECT_TRUE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Collection));
+  EXPECT_FALSE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Buffs));
 }
 
 // A new game has no upgrades and no reinforcement, so an offer at power 1000 is the two-digit
@@ -153,7 +153,7 @@ TEST_F(RewardScreenTest, RewardControlsTakeThePressAtTheirCentre) {
   };
   const Vec2 screens[] = {{540.f, 960.f}, {1080.f, 2400.f}, {1920.f, 1080.f}};
   reward().Bonus_Start();
-  g->ui->ShowPopup(GameMode::Mine, popup::Collection);
+  g->registry.ui_m->ShowPopup(GameMode::Mine, popup::Collection);
   g->registry.inf_m->ticket->Ticket_Ad_PanelOpen();
   for (Vec2 screen : screens) {
     for (const char* button : {"/Frame/Refill", "/Frame/Close"}) {
@@ -161,12 +161,12 @@ TEST_F(RewardScreenTest, RewardControlsTakeThePressAtTheirCentre) {
     }
   }
   // Under the panel alone the sticks take neither touches nor keys.
-  g->ui->ClosePopup(GameMode::Mine, popup::Collection);
+  g->registry.ui_m->ClosePopup(GameMode::Mine, popup::Collection);
   Frames(1);
   UiInput ui(g->scene);
   ui.SetCanvasSize(g->scene.Find("UI")->GetComponent<Canvas>()->CanvasSize(screens[2]));
-  EXPECT_FALSE(ui.Reachable(*g->left_stick));
-  EXPECT_FALSE(ui.Reachable(*g->right_stick));
+  EXPECT_FALSE(ui.Reachable(*g->registry.player->Left_Joystick));
+  EXPECT_FALSE(ui.Reachable(*g->registry.player->Right_Joystick));
   Console("click " + kTicketPanel + "/Frame/Close\n");
   for (Vec2 screen : screens) {
     for (const char* button : {"Buff", "Bonus/Claim"}) {
@@ -208,7 +208,7 @@ TEST_F(TicketRefillGameTest, RefillThroughTheRewardGrantIsSaved) {
   EXPECT_EQ(scene().Find(kTicketPanel + "/Frame/Count")->GetComponent<TextLabel>()->text,
             "0 / " + std::to_string(infinite().Ticket_max));
   auto& audio = dynamic_cast<RecordingAudio&>(scene().audio());
-  int sounds = audio.playCount(game().sfx->Clips[int(SFX_type::Bonus)]);
+  int sounds = audio.playCount(game().registry.sfx->Clips[int(SFX_type::Bonus)]);
   Console("click " + kTicketPanel + "/Frame/Refill\n");
   // Granted one frame later.
   EXPECT_EQ(infinite().Ticket_now, 0);
@@ -221,7 +221,7 @@ TEST_F(TicketRefillGameTest, RefillThroughTheRewardGrantIsSaved) {
   EXPECT_FALSE(PanelShown());
   EXPECT_EQ(test_support::ShownAlerts(game()),
             std::vector<std::string>{"티켓이 모두 충전되었습니다."});
-  EXPECT_EQ(audio.playCount(game().sfx->Clips[int(SFX_type::Bonus)]), sounds + 1);
+  EXPECT_EQ(audio.playCount(game().registry.sfx->Clips[int(SFX_type::Bonus)]), sounds + 1);
 
   Console("save\n");
   RestartSession();

@@ -21,7 +21,7 @@ class LoginInterfaceTest : public test_support::GameTest {
     login = g->registry.login;
     ASSERT_TRUE(login);
     // The ranking and the settings are popups of the Mine screen, whatever the start screen does.
-    g->ui->SetUIMode(GameMode::Mine);
+    g->registry.ui_m->SetUIMode(GameMode::Mine);
   }
 
   // `count` players, richest first; entry 5 (when there is one) has the player's own name.
@@ -95,7 +95,7 @@ TEST_F(LoginInterfaceTest, ATwelveEntryRankingShowsTwelveRowsWithMedalsThenPlace
   FillRanking(12);
   login->Rank_Panel_Open();
   Frames(1);
-  ASSERT_TRUE(g->ui->IsPopupOpen(GameMode::Mine, popup::Ranking));
+  ASSERT_TRUE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Ranking));
   for (int i = 0; i < 50; i++) {
     EXPECT_EQ(login->GlobarRank_bars[size_t(i)]->gameObject()->activeSelf(), i < 12) << "row " << i;
   }
@@ -153,7 +153,7 @@ TEST_F(LoginInterfaceTest, TheRankingPagesThroughItsRowsTenAtATime) {
     pages.Next_Page();
     login->Rank_Panel_Close();
     Frames(1);
-    EXPECT_FALSE(g->ui->IsPopupOpen(GameMode::Mine, popup::Ranking));
+    EXPECT_FALSE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Ranking));
   }
   FillRanking(12);
   login->Rank_Panel_Open();
@@ -166,17 +166,17 @@ TEST_F(LoginInterfaceTest, TheRankingPagesThroughItsRowsTenAtATime) {
 TEST_F(LoginInterfaceTest, TheHudButtonsOpenTheRankingAndTheSettings) {
   Find("UI/Mine/Hud/Menu/Ranking").GetComponent<Button>()->Click();
   Frames(1);
-  EXPECT_TRUE(g->ui->IsPopupOpen(GameMode::Mine, popup::Ranking));
+  EXPECT_TRUE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Ranking));
   login->Rank_Panel_Close();
   Find("UI/Mine/Hud/Menu/Settings").GetComponent<Button>()->Click();
   Frames(1);
-  EXPECT_TRUE(g->ui->IsPopupOpen(GameMode::Mine, popup::Settings));
+  EXPECT_TRUE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Settings));
   EXPECT_TRUE(Find("UI/Mine/SettingsPopup/Frame/SaveCloud").activeInHierarchy());
   EXPECT_TRUE(Find("UI/Mine/SettingsPopup/Frame/LoadCloud").activeInHierarchy());
 }
 
 TEST_F(LoginInterfaceTest, TheAccountsNameShowsOnThePanelsThatNameIt) {
-  g->ui->SetUIMode(GameMode::Login);
+  g->registry.ui_m->SetUIMode(GameMode::Login);
   login->LoginPaenl_reload(LoginMode::Enter);
   login->My_nickname = "User_123456";
   Frames(1);
@@ -185,9 +185,9 @@ TEST_F(LoginInterfaceTest, TheAccountsNameShowsOnThePanelsThatNameIt) {
   Frames(1);
   EXPECT_EQ(Find("UI/Login/Login/Name").GetComponent<TextLabel>()->text, "User_123456");
   // No account yet: no name, and no bare prefix either.
-  g->ui->SetUIMode(GameMode::Mine);
+  g->registry.ui_m->SetUIMode(GameMode::Mine);
   login->My_nickname.clear();
-  g->ui->MinePopup_Open(popup::Settings);
+  g->registry.ui_m->MinePopup_Open(popup::Settings);
   Frames(1);
   EXPECT_EQ(Find("UI/Mine/SettingsPopup/Frame/Account").GetComponent<TextLabel>()->text, "");
   login->My_nickname = "User_9";

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "../support/server_process.h"
+#include "score_ceiling.h"
 
 namespace {
 
@@ -20,6 +21,13 @@ using json = nlohmann::json;
 struct Guest {
   std::string id, secret, token;
 };
+
+// The game's score code for a whole amount of gold: five digits and a power of ten.
+int64_t CodeOf(int64_t amount) {
+  int64_t exponent = 0;
+  for (; amount >= 100000; amount /= 10) ++exponent;
+  return exponent == 0 ? amount : amount + 100000 * exponent;
+}
 
 class Http : public testing::Test {
  protected:
@@ -34,8 +42,10 @@ class Http : public testing::Test {
     server.reset();
     std::filesystem::remove_all(dir);
   }
+  // The limits off, and the score ceiling too: the tests post any score they like.
   void Restart(const std::vector<std::string>& extra = {"--rate-ip", "0", "--rate-register", "0",
-                                                        "--rate-account", "0"}) {
+                                                        "--rate-account", "0", "--score-ceiling",
+                                                        "off"}) {
     if (server) {
       ASSERT_EQ(server->Stop(), 0);
     }
@@ -329,30 +339,51 @@ TEST_F(Http, AcknowledgedWritesSurviveSigterm) {
   EXPECT_EQ(json::parse(client->Get("/v1/health")->body), (json{{"ok", true}}));
 }
 
-// With the balance lab's table, a Gold post may rise only as fast as play allows since the
-// account was made or its best was posted; a refusal stores nothing.
-TEST_F(Http, ScoreCeilingRefusesAnImplausibleRise) {
+// The built-in ceiling judges every Gold post by the account's age alone: a cheater posting every
+// fifth of a second from registration gets no further than twice the fastest bot's first minute.
+TEST_F(Http, ScoreCeilingIsOnAndPostingOftenGainsNothing) {
+  Restart({"--rate-ip", "0", "--rate-register", "0", "--rate-account", "0"});
+  Guest g = NewGuest();
+  PostGold(g, 2147483647, 422);
+  vs_server::ScoreCeiling shipped;
+  std::string error;
+  ASSERT_TRUE(shipped.Parse(vs_server::ShippedScoreCeiling(), error)) << error;
+  const double first_minute = std::log10(shipped.rows().at(1).gold * 2);
+  // Climbing threefold a post until refused, then asking again and again: under a rule that
+  // allowed so much more per post, the refused amount would soon pass.
+  int64_t best = 0, amount = 1000;
+  for (int post = 0; post < 20; ++post) {
+    int64_t code = CodeOf(amount);
+    auto res = client->Post("/v1/stats", Auth(g.token),
+                            json{{"name", "Gold"}, {"value", code}}.dump(), "application/json");
+    ASSERT_TRUE(res);
+    if (res->status == 200) {
+      best = code;
+      amount *= 3;
+    } else {
+      EXPECT_EQ(Code(res), "implausible_score") << post;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_GE(best, 1000);
+  EXPECT_LE(vs_server::ScoreLog10(best), first_minute);
+  EXPECT_EQ(json::parse(client->Get("/v1/stats", Auth(g.token))->body)["stats"][0]["value"], best);
+
+  // Another table by file, or none.
   std::filesystem::create_directories(dir);
   const std::filesystem::path table = dir / "ceiling.txt";
-  std::ofstream(table) << "# lifetime_gold_from peak sustained\n0 1000 1000\n1e5 1e6 1e6\n";
+  std::ofstream(table) << "# minutes gold\n0 0\n1 500\n61 1e6\n";
   Restart({"--rate-ip", "0", "--rate-register", "0", "--rate-account", "0", "--score-ceiling",
            table.string()});
-  Guest g = NewGuest();
-  // A minute's grace at twice 1000: 2000 is plausible at once, a million is not.
-  auto refused = client->Post("/v1/stats", Auth(g.token), R"({"name": "Gold", "value": 610000})",
-                              "application/json");
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->status, 422);
-  EXPECT_EQ(Code(refused), "implausible_score");
-  EXPECT_EQ(json::parse(client->Get("/v1/stats", Auth(g.token))->body)["stats"].size(), 0u);
-  EXPECT_EQ(PostGold(g, 1500), 1500);
-  // From the stored best the same allowance holds; posting no more than the best is fine.
-  PostGold(g, 3600, 422);
-  EXPECT_EQ(PostGold(g, 3400), 3400);
-  EXPECT_EQ(PostGold(g, 1000), 3400);
+  Guest h = NewGuest();
+  PostGold(h, 1001, 422);
+  EXPECT_EQ(PostGold(h, 1000), 1000);
+  Restart(
+      {"--rate-ip", "0", "--rate-register", "0", "--rate-account", "0", "--score-ceiling", "off"});
+  EXPECT_EQ(PostGold(h, 2147483647), 2147483647);
 
   // A table that cannot be read stops the server at start.
-  std::ofstream(table) << "0 1000 1000\n0 5 5\n";
+  std::ofstream(table) << "0 1000\n0 5\n";
   server.reset();
   test_support::ServerProcess bad(VS_SERVER_BINARY, dir, 0, {"--score-ceiling", table.string()});
   EXPECT_FALSE(bad.running());
@@ -391,6 +422,203 @@ TEST_F(Http, SmallLimitsAnswer429WithRetryAfter) {
     }
   }
   EXPECT_GE(refused, 1);
+}
+
+// Guesses at one account's secret are bounded whatever the address they come from.
+TEST_F(Http, SignInsAreLimitedPerPlayerId) {
+  Restart({"--rate-ip", "0", "--rate-register", "0", "--rate-account", "0", "--rate-sign-in", "3"});
+  Guest g = NewGuest();  // one sign-in
+  Guest other = NewGuest();
+  std::string wrong = g.secret;
+  wrong[0] = wrong[0] == 'a' ? 'b' : 'a';
+  auto guess = [&](const std::string& secret) {
+    return client->Post("/v1/sessions", json{{"player_id", g.id}, {"secret", secret}}.dump(),
+                        "application/json");
+  };
+  EXPECT_EQ(guess(wrong)->status, 401);
+  EXPECT_EQ(guess(wrong)->status, 401);
+  auto limited = guess(g.secret);
+  EXPECT_EQ(limited->status, 429);
+  EXPECT_EQ(Code(limited), "rate_limited");
+  EXPECT_GE(std::stoi(limited->get_header_value("Retry-After")), 1);
+  EXPECT_FALSE(SignIn(other.id, other.secret).empty());
+  // A body that names no player is refused as before.
+  EXPECT_EQ(client->Post("/v1/sessions", "{}", "application/json")->status, 400);
+}
+
+// Moving to a new phone: the old device asks for a code, the new one redeems it and receives the
+// account with a new secret; the old secret and every earlier token stop working.
+class Transfer : public Http {
+ protected:
+  const std::vector<std::string> kNoLimits = {"--rate-ip",      "0", "--rate-register", "0",
+                                              "--rate-account", "0", "--rate-transfer", "0",
+                                              "--rate-sign-in", "0", "--score-ceiling", "off"};
+  httplib::Result NewCode(const Guest& g) {
+    return client->Post("/v1/transfer-codes", Auth(g.token), "", "application/json");
+  }
+  std::string CodeOf(const Guest& g) {
+    auto res = NewCode(g);
+    if (!res || res->status != 201) return "";
+    return json::parse(res->body).value("code", "");
+  }
+  httplib::Result Redeem(const std::string& code) {
+    return client->Post("/v1/transfers", json{{"code", code}}.dump(), "application/json");
+  }
+};
+
+TEST_F(Transfer, TheNewDeviceGetsTheAccountAndTheOldOneIsSignedOut) {
+  Restart(kNoLimits);
+  Guest old_device = NewGuest();
+  EXPECT_EQ(PostGold(old_device, 4012345), 4012345);
+  auto put = client->Put("/v1/saves/mysave",
+                         {{"Authorization", "Bearer " + old_device.token}, {"If-Match", "\"0\""}},
+                         "progress", "application/octet-stream");
+  ASSERT_EQ(put->status, 200);
+
+  auto made = NewCode(old_device);
+  ASSERT_TRUE(made);
+  ASSERT_EQ(made->status, 201) << made->body;
+  json answer = json::parse(made->body);
+  EXPECT_EQ(answer["expires_in"], 86400);
+  std::string code = answer["code"];
+  ASSERT_EQ(code.size(), 14u) << code;
+  for (size_t i = 0; i < code.size(); ++i) {
+    if (i == 4 || i == 9)
+      EXPECT_EQ(code[i], '-') << code;
+    else
+      EXPECT_NE(std::string_view("23456789ABCDEFGHJKMNPQRSTUVWXYZ").find(code[i]),
+                std::string_view::npos)
+          << code;
+  }
+  // Typed on the other phone in lower case, with spaces.
+  std::string typed = code.substr(0, 4) + " " + code.substr(5, 4) + " " + code.substr(10);
+  for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto redeemed = Redeem(typed);
+  ASSERT_TRUE(redeemed);
+  ASSERT_EQ(redeemed->status, 200) << redeemed->body;
+  json account = json::parse(redeemed->body);
+  EXPECT_EQ(account["player_id"], old_device.id);
+  EXPECT_EQ(account["display_name"], "User_" + old_device.id);
+  Guest new_device{account["player_id"], account["secret"], ""};
+  EXPECT_EQ(new_device.secret.size(), 64u);
+  EXPECT_NE(new_device.secret, old_device.secret);
+
+  // The old device: its secret no longer signs in and its token no longer works.
+  auto old_sign_in = client->Post(
+      "/v1/sessions", json{{"player_id", old_device.id}, {"secret", old_device.secret}}.dump(),
+      "application/json");
+  EXPECT_EQ(old_sign_in->status, 401);
+  EXPECT_EQ(Code(old_sign_in), "bad_credentials");
+  for (const char* path : {"/v1/profile", "/v1/stats", "/v1/saves/mysave"}) {
+    auto res = client->Get(path, Auth(old_device.token));
+    EXPECT_EQ(res->status, 401) << path;
+    EXPECT_EQ(Code(res), "token_invalid") << path;
+  }
+  EXPECT_EQ(Code(NewCode(old_device)), "token_invalid");
+
+  // The new device keeps the id, the name, the score and the cloud save.
+  new_device.token = SignIn(new_device.id, new_device.secret);
+  ASSERT_FALSE(new_device.token.empty());
+  EXPECT_EQ(
+      json::parse(client->Get("/v1/stats", Auth(new_device.token))->body)["stats"][0]["value"],
+      4012345);
+  EXPECT_EQ(client->Get("/v1/saves/mysave", Auth(new_device.token))->body, "progress");
+  json board = json::parse(client->Get("/v1/leaderboards/Gold")->body);
+  EXPECT_EQ(board["total"], 1);
+  EXPECT_EQ(board["entries"][0]["player_id"], old_device.id);
+
+  // A used code is gone; so is an unknown one. The new secret survives a restart.
+  EXPECT_EQ(Code(Redeem(code)), "unknown_code");
+  EXPECT_EQ(Redeem(code)->status, 404);
+  Restart(kNoLimits);
+  EXPECT_FALSE(SignIn(new_device.id, new_device.secret).empty());
+  EXPECT_EQ(SignIn(old_device.id, old_device.secret), "");
+}
+
+TEST_F(Transfer, WrongMalformedReplacedAndExpiredCodes) {
+  Restart(kNoLimits);
+  Guest g = NewGuest();
+  std::string first = CodeOf(g);
+  std::string second = CodeOf(g);
+  ASSERT_FALSE(first.empty());
+  ASSERT_NE(first, second);
+  struct Case {
+    std::string body;
+    int status;
+    const char* code;
+  };
+  const Case cases[] = {
+      {json{{"code", first}}.dump(), 404, "unknown_code"},  // replaced by the second
+      {json{{"code", "2345-6789-ABCD"}}.dump(), 404, "unknown_code"},
+      {json{{"code", "2345-6789-ABC"}}.dump(), 400, "bad_request"},
+      {json{{"code", "2345-6789-ABC0"}}.dump(), 400, "bad_request"},
+      {json{{"code", 123456789012}}.dump(), 400, "bad_request"},
+      {"{}", 400, "bad_request"},
+      {"", 400, "bad_request"},
+      {"not json", 400, "bad_request"},
+  };
+  for (const Case& c : cases) {
+    auto res = client->Post("/v1/transfers", c.body, "application/json");
+    ASSERT_TRUE(res) << c.body;
+    EXPECT_EQ(res->status, c.status) << c.body;
+    EXPECT_EQ(Code(res), c.code) << c.body;
+  }
+  // Making a code needs a token.
+  EXPECT_EQ(client->Post("/v1/transfer-codes", "", "application/json")->status, 401);
+
+  std::vector<std::string> short_lived = kNoLimits;
+  short_lived.insert(short_lived.end(), {"--transfer-code-ttl", "1"});
+  Restart(short_lived);
+  std::string expiring = CodeOf(g);
+  ASSERT_FALSE(expiring.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  auto late = Redeem(expiring);
+  EXPECT_EQ(late->status, 410);
+  EXPECT_EQ(Code(late), "code_expired");
+  // Nothing changed: the secret and the token still work.
+  EXPECT_FALSE(SignIn(g.id, g.secret).empty());
+  EXPECT_EQ(client->Get("/v1/profile", Auth(g.token))->status, 200);
+}
+
+TEST_F(Transfer, CodesAndGuessesAreRateLimited) {
+  Restart(
+      {"--rate-ip", "0", "--rate-register", "0", "--rate-account", "0", "--rate-transfer", "0"});
+  Guest g = NewGuest();
+  // A handful of codes an hour per account.
+  int made = 0;
+  for (; made < 20; ++made) {
+    auto res = NewCode(g);
+    ASSERT_TRUE(res);
+    if (res->status == 201) continue;
+    EXPECT_EQ(res->status, 429);
+    EXPECT_GE(std::stoi(res->get_header_value("Retry-After")), 1);
+    break;
+  }
+  EXPECT_EQ(made, 5);
+
+  // Per client address, codes made and redeemed together.
+  Restart(
+      {"--rate-ip", "0", "--rate-register", "0", "--rate-account", "0", "--rate-transfer", "3"});
+  Guest h = NewGuest();
+  ASSERT_EQ(NewCode(h)->status, 201);
+  EXPECT_EQ(Redeem("2345-6789-ABCD")->status, 404);
+  EXPECT_EQ(Redeem("2345-6789-ABCE")->status, 404);
+  auto address_limited = Redeem("2345-6789-ABCF");
+  EXPECT_EQ(address_limited->status, 429);
+  EXPECT_EQ(Code(address_limited), "rate_limited");
+
+  // Failed redemptions across every client: once they are spent, even a good code waits.
+  Restart({"--rate-ip", "0", "--rate-register", "0", "--rate-account", "0", "--rate-transfer", "0",
+           "--rate-transfer-failures", "3"});
+  Guest k = NewGuest();
+  std::string good = CodeOf(k);
+  ASSERT_FALSE(good.empty());
+  for (const char* wrong : {"2345-6789-ABCD", "2345-6789-ABCE", "2345-6789-ABCF"})
+    EXPECT_EQ(Redeem(wrong)->status, 404) << wrong;
+  auto guessing = Redeem(good);
+  EXPECT_EQ(guessing->status, 429);
+  EXPECT_GE(std::stoi(guessing->get_header_value("Retry-After")), 1);
+  EXPECT_EQ(client->Get("/v1/profile", Auth(k.token))->status, 200);
 }
 
 }  // namespace

@@ -20,6 +20,16 @@ TEST(RateLimit, BurstThenRefillWithRetryAfter) {
   EXPECT_GE(limiter.Take("x", 1000), 1);
 }
 
+TEST(RateLimit, WaitTellsWithoutSpending) {
+  RateLimiter limiter(0.5, 1);
+  EXPECT_EQ(limiter.Wait("x", 100), 0);
+  EXPECT_EQ(limiter.Wait("x", 100), 0);
+  EXPECT_EQ(limiter.Take("x", 100), 0);
+  EXPECT_EQ(limiter.Wait("x", 100), 2);
+  EXPECT_EQ(limiter.Wait("x", 101), 1);
+  EXPECT_EQ(limiter.Take("x", 102), 0);
+}
+
 TEST(RateLimit, RetryAfterIsAtLeastOneSecond) {
   RateLimiter fast(100, 1);
   EXPECT_EQ(fast.Take("x", 0), 0);

@@ -30,7 +30,10 @@ TEST_F(RedisRateLimit, AnswersAsTheInProcessBucketDoes) {
   RateLimiter local(0.5, 2);
   RedisRateLimiter shared(*pool, "t:", 0.5, 2);
   const double times[] = {100, 100, 100, 101, 102, 102.5, 1000, 1000, 1000};
-  for (double t : times) EXPECT_EQ(shared.Take("x", t), local.Take("x", t)) << t;
+  for (double t : times) {
+    EXPECT_EQ(shared.Wait("x", t), local.Wait("x", t)) << t;
+    EXPECT_EQ(shared.Take("x", t), local.Take("x", t)) << t;
+  }
   EXPECT_EQ(shared.Take("y", 1000), 0);  // keys do not share a bucket
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include "metrics.h"
+
 namespace vs_server {
 namespace {
 
@@ -29,6 +31,13 @@ struct FakeStore : Store {
         return StoreStatus::Ok;
       }
     return StoreStatus::NotFound;
+  }
+  StoreStatus PutTransferCode(const std::string&, const std::string&, int64_t) override {
+    return StoreStatus::Failed;
+  }
+  StoreStatus RedeemTransferCode(const std::string&, int64_t, const std::string&,
+                                 AccountRow&) override {
+    return StoreStatus::Failed;
   }
   StoreStatus PostBest(const std::string&, const std::string&, int64_t, int64_t, int64_t,
                        StatRow&) override {
@@ -106,10 +115,38 @@ TEST_F(GuestAccounts, StoreFailureIsNotABadCredential) {
   Guest guest;
   ASSERT_EQ(accounts.Register(guest), Outcome::Ok);
   store.broken = true;
+  metrics::Counter& errors = metrics::DefaultRegistry().GetCounter("veinstrike_store_errors_total",
+                                                                   "", {{"store", "database"}});
+  uint64_t before = errors.Value();
   std::string token;
   EXPECT_EQ(accounts.SignIn(guest.player_id, guest.secret, token), Outcome::Failed);
+  EXPECT_EQ(errors.Value(), before + 1);  // counted for the metrics endpoint
   EXPECT_EQ(accounts.Register(guest), Outcome::Failed);
   EXPECT_EQ(accounts.Authenticate("", token), Outcome::TokenMissing);
+}
+
+TEST(Names, TransferCodesIgnoreCaseSpacesAndDashes) {
+  struct Case {
+    const char* typed;
+    const char* code;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"ABCD-EFGH-JKMN", "ABCDEFGHJKMN"},
+      {"abcd efgh-jkmn", "ABCDEFGHJKMN"},
+      {" 2345 6789 abcd ", "23456789ABCD"},
+      {"ABCDEFGHJKM", nullptr},     // 11
+      {"ABCDEFGHJKMNP", nullptr},   // 13
+      {"ABCD-EFGH-JKL0", nullptr},  // L and 0 are not in the alphabet
+      {"ABCD-EFGH-JKM1", nullptr},
+      {"ABCD-EFGH-JKMO", nullptr},
+      {"ABCD-EFGH-JKMI", nullptr},
+      {"ABCD_EFGH_JKMN", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string> code = Transfers::Clean(c.typed);
+    EXPECT_EQ(code.value_or("refused"), c.code ? c.code : "refused") << c.typed;
+  }
 }
 
 TEST(Names, SaveNamesAndPlayerIds) {

@@ -114,12 +114,14 @@ std::vector<std::string> WithExtraTable() {
   return more;
 }
 
+const int64_t kShipped = static_cast<int64_t>(StandardMigrations().size());
+
 TEST_P(StoreContract, MigrationsRunOnceEach) {
-  EXPECT_EQ(VersionAfterOpen(StandardMigrations()), 1);
+  EXPECT_EQ(VersionAfterOpen(StandardMigrations()), kShipped);
   // Migration 1 creates tables without IF NOT EXISTS: running it twice would fail.
-  EXPECT_EQ(VersionAfterOpen(StandardMigrations()), 1);
-  EXPECT_EQ(VersionAfterOpen(WithExtraTable()), 2);
-  EXPECT_EQ(VersionAfterOpen(WithExtraTable()), 2);
+  EXPECT_EQ(VersionAfterOpen(StandardMigrations()), kShipped);
+  EXPECT_EQ(VersionAfterOpen(WithExtraTable()), kShipped + 1);
+  EXPECT_EQ(VersionAfterOpen(WithExtraTable()), kShipped + 1);
 }
 
 TEST_P(StoreContract, ServersStartingTogetherMigrateOnce) {
@@ -131,7 +133,7 @@ TEST_P(StoreContract, ServersStartingTogetherMigrateOnce) {
   for (auto& t : starts) t.join();
   for (size_t i = 0; i < stores.size(); ++i) {
     ASSERT_TRUE(stores[i]) << errors[i];
-    EXPECT_EQ(engine->SchemaVersion(*stores[i]), 1);
+    EXPECT_EQ(engine->SchemaVersion(*stores[i]), kShipped);
   }
 }
 
@@ -144,9 +146,9 @@ TEST_P(StoreContract, RefusesANewerDatabaseOrABrokenMigration) {
   more.push_back("CREATE TABLE good (x INTEGER)");
   more.push_back("THIS IS NOT SQL");
   EXPECT_FALSE(engine->Open(more, error));
-  EXPECT_NE(error.find("migration 4"), std::string::npos) << error;
+  EXPECT_NE(error.find("migration " + std::to_string(kShipped + 3)), std::string::npos) << error;
   // The good migration before the broken one is rolled back with it.
-  EXPECT_EQ(VersionAfterOpen(WithExtraTable()), 2);
+  EXPECT_EQ(VersionAfterOpen(WithExtraTable()), kShipped + 1);
 }
 
 TEST_P(StoreContract, AccountsAreUniqueAndKeepTheirHashBytes) {
@@ -313,6 +315,65 @@ TEST_P(StoreContract, WritersRacingOnOneVersionHaveOneWinner) {
   std::vector<SaveVersion> versions;
   ASSERT_EQ(first->SaveVersions("123", "mysave", versions), StoreStatus::Ok);
   EXPECT_EQ(versions.size(), 5u);
+}
+
+TEST_P(StoreContract, TransferCodesAreUsedOnceBeforeTheyExpire) {
+  auto store = OpenWithAccount();
+  ASSERT_TRUE(store);
+  ASSERT_EQ(store->CreateAccount({"456", "hash", "User_456"}, 1), StoreStatus::Ok);
+  ASSERT_EQ(store->PutTransferCode("123", "first", 100), StoreStatus::Ok);
+  // A new code replaces the account's earlier one; another account cannot take the same hash.
+  ASSERT_EQ(store->PutTransferCode("123", "second", 100), StoreStatus::Ok);
+  EXPECT_EQ(store->PutTransferCode("456", "second", 100), StoreStatus::Duplicate);
+  ASSERT_EQ(store->PutTransferCode("456", "late", 50), StoreStatus::Ok);
+  AccountRow row;
+  EXPECT_EQ(store->RedeemTransferCode("first", 10, "new", row), StoreStatus::NotFound);
+  EXPECT_EQ(store->RedeemTransferCode("late", 50, "new", row), StoreStatus::Expired);
+  EXPECT_EQ(store->RedeemTransferCode("late", 60, "new", row), StoreStatus::Expired);
+  ASSERT_EQ(store->FindAccount("456", row), StoreStatus::Ok);
+  EXPECT_EQ(row.secret_hash, "hash");
+  EXPECT_EQ(row.token_generation, 0);
+
+  ASSERT_EQ(store->RedeemTransferCode("second", 99, "new", row), StoreStatus::Ok);
+  EXPECT_EQ(row.player_id, "123");
+  EXPECT_EQ(row.display_name, "User_123");
+  EXPECT_EQ(row.token_generation, 1);
+  EXPECT_EQ(store->RedeemTransferCode("second", 99, "newer", row), StoreStatus::NotFound);
+  ASSERT_EQ(store->FindAccount("123", row), StoreStatus::Ok);
+  EXPECT_EQ(row.secret_hash, "new");
+  EXPECT_EQ(row.token_generation, 1);
+}
+
+// Two servers redeeming one code at once: one account change, one winner.
+TEST_P(StoreContract, RacingRedemptionsOfOneCodeHaveOneWinner) {
+  auto first = OpenWithAccount();
+  auto second = Open(StandardMigrations());
+  ASSERT_TRUE(first && second);
+  for (int round = 0; round < 5; ++round) {
+    std::string code = "code" + std::to_string(round);
+    ASSERT_EQ(first->PutTransferCode("123", code, 100), StoreStatus::Ok);
+    std::atomic<bool> go{false};
+    std::vector<StoreStatus> results(8);
+    std::vector<std::thread> redeemers;
+    for (int i = 0; i < 8; ++i)
+      redeemers.emplace_back([&, i] {
+        Store& store = i % 2 ? *second : *first;
+        AccountRow row;
+        while (!go) std::this_thread::yield();
+        results[i] = store.RedeemTransferCode(code, 1, "secret" + std::to_string(i), row);
+      });
+    go = true;
+    for (auto& t : redeemers) t.join();
+    int winners = 0;
+    for (StoreStatus s : results) {
+      winners += s == StoreStatus::Ok;
+      EXPECT_TRUE(s == StoreStatus::Ok || s == StoreStatus::NotFound);
+    }
+    EXPECT_EQ(winners, 1) << "round " << round;
+    AccountRow row;
+    ASSERT_EQ(first->FindAccount("123", row), StoreStatus::Ok);
+    EXPECT_EQ(row.token_generation, round + 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoreContract, testing::Values("sqlite", "postgres"),

@@ -24,11 +24,27 @@ class Tokens : public testing::Test {
 TEST_F(Tokens, VerifyGivesBackThePlayerUntilExpiry) {
   std::string token = signer.Sign("4821937", 1000);
   std::string id;
-  EXPECT_EQ(signer.Verify(token, 999, id), TokenCheck::Ok);
+  EXPECT_EQ(signer.Verify(token, 999, 0, id), TokenCheck::Ok);
   EXPECT_EQ(id, "4821937");
   std::string none;
-  EXPECT_EQ(signer.Verify(token, 1000, none), TokenCheck::Expired);
+  EXPECT_EQ(signer.Verify(token, 1000, 0, none), TokenCheck::Expired);
   EXPECT_EQ(none, "");
+}
+
+TEST_F(Tokens, ANewGenerationRetiresTheEarlierTokens) {
+  std::string first = signer.Sign("4821937", 1000);
+  std::string second = signer.Sign("4821937", 1000, 1);
+  std::string id;
+  EXPECT_EQ(signer.Verify(first, 999, 1, id), TokenCheck::Invalid);
+  EXPECT_EQ(signer.Verify(second, 999, 0, id), TokenCheck::Invalid);
+  EXPECT_EQ(signer.Verify(second, 999, 2, id), TokenCheck::Invalid);
+  EXPECT_EQ(signer.Verify(second, 999, 1, id), TokenCheck::Ok);
+  EXPECT_EQ(id, "4821937");
+  std::string claimed;
+  EXPECT_TRUE(TokenSigner::Claimed(second, claimed));
+  EXPECT_EQ(claimed, "4821937");
+  for (const char* bad : {"", "garbage", ".1000.ab", "1234567890123.1.ab"})
+    EXPECT_FALSE(TokenSigner::Claimed(bad, claimed)) << bad;
 }
 
 TEST_F(Tokens, AnyChangeIsInvalid) {
@@ -53,8 +69,8 @@ TEST_F(Tokens, AnyChangeIsInvalid) {
   for (const std::string& t : bad) {
     std::string id;
     // An expired forgery is still a forgery: the signature is checked first.
-    EXPECT_EQ(signer.Verify(t, 5000, id), TokenCheck::Invalid) << t;
-    EXPECT_EQ(signer.Verify(t, 0, id), TokenCheck::Invalid) << t;
+    EXPECT_EQ(signer.Verify(t, 5000, 0, id), TokenCheck::Invalid) << t;
+    EXPECT_EQ(signer.Verify(t, 0, 0, id), TokenCheck::Invalid) << t;
   }
 }
 

@@ -18,7 +18,7 @@ namespace {
 // frames played.
 std::string State(GameScene& g) {
   std::ostringstream out;
-  Vec3 at = g.player->transform().position();
+  Vec3 at = g.registry.player->transform().position();
   out << SaveData::Capture(g.registry).ToText() << "\nat " << at.x << " " << at.z << "\nframes "
       << g.scene.time().frameCount;
   return out.str();

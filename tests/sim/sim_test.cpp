@@ -59,7 +59,7 @@ TEST_P(BotGame, WrittenFiguresAreTheGamesOwn) {
   sim::Bot bot(std::move(session), *strategy);
   bot.Play(kMinutes);
   GameScene& g = bot.game();
-  Gamemanager& gm = *g.gamemanager;
+  Gamemanager& gm = *g.registry.gamemanager;
 
   sim::RunResult run;
   run.strategy = strategy->name;
@@ -81,24 +81,25 @@ TEST_P(BotGame, WrittenFiguresAreTheGamesOwn) {
     EXPECT_EQ(LastValue(file, "dia"), std::to_string(gm.Dia));
     for (int i = 0; i < 3; i++) {
       EXPECT_EQ(LastValue(file, "upgrade" + std::to_string(i)),
-                std::to_string(g.upgrade->Upgrade_list[size_t(i)].Lv));
+                std::to_string(g.registry.upgrade_m->Upgrade_list[size_t(i)].Lv));
     }
     EXPECT_EQ(LastValue(file, "weapon_lv"),
-              std::to_string(g.weapon->weapons[size_t(std::stoi(LastValue(file, "weapon")))].Lv));
+              std::to_string(
+                  g.registry.weapon_m->weapons[size_t(std::stoi(LastValue(file, "weapon")))].Lv));
     EXPECT_EQ(LastValue(file, "boss_cleared"), std::to_string(g.registry.monster_m->Max_Clear_Lv));
     EXPECT_EQ(LastValue(file, "rebirths"), std::to_string(bot.rebirths()));
-    EXPECT_GE(std::stoi(LastValue(file, "mine")), g.mine->Stage_num);
+    EXPECT_GE(std::stoi(LastValue(file, "mine")), g.registry.mine_m->Stage_num);
   }
   // Every ore broken in the run is counted once, in the minute it broke.
   int ores_now = 0, counted = 0;
-  for (int n : g.mine->Ore_Accum) ores_now += n;
+  for (int n : g.registry.mine_m->Ore_Accum) ores_now += n;
   for (const sim::Sample& s : run.samples) counted += s.ores;
   EXPECT_EQ(counted, ores_now);
   EXPECT_EQ(LastValue(summary, "ores"), std::to_string(counted));
 
   // The bot played: it broke ores, earned and spent gold and went deeper than the first mine.
   EXPECT_GT(counted, 100);
-  EXPECT_GT(g.upgrade->Upgrade_list[0].Lv, 10);
+  EXPECT_GT(g.registry.upgrade_m->Upgrade_list[0].Lv, 10);
   EXPECT_GE(std::stoi(LastValue(csv, "mine")), 1);
   if (strategy->rebirth_ratio > 0) {
     EXPECT_GE(bot.rebirths(), 1) << "the payout passes its threshold within minutes";
@@ -156,9 +157,9 @@ TEST(Sweep, ResultsDependOnlyOnStrategyAndSeed) {
       Session::Create(SessionOptions{.data_dir = scratch.path(), .seed = 1}, error);
   ASSERT_TRUE(game) << error;
   EXPECT_EQ(LastValue(out.path() / "game.csv", "mines"),
-            std::to_string(game->game().mine->Mine_Balance.size()));
+            std::to_string(game->game().registry.mine_m->Mine_Balance.size()));
   EXPECT_EQ(LastValue(out.path() / "game.csv", "weapons"),
-            std::to_string(game->game().weapon->weapons.size()));
+            std::to_string(game->game().registry.weapon_m->weapons.size()));
   EXPECT_EQ(LastValue(out.path() / "game.csv", "boss_stages"),
             std::to_string(Monster_manager::kLastStage + 1));
 }

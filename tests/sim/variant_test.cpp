@@ -58,12 +58,15 @@ TEST(Variant, ASettingIsWhatThePlayerSees) {
        }},
       {"Drone[5][3]=99",  // Cannon, grade 0, star 1: its damage
        [](GameScene& g) {
-         EXPECT_EQ(g.drone->DamageValue_return(Item_inform{Drone_type::Cannon, 0, 1}), 99);
+         EXPECT_EQ(g.registry.drone_m->DamageValue_return(Item_inform{Drone_type::Cannon, 0, 1}),
+                   99);
        }},
       {"Grid_Numfield[2][7]=40",
-       [](GameScene& g) { EXPECT_EQ(g.mine->grid_inform_Numfield[7][2], 40); }},
-      {"bonus_cool_max=30", [](GameScene& g) { EXPECT_EQ(g.reward->Bonus_Cool_max, 30.f); }},
-      {"ores[0].name=모래", [](GameScene& g) { EXPECT_EQ(g.mine->Ore_name[0], "모래"); }},
+       [](GameScene& g) { EXPECT_EQ(g.registry.mine_m->grid_inform_Numfield[7][2], 40); }},
+      {"bonus_cool_max=30",
+       [](GameScene& g) { EXPECT_EQ(g.registry.reward_m->Bonus_Cool_max, 30.f); }},
+      {"ores[0].name=모래",
+       [](GameScene& g) { EXPECT_EQ(g.registry.mine_m->Ore_name[0], "모래"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);

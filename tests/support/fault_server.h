@@ -1,7 +1,9 @@
 // A loopback HTTP server that answers badly on purpose, for the online client's tests: each path
 // is one fault (a huge announced length, an endless body, a slow drip, a flood of headers, HTML,
 // a redirect to itself, bytes that are not HTTP, a connection closed without a word). "/ok"
-// answers properly, so a test can see that the client still works after the fault.
+// answers properly, so a test can see that the client still works after the fault. Made with a
+// fault's path, the server answers every other path with that fault: a whole game can then be
+// pointed at it.
 #pragma once
 
 #include <arpa/inet.h>
@@ -15,13 +17,14 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace test_support {
 
 class FaultServer {
  public:
-  FaultServer() {
+  explicit FaultServer(std::string every_path = "") : every_path_(std::move(every_path)) {
     listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -109,6 +112,7 @@ class FaultServer {
         seen_.push_back(line);
       }
       std::string path = line.substr(line.find(' ') + 1);
+      if (!every_path_.empty() && path != "/ok") path = every_path_;
       if (path == "/ok") {
         if (!Write(fd,
                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
@@ -153,6 +157,7 @@ class FaultServer {
     close(fd);
   }
 
+  const std::string every_path_;
   int listen_fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_ = false;

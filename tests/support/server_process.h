@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -42,7 +43,8 @@ class ServerProcess {
     }
     close(out[1]);
     from_ = out[0];
-    ReadPort();
+    const bool metrics = std::find(flags.begin(), flags.end(), "--metrics-port") != flags.end();
+    ReadPorts(metrics ? 2 : 1);
   }
   ~ServerProcess() { Stop(); }
   ServerProcess(const ServerProcess&) = delete;
@@ -50,6 +52,9 @@ class ServerProcess {
 
   bool running() const { return port_ > 0 && pid_ > 0; }
   int port() const { return port_; }
+  // With --metrics-port: the metrics endpoint's port, from the second line.
+  int metrics_port() const { return metrics_port_; }
+  pid_t pid() const { return pid_; }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   const std::string& output() const { return output_; }
 
@@ -68,11 +73,33 @@ class ServerProcess {
     return status;
   }
 
+  // SIGTERM, then SIGKILL if it has not exited within `limit`: its exit code after SIGTERM, or -1
+  // when it had to be killed (or was not running).
+  int StopWithin(std::chrono::milliseconds limit) {
+    if (pid_ <= 0) return -1;
+    kill(pid_, SIGTERM);
+    auto until = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > until) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return -1;
+      }
+      usleep(10'000);
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
  private:
-  // The server's first line names its address: "... 127.0.0.1:PORT".
-  void ReadPort() {
+  // The server's first line names its address, "... 127.0.0.1:PORT", and with --metrics-port
+  // the second one the metrics endpoint's.
+  void ReadPorts(int lines) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (output_.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until) {
+    while (std::count(output_.begin(), output_.end(), '\n') < lines &&
+           std::chrono::steady_clock::now() < until) {
       pollfd p{from_, POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
       char buf[256];
@@ -80,14 +107,20 @@ class ServerProcess {
       if (n <= 0) return;
       output_.append(buf, size_t(n));
     }
-    std::string line = output_.substr(0, output_.find('\n'));
-    size_t colon = line.rfind(':');
-    if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 1);
+    auto port_of = [this](size_t line_start) {
+      std::string line = output_.substr(line_start, output_.find('\n', line_start) - line_start);
+      size_t colon = line.rfind(':');
+      return colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+    };
+    port_ = port_of(0);
+    size_t second = output_.find('\n');
+    if (lines > 1 && second != std::string::npos) metrics_port_ = port_of(second + 1);
   }
 
   pid_t pid_ = -1;
   int from_ = -1;
   int port_ = 0;
+  int metrics_port_ = -1;
   std::string output_;
 };
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "../headless/test_session.h"
+#include "combat/player.h"
 #include "persistence/login.h"
 #include "platform/widgets.h"
 #include "ui/popups.h"
@@ -99,12 +100,12 @@ TEST_F(InterfaceLayoutTest, EveryControlFitsAndTakesItsPressAtAnyWindowShape) {
 // settings popup with its cloud buttons.
 TEST_F(InterfaceLayoutTest, TheAccountsScreensButtonsFitAndTakeTheirPresses) {
   Login& login = *g->registry.login;
-  g->ui->SetUIMode(GameMode::Login);
+  g->registry.ui_m->SetUIMode(GameMode::Login);
   for (LoginMode mode : {LoginMode::Enter, LoginMode::Error}) {
     login.LoginPaenl_reload(mode);
     ExpectButtonsFitAndTakePresses("UI/Login", "start screen " + std::to_string(int(mode)));
   }
-  g->ui->SetUIMode(GameMode::Mine);
+  g->registry.ui_m->SetUIMode(GameMode::Mine);
   for (int i = 0; i < 12; i++) {
     login.Rank_inform_Global.Rank.push_back(i + 1);
     login.Rank_inform_Global.Nickname.push_back("User_" + std::to_string(i));
@@ -115,7 +116,7 @@ TEST_F(InterfaceLayoutTest, TheAccountsScreensButtonsFitAndTakeTheirPresses) {
   g->scene.Find("UI/Mine/RankingPopup/Frame/Pager/Next")->GetComponent<Button>()->Click();
   ExpectButtonsFitAndTakePresses("UI/Mine/RankingPopup", "ranking, second page");
   login.Rank_Panel_Close();
-  g->ui->MinePopup_Open(popup::Settings);
+  g->registry.ui_m->MinePopup_Open(popup::Settings);
   ExpectButtonsFitAndTakePresses("UI/Mine/SettingsPopup", "settings");
 }
 
@@ -131,7 +132,7 @@ TEST_F(InterfaceLayoutTest, PhoneShapedScreensKeepTheWidthMatch) {
 
 TEST_F(InterfaceLayoutTest, TheMouseAimsOnTheFieldAndDragsAStickOnlyFromItsRing) {
   UiInput& ui = Show(Vec2(1000.f, 700.f));
-  VirtualJoystick& right = *g->right_stick;
+  VirtualJoystick& right = *g->registry.player->Right_Joystick;
   Vec2 rest = ui.StickRest(right);
   // Inside the stick's touch area but off its ring: the field, where the mouse aims.
   EXPECT_FALSE(ui.MouseDown(0, rest + Vec2(0.f, right.radius * 1.6f)));
@@ -150,23 +151,23 @@ TEST_F(InterfaceLayoutTest, TheMouseAimsOnTheFieldAndDragsAStickOnlyFromItsRing)
   ASSERT_TRUE(ui.MouseDown(0, at));
   ui.PointerUp(0, at);
   Frames(1);
-  EXPECT_TRUE(g->ui->IsPopupOpen(GameMode::Mine, popup::Weapons));
+  EXPECT_TRUE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Weapons));
 }
 
 TEST_F(InterfaceLayoutTest, APopupOrTheExitPanelShutsTheSticksOff) {
   UiInput& ui = Show(Vec2(540.f, 960.f));
-  ASSERT_TRUE(ui.Reachable(*g->left_stick));
-  g->ui->MinePopup_Open(popup::Inforce);
+  ASSERT_TRUE(ui.Reachable(*g->registry.player->Left_Joystick));
+  g->registry.ui_m->MinePopup_Open(popup::Inforce);
   Frames(1);
-  EXPECT_FALSE(ui.Reachable(*g->left_stick));
-  EXPECT_FALSE(ui.Reachable(*g->right_stick));
-  g->ui->ClosePopup(GameMode::Mine, popup::Inforce);
-  g->ui->Exit_Panel->SetActive(true);
+  EXPECT_FALSE(ui.Reachable(*g->registry.player->Left_Joystick));
+  EXPECT_FALSE(ui.Reachable(*g->registry.player->Right_Joystick));
+  g->registry.ui_m->ClosePopup(GameMode::Mine, popup::Inforce);
+  g->registry.ui_m->Exit_Panel->SetActive(true);
   Frames(1);
-  EXPECT_FALSE(ui.Reachable(*g->right_stick));
-  g->ui->Exit_Panel->SetActive(false);
+  EXPECT_FALSE(ui.Reachable(*g->registry.player->Right_Joystick));
+  g->registry.ui_m->Exit_Panel->SetActive(false);
   Frames(1);
-  EXPECT_TRUE(ui.Reachable(*g->right_stick));
+  EXPECT_TRUE(ui.Reachable(*g->registry.player->Right_Joystick));
 }
 
 }  // namespace

@@ -301,7 +301,7 @@ TEST_F(GameMotionTest, EveryButtonSquashesAndNothingElseMovesItsScale) {
 }
 
 TEST_F(GameMotionTest, EveryPopupPopsInAndItsButtonsStillClickAtOnce) {
-  for (const UIElement& e : g->ui->uiElements) {
+  for (const UIElement& e : g->registry.ui_m->uiElements) {
     for (const PopupElement& p : e.popups) {
       GameObject* frame = p.PopupObject->Find("Frame");
       ASSERT_TRUE(frame) << p.name;

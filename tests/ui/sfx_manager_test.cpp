@@ -21,7 +21,7 @@ class SfxTest : public test_support::GameTest {
   void SetUp() override {
     GameTest::SetUp();
     if (HasFatalFailure()) return;
-    sfx = g->sfx;
+    sfx = g->registry.sfx;
     audio = dynamic_cast<RecordingAudio*>(&session->scene().audio());
     ASSERT_TRUE(audio);
     ASSERT_EQ(sfx->Now_SFX, 0);
@@ -30,10 +30,10 @@ class SfxTest : public test_support::GameTest {
   // Plays an effect and returns the pooled object that sounds it.
   GameObject* Play(SFX_type type) {
     sfx->Play(type);
-    return g->polling->obj;
+    return g->registry.polling_m->obj;
   }
   const std::vector<GameObject*>& Pool() const {
-    return g->polling->Polling_List[size_t(Objects_Type::SFX)].Objects;
+    return g->registry.polling_m->Polling_List[size_t(Objects_Type::SFX)].Objects;
   }
 
   SFX_manager* sfx = nullptr;
@@ -117,18 +117,18 @@ TEST(SfxPoolTest, EveryObjectOfALargePoolReturnsAfterItsClip) {
   test_support::TempDir dir;
   std::unique_ptr<GameScene> g = test_support::BuildGame(*content, dir.path());
   g->Step(1.f / 60.f);
-  const auto& pool = g->polling->Polling_List[size_t(Objects_Type::SFX)].Objects;
+  const auto& pool = g->registry.polling_m->Polling_List[size_t(Objects_Type::SFX)].Objects;
   ASSERT_EQ(int(pool.size()), count);
 
-  for (int i = 0; i < count; i++) g->sfx->Play(SFX_type::Gun);
-  EXPECT_EQ(g->sfx->Now_SFX, count);
+  for (int i = 0; i < count; i++) g->registry.sfx->Play(SFX_type::Gun);
+  EXPECT_EQ(g->registry.sfx->Now_SFX, count);
   headless::RunSeconds(*g, sound_bank::ClipLength(int(SFX_type::Gun)) + 0.1);
-  EXPECT_EQ(g->sfx->Now_SFX, 0);
+  EXPECT_EQ(g->registry.sfx->Now_SFX, 0);
   for (int i = 0; i < count; i++) EXPECT_FALSE(pool[size_t(i)]->activeSelf()) << i;
 }
 
 TEST_F(SfxTest, MusicFollowsTheModeAndRestartsOnEveryChange) {
-  Gamemanager& gm = *g->gamemanager;
+  Gamemanager& gm = *g->registry.gamemanager;
   AudioSource& music = *sfx->BGM_Source;
   const struct {
     GameMode mode;
@@ -153,7 +153,7 @@ TEST_F(SfxTest, MusicFollowsTheModeAndRestartsOnEveryChange) {
 }
 
 TEST_F(SfxTest, ButtonsWithTheClickScriptPlayTheButtonSound) {
-  g->ui->Exit_Panel->SetActive(true);
+  g->registry.ui_m->Exit_Panel->SetActive(true);
   Frames(1);  // the click script hooks its button up when the panel first shows
   const int plays = audio->playCount(int(SFX_type::Button));
   EXPECT_EQ(test_support::Run(*session, "click UI/ExitPanel/Frame/Cancel\n").failures, 0);

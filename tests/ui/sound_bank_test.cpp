@@ -17,31 +17,31 @@ constexpr double kFullScale = 32768.0;
 
 struct ClipCase {
   int clip;
-  const char* name;
+  const char* name;  // as the console shows it
   bool music;
 };
 
 void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
 
 const ClipCase kCases[] = {
-    {sound_bank::kGun, "Gun", false},
-    {sound_bank::kDroneNormal, "Drone_Normal", false},
-    {sound_bank::kDroneCannon, "Drone_Cannon", false},
-    {sound_bank::kGunFx, "Gun_Fx", false},
-    {sound_bank::kDroneNormalFx, "Drone_Normal_Fx", false},
-    {sound_bank::kDroneCannonFx, "Drone_Cannon_Fx", false},
-    {sound_bank::kButton, "Button", false},
-    {sound_bank::kUpgrade, "Upgrade", false},
-    {sound_bank::kDraw, "Draw", false},
-    {sound_bank::kSelect, "Select", false},
-    {sound_bank::kUnSelect, "UnSelect", false},
-    {sound_bank::kSUpgrade, "S_Upgrade", false},
-    {sound_bank::kTik, "Tik", false},
-    {sound_bank::kRebirth, "Rebirth", false},
-    {sound_bank::kBonus, "Bonus", false},
-    {sound_bank::kMainBgm, "Main_BGM", true},
-    {sound_bank::kContentsBgm, "Contents_BGM", true},
-    {sound_bank::kLoginBgm, "Login_BGM", true},
+    {int(SFX_type::Gun), "Gun", false},
+    {int(SFX_type::Drone_Normal), "Drone_Normal", false},
+    {int(SFX_type::Drone_Cannon), "Drone_Cannon", false},
+    {int(SFX_type::Gun_Fx), "Gun_Fx", false},
+    {int(SFX_type::Drone_Normal_Fx), "Drone_Normal_Fx", false},
+    {int(SFX_type::Drone_Cannon_Fx), "Drone_Cannon_Fx", false},
+    {int(SFX_type::Button), "Button", false},
+    {int(SFX_type::Upgrade), "Upgrade", false},
+    {int(SFX_type::Draw), "Draw", false},
+    {int(SFX_type::Select), "Select", false},
+    {int(SFX_type::UnSelect), "UnSelect", false},
+    {int(SFX_type::S_Upgrade), "S_Upgrade", false},
+    {int(SFX_type::Tik), "Tik", false},
+    {int(SFX_type::Rebirth), "Rebirth", false},
+    {int(SFX_type::Bonus), "Bonus", false},
+    {sound_bank::kMainBgm, "MainBGM", true},
+    {sound_bank::kContentsBgm, "ContentsBGM", true},
+    {sound_bank::kLoginBgm, "LoginBGM", true},
 };
 
 // Synthesis takes a while; every test reads the same clips.
@@ -152,6 +152,7 @@ class ClipTest : public testing::TestWithParam<ClipCase> {
 TEST_P(ClipTest, HasTheAnnouncedLengthAndKind) {
   const ClipCase& c = GetParam();
   const float seconds = sound_bank::ClipLength(c.clip);
+  EXPECT_STREQ(sound_bank::ClipName(c.clip), c.name);
   EXPECT_EQ(pcm().sample_rate, sound_bank::kSampleRate);
   EXPECT_EQ(samples().size(), static_cast<size_t>(sound_bank::SampleCount(c.clip)));
   EXPECT_EQ(sound_bank::SampleCount(c.clip), std::lround(seconds * 44100.0));
@@ -237,7 +238,9 @@ TEST(SoundBank, SynthesisIsDeterministic) {
 }
 
 // The gun fires up to five times a second; a longer clip would keep piling up pooled sounds.
-TEST(SoundBank, GunFitsBetweenShots) { EXPECT_LE(sound_bank::ClipLength(sound_bank::kGun), 0.15f); }
+TEST(SoundBank, GunFitsBetweenShots) {
+  EXPECT_LE(sound_bank::ClipLength(int(SFX_type::Gun)), 0.15f);
+}
 
 TEST(SoundBank, UnknownIdsGiveNothing) {
   for (int clip : {-1, static_cast<int>(sound_bank::kClipCount), 1000}) {
@@ -245,6 +248,7 @@ TEST(SoundBank, UnknownIdsGiveNothing) {
     EXPECT_EQ(sound_bank::ClipLength(clip), 0.0f) << clip;
     EXPECT_EQ(sound_bank::SampleCount(clip), 0) << clip;
     EXPECT_FALSE(sound_bank::ClipLoops(clip)) << clip;
+    EXPECT_STREQ(sound_bank::ClipName(clip), "?") << clip;
   }
 }
 

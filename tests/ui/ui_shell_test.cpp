@@ -20,7 +20,7 @@ class UiShellTest : public test_support::GameTest {
   void SetUp() override {
     GameTest::SetUp();
     if (HasFatalFailure()) return;
-    ui = g->ui;
+    ui = g->registry.ui_m;
   }
 
   // Every popup of every mode that is open, as "mode/index".
@@ -79,10 +79,10 @@ TEST_F(UiShellTest, EveryNamedPopupIsItsOwnPanel) {
   }
   EXPECT_EQ(int(ui->uiElements[0].popups.size()), int(popup::kMineCount));
 
-  g->reward->BuffPanel_Open();
+  g->registry.reward_m->BuffPanel_Open();
   EXPECT_EQ(OpenPopups(), std::vector<std::string>{"Mine/10"});
   ui->Popup_Close();
-  g->mine->SamplePanel_Open();
+  g->registry.mine_m->SamplePanel_Open();
   EXPECT_EQ(OpenPopups(), std::vector<std::string>{"Mine/6"});
 }
 
@@ -171,7 +171,7 @@ TEST_F(UiShellTest, BackKeyOffersTheExitPanelOnlyWithNoPopupOpen) {
 }
 
 TEST_F(UiShellTest, DontEscapePopupBlocksTheBackKeyUntilAnyClose) {
-  g->gamemanager->GameMode_Change(GameMode::Infinite);
+  g->registry.gamemanager->GameMode_Change(GameMode::Infinite);
   ui->ShowPopup(GameMode::Infinite, 0);  // the result popup
   ASSERT_TRUE(ui->Dont_Escape_Mode);
   Back();
@@ -191,7 +191,7 @@ TEST_F(UiShellTest, DontEscapePopupBlocksTheBackKeyUntilAnyClose) {
 TEST_F(UiShellTest, AlertsRiseFadeAndLeave) {
   ui->Alert("첫 메시지");
   ASSERT_EQ(ShownAlerts(*g), std::vector<std::string>{"첫 메시지"});
-  GameObject* o = g->polling->Polling_List[size_t(Objects_Type::Alert)].Objects[0];
+  GameObject* o = g->registry.polling_m->Polling_List[size_t(Objects_Type::Alert)].Objects[0];
   Alert& alert = *o->GetComponent<Alert>();
   RectTransform& rect = *o->GetComponent<RectTransform>();
   const float base_y = rect.anchoredPosition.y;
@@ -207,13 +207,13 @@ TEST_F(UiShellTest, AlertsRiseFadeAndLeave) {
 
   ui->Alert("again");  // the next object of the ring, from its start position
   RunFor(1.f / 60.f);
-  GameObject* next = g->polling->Polling_List[size_t(Objects_Type::Alert)].Objects[1];
+  GameObject* next = g->registry.polling_m->Polling_List[size_t(Objects_Type::Alert)].Objects[1];
   EXPECT_TRUE(next->activeSelf());
   EXPECT_EQ(next->GetComponent<Alert>()->txt->color.a, 1.f);
 }
 
 TEST_F(UiShellTest, AFullRingTakesOverTheOldestMessageAndRestartsIt) {
-  const auto& pool = g->polling->Polling_List[size_t(Objects_Type::Alert)].Objects;
+  const auto& pool = g->registry.polling_m->Polling_List[size_t(Objects_Type::Alert)].Objects;
   ASSERT_EQ(pool.size(), 5u);
   RectTransform& rect = *pool[0]->GetComponent<RectTransform>();
   const Alert& first = *pool[0]->GetComponent<Alert>();
@@ -234,8 +234,8 @@ TEST_F(UiShellTest, AFullRingTakesOverTheOldestMessageAndRestartsIt) {
 }
 
 TEST_F(UiShellTest, QuitButtonWritesTheSaveAndQuits) {
-  g->gamemanager->Get_RealGold(4321);
-  g->gamemanager->Get_Dia(12);
+  g->registry.gamemanager->Get_RealGold(4321);
+  g->registry.gamemanager->Get_Dia(12);
   Back();
   ASSERT_TRUE(ExitPanelShown());
   EXPECT_EQ(test_support::Run(*session, "click UI/ExitPanel/Frame/Quit\n").failures, 0);

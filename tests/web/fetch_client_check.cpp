@@ -64,7 +64,8 @@ class Check {
   }
 
   void Frame() {
-    for (HttpClient* c : {client_.get(), other_client_.get(), closed_client_.get()})
+    for (HttpClient* c :
+         {client_.get(), other_client_.get(), closed_client_.get(), bounded_client_.get()})
       if (c) c->Deliver();
     if (waiting_for_ > 0 || finished_) return;
     if (frames_to_wait_ > 0) {
@@ -80,7 +81,8 @@ class Check {
               [this] { SignIn(); },        [this] { PostScoreAndReadBoard(); },
               [this] { CloudSave(); },     [this] { Errors(); },
               [this] { RefusedOrigin(); }, [this] { NoServer(); },
-              [this] { DroppedClient(); }, [this] { AfterDrop(); }};
+              [this] { DroppedClient(); }, [this] { AfterDrop(); },
+              [this] { Bounds(); }};
   }
 
  private:
@@ -274,6 +276,35 @@ class Check {
                   }));
   }
 
+  // The page's own server holds the check's files (the wasm is far over 16 KiB) and a route that
+  // drips a byte every 100 ms without end.
+  void Bounds() {
+    net::Limits limits;
+    limits.max_answer_bytes = 16 * 1024;
+    limits.deadline = std::chrono::milliseconds(1500);
+    bounded_client_ =
+        net::MakeHttpClient(emscripten_run_script_string("location.origin"), nullptr, limits);
+    if (!bounded_client_) return report_.Check(false, "the page's own address");
+    bounded_client_->Send(
+        Request("GET", "/fetch_client_check.wasm"), Expect([this](const HttpResponse& r) {
+          report_.Check(!r.answered() && r.error == "answer larger than 16 KiB",
+                        "an answer past the bound is aborted and fails", Describe(r));
+        }));
+    double sent = emscripten_get_now();
+    bounded_client_->Send(
+        Request("GET", "/drip"), Expect([this, sent](const HttpResponse& r) {
+          double took = emscripten_get_now() - sent;
+          report_.Check(!r.answered() && r.error == "no whole answer within 1500 ms" && took < 5000,
+                        "a dripping answer ends at the whole deadline",
+                        Describe(r) + " after " + std::to_string(took) + " ms");
+        }));
+    bounded_client_->Send(Request("GET", "/fetch_client_check.html"),
+                          Expect([this](const HttpResponse& r) {
+                            report_.Check(r.status == 200, "the next request still goes through",
+                                          Describe(r).substr(0, 80));
+                          }));
+  }
+
   void Finish() {
     finished_ = true;
     if (client_)
@@ -294,7 +325,7 @@ class Check {
 
   Report report_;
   std::string server_, other_, closed_;
-  std::unique_ptr<HttpClient> client_, other_client_, closed_client_;
+  std::unique_ptr<HttpClient> client_, other_client_, closed_client_, bounded_client_;
   std::vector<std::function<void()>> steps_;
   size_t next_ = 0;
   int waiting_for_ = 0;

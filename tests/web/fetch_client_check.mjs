@@ -86,6 +86,13 @@ const page = createServer((req, res) => {
     });
     return;
   }
+  // For the client's deadline: a byte every 100 ms, never finished.
+  if (path === '/drip') {
+    res.writeHead(200, {'Content-Type': 'text/plain'});
+    const drip = setInterval(() => res.write('x'), 100);
+    res.on('close', () => clearInterval(drip));
+    return;
+  }
   const file = path === '/' ? 'fetch_client_check.html' : path.slice(1);
   const type = types[file.slice(file.lastIndexOf('.'))];
   if (!type || file.includes('/')) {

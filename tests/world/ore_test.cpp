@@ -26,7 +26,7 @@ class OreTest : public mining_test::MineGame {
     ore_ = mine().Spawned_Grid[0]->Ores[0];
     ore_->Init(0, BigNumber(100), BigNumber(50));
   }
-  Gamemanager& gm() { return *game().gamemanager; }
+  Gamemanager& gm() { return *game().registry.gamemanager; }
   float Height() const { return ore_->Ore_trans->localScale().y; }
 
   Ore* ore_ = nullptr;
@@ -62,8 +62,9 @@ TEST_F(OreTest, DamageShrinksTheColumnAndDestroysAtZero) {
 }
 
 TEST_F(OreTest, DestructionPaysGoldThroughTheMultipliers) {
-  Upgrade_manager& up = *game().upgrade;
-  Inforce_inform& gold_inforce = game().inforce->inforce_list[size_t(Inforce_Type::Gold)];
+  Upgrade_manager& up = *game().registry.upgrade_m;
+  Inforce_inform& gold_inforce =
+      game().registry.inforce_m->inforce_list[size_t(Inforce_Type::Gold)];
   const struct {
     int upgrade_factor;  // gold upgrade's table entry
     int inforce_percent;
@@ -79,7 +80,7 @@ TEST_F(OreTest, DestructionPaysGoldThroughTheMultipliers) {
     up.Gold_balance[7] = BigNumber(c.upgrade_factor);
     gold_inforce.Lv = 1;
     gold_inforce.Value_balance[1] = c.inforce_percent;
-    game().reward->is_GoldBuff = c.buff;
+    game().registry.reward_m->is_GoldBuff = c.buff;
     const BigNumber gold = gm().Gold, accum = gm().Accum_Gold, all = gm().ALL_Accum_Gold;
 
     ore_->Init(0, BigNumber(100), BigNumber(50));
@@ -141,7 +142,7 @@ TEST_F(OreTest, CollectionBonusIsPaidOnceAtTheGoal) {
 
 class MineTest : public mining_test::MineGame {
  protected:
-  Gamemanager& gm() { return *game().gamemanager; }
+  Gamemanager& gm() { return *game().registry.gamemanager; }
   Mine_Card& Card(size_t j) { return *mine().Mine_cards[j]; }
   static bool Shows(const GameObject* o) { return o->activeSelf(); }
 };
@@ -180,12 +181,12 @@ TEST_F(MineTest, ExactPowerOpensAMineOnEntryAndWhenTheSelectionOpens) {
   EXPECT_TRUE(m.Is_EnterAble(1));
   EXPECT_TRUE(Shows(Card(1).Locked_obj));  // cards change on entry or when the selection opens
   m.MinePanel_Open();
-  EXPECT_TRUE(game().ui->IsPopupOpen(GameMode::Mine, 0));
+  EXPECT_TRUE(game().registry.ui_m->IsPopupOpen(GameMode::Mine, 0));
   EXPECT_TRUE(Shows(Card(1).Unlocked_obj));
   EXPECT_FALSE(Shows(Card(1).Locked_obj));
 
   m.Game_Enter(0);
-  EXPECT_FALSE(game().ui->IsPopupOpen(GameMode::Mine, 0));
+  EXPECT_FALSE(game().registry.ui_m->IsPopupOpen(GameMode::Mine, 0));
   EXPECT_FALSE(Shows(Card(1).Locked_obj));
   EXPECT_TRUE(Shows(Card(1).Unlocked_obj));
   EXPECT_TRUE(Shows(Card(0).Entered_obj));

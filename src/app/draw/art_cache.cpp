@@ -9,7 +9,7 @@
 namespace {
 
 // Bumped whenever the layout below or what the art generators make changes.
-constexpr char kMagic[8] = {'V', 'S', 'A', 'R', 'T', '0', '1', '\n'};
+constexpr char kMagic[8] = {'V', 'S', 'A', 'R', 'T', '0', '2', '\n'};
 constexpr size_t kHeader = sizeof(kMagic) + 3 * sizeof(uint64_t);  // magic, key, size, checksum
 constexpr int kMaxSide = 1 << 14;
 
@@ -86,8 +86,6 @@ class Reader {
   bool ok_ = true;
 };
 
-uint64_t GlyphId(bool bold, uint32_t codepoint) { return uint64_t(bold) << 32 | codepoint; }
-
 }  // namespace
 
 const Bitmap* ArtCache::Find(const Bitmaps& map, std::string_view name) {
@@ -95,8 +93,8 @@ const Bitmap* ArtCache::Find(const Bitmaps& map, std::string_view name) {
   return it == map.end() ? nullptr : &it->second;
 }
 
-const ArtCache::GlyphField* ArtCache::Glyph(bool bold, uint32_t codepoint) const {
-  auto it = glyphs_.find(GlyphId(bold, codepoint));
+const ArtCache::GlyphRaster* ArtCache::Glyph(uint64_t id) const {
+  auto it = glyphs_.find(id);
   return it == glyphs_.end() ? nullptr : &it->second;
 }
 
@@ -110,8 +108,8 @@ void ArtCache::PutPicture(std::string_view name, Bitmap cell) {
   changed_ = true;
 }
 
-void ArtCache::PutGlyph(bool bold, uint32_t codepoint, GlyphField field) {
-  glyphs_.insert_or_assign(GlyphId(bold, codepoint), std::move(field));
+void ArtCache::PutGlyph(uint64_t id, GlyphRaster raster) {
+  glyphs_.insert_or_assign(id, std::move(raster));
   changed_ = true;
 }
 
@@ -137,9 +135,8 @@ std::string ArtCache::Serialise(uint64_t key) const {
   for (const auto* entry : Sorted(glyphs_)) {
     const auto& [id, g] = *entry;
     payload.Put(id);
-    for (int v : {g.width, g.height, g.xoff, g.yoff}) payload.Put(int32_t(v));
-    payload.Put(g.advance);
-    payload.Bytes(g.pixels.data(), g.pixels.size());
+    for (int v : {g.width, g.height, g.left, g.top}) payload.Put(int32_t(v));
+    payload.Bytes(g.texels.data(), g.texels.size());
   }
   Writer file;
   file.Bytes(kMagic, sizeof(kMagic));
@@ -170,15 +167,14 @@ bool ArtCache::Deserialise(std::string_view data, uint64_t key) {
   }
   for (uint32_t n = in.Get<uint32_t>(); in.ok() && n > 0; n--) {
     uint64_t id = in.Get<uint64_t>();
-    GlyphField g;
+    GlyphRaster g;
     g.width = in.Get<int32_t>();
     g.height = in.Get<int32_t>();
-    g.xoff = in.Get<int32_t>();
-    g.yoff = in.Get<int32_t>();
-    g.advance = in.Get<float>();
+    g.left = in.Get<int32_t>();
+    g.top = in.Get<int32_t>();
     if (g.width < 0 || g.height < 0 || g.width > kMaxSide || g.height > kMaxSide) return false;
-    std::string_view px = in.Bytes(size_t(g.width) * size_t(g.height));
-    g.pixels.assign(px.begin(), px.end());
+    std::string_view px = in.Bytes(size_t(g.width) * size_t(g.height) * size_t(kGlyphTexelBytes));
+    g.texels.assign(px.begin(), px.end());
     if (in.ok()) read.glyphs_.insert_or_assign(id, std::move(g));
   }
   if (!in.done()) return false;

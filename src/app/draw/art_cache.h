@@ -1,8 +1,8 @@
-// The art the client generates, kept between runs: world textures, interface pictures and glyph
-// fields by name, so that a start after the first draws its first frame without painting or
-// rasterising anything. One file in the data directory, with a key and a checksum: a file made
-// for another build or other fonts, or one that is cut short or damaged, is ignored, the art is
-// generated anew and the file rewritten.
+// The art the client generates, kept between runs: world textures and interface pictures by
+// name, glyph rasters by codepoint, weight and size (GlyphCache::Id), so that a start after the
+// first draws its first frame without painting or rasterising anything. One file in the data
+// directory, with a key and a checksum: a file made for another build or other fonts, or one that
+// is cut short or damaged, is ignored, the art is generated anew and the file rewritten.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +17,12 @@
 
 class ArtCache {
  public:
-  // A glyph's signed distance field as the font rasteriser made it.
-  struct GlyphField {
-    int width = 0, height = 0, xoff = 0, yoff = 0;
-    float advance = 0.f;  // ems
-    std::vector<uint8_t> pixels;
+  // A glyph rasterised at one size: kGlyphTexelBytes per texel (coverage, distance outside),
+  // its top-left corner `left`, `top` pixels from the pen (y down).
+  static constexpr int kGlyphTexelBytes = 2;
+  struct GlyphRaster {
+    int width = 0, height = 0, left = 0, top = 0;
+    std::vector<uint8_t> texels;
   };
 
   // Replaces the contents with the file's when it is whole and made for `key`; otherwise the
@@ -34,10 +35,10 @@ class ArtCache {
 
   const Bitmap* World(std::string_view name) const { return Find(worlds_, name); }
   const Bitmap* Picture(std::string_view name) const { return Find(pictures_, name); }
-  const GlyphField* Glyph(bool bold, uint32_t codepoint) const;
+  const GlyphRaster* Glyph(uint64_t id) const;
   void PutWorld(std::string_view name, Bitmap bitmap);
   void PutPicture(std::string_view name, Bitmap cell);
-  void PutGlyph(bool bold, uint32_t codepoint, GlyphField field);
+  void PutGlyph(uint64_t id, GlyphRaster raster);
 
   // The serialised form, as Save writes it (for tests and the benchmark).
   std::string Serialise(uint64_t key) const;
@@ -52,7 +53,7 @@ class ArtCache {
   static const Bitmap* Find(const Bitmaps& map, std::string_view name);
 
   Bitmaps worlds_, pictures_;
-  std::unordered_map<uint64_t, GlyphField> glyphs_;  // by bold << 32 | codepoint
+  std::unordered_map<uint64_t, GlyphRaster> glyphs_;
   mutable bool changed_ = false;
 };
 

@@ -13,7 +13,7 @@ bool IsDroneHullName(std::string_view name, int& grade) {
   std::string_view digits = name.substr(kPrefix.size());
   auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), grade);
   return ec == std::errc() && ptr == digits.data() + digits.size() && grade >= 0 &&
-         grade < drone_looks::kGrades;
+         grade < drone_kinds::kGradeCount;
 }
 
 Bitmap MakeDroneHullTexture(int grade, int size) {

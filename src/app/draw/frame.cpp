@@ -44,9 +44,15 @@ bool FrameBuilder::LoadFonts(const std::string& dir, std::string& error) {
 void FrameBuilder::Build(const Scene& scene, Vec2 screen) {
   index_.Refresh(scene);
   world_.Build(scene, index_, screen);
-  ui_.Begin(screen);
-  ui_.AddFloatingLabels(world_.floatingLabels());
-  ui_.AddCanvases(scene, index_);
+  // A glyph atlas that filled up and was emptied part way leaves the quads before it stale:
+  // the interface is built once more into the fresh atlas.
+  for (int attempt = 0; attempt < 2; attempt++) {
+    int generation = glyphs_.generation();
+    ui_.Begin(screen);
+    ui_.AddFloatingLabels(world_.floatingLabels());
+    ui_.AddCanvases(scene, index_);
+    if (glyphs_.generation() == generation) break;
+  }
 }
 
 void FrameBuilder::AddOverlay(std::string_view text) {
@@ -58,7 +64,7 @@ void FrameBuilder::AddOverlay(std::string_view text) {
   ui_.AddRect(Vec2(0.f, rect.y - em * 0.2f), Vec2(em * 0.6f * float(text.size()), screen.y),
               Color(0.f, 0.f, 0.f, 0.55f), 0.f);
   ui_.AddText(text, style, rect, UiTransform(), Color(0.6f, 1.f, 0.6f, 1.f),
-              Color(0.f, 0.f, 0.f, 0.8f), 0.1f);
+              Color(0.f, 0.f, 0.f, 0.8f), 0.1f, true);
 }
 
 int FrameBuilder::PlannedDrawCalls() const {

@@ -1,6 +1,7 @@
 #include "app/draw/glyphs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -27,14 +28,67 @@ bool TablesInside(const std::vector<uint8_t>& font) {
   return true;
 }
 
+// One line of the squared distance transform of Felzenszwalb and Huttenlocher: d[q] is the least
+// (q - p)^2 + f[p] over p. v and z are scratch of n and n + 1 entries.
+void SquaredDistance1D(const float* f, int n, float* d, int* v, float* z) {
+  // Far enough that every parabola's crossing lies above -kFar (f is 0 or 1e20).
+  constexpr float kFar = 1e30f;
+  int k = 0;
+  v[0] = 0;
+  z[0] = -kFar;
+  z[1] = kFar;
+  auto crossing = [&](int q, int p) {
+    return ((f[q] + float(q * q)) - (f[p] + float(p * p))) / float(2 * q - 2 * p);
+  };
+  for (int q = 1; q < n; q++) {
+    float s = crossing(q, v[k]);
+    while (s <= z[k]) s = crossing(q, v[--k]);
+    k++;
+    v[k] = q;
+    z[k] = s;
+    z[k + 1] = kFar;
+  }
+  k = 0;
+  for (int q = 0; q < n; q++) {
+    while (z[k + 1] < float(q)) k++;
+    float dq = float(q - v[k]);
+    d[q] = dq * dq + f[v[k]];
+  }
+}
+
+// Fills the distance channel (every second byte from `texels` + 1) with each texel's distance
+// in pixels from the glyph, counting the texels at least a quarter covered as the glyph.
+void OutsideDistance(uint8_t* texels, int w, int h) {
+  constexpr float kFar = 1e20f;
+  size_t n = size_t(std::max(w, h));
+  std::vector<float> grid(size_t(w) * size_t(h)), f(n), d(n), z(n + 1);
+  std::vector<int> v(n);
+  for (size_t i = 0; i < grid.size(); i++) grid[i] = texels[i * 2] >= 64 ? 0.f : kFar;
+  for (int x = 0; x < w; x++) {
+    for (int y = 0; y < h; y++) f[size_t(y)] = grid[size_t(y) * size_t(w) + size_t(x)];
+    SquaredDistance1D(f.data(), h, d.data(), v.data(), z.data());
+    for (int y = 0; y < h; y++) grid[size_t(y) * size_t(w) + size_t(x)] = d[size_t(y)];
+  }
+  for (int y = 0; y < h; y++) {
+    float* row = &grid[size_t(y) * size_t(w)];
+    SquaredDistance1D(row, w, d.data(), v.data(), z.data());
+    for (int x = 0; x < w; x++) {
+      float pixels = std::max(0.f, std::sqrt(d[size_t(x)]) - 0.5f);
+      float units = std::min(255.f, std::round(pixels * GlyphCache::kDistanceUnit));
+      texels[(size_t(y) * size_t(w) + size_t(x)) * 2 + 1] = uint8_t(units);
+    }
+  }
+}
+
 }  // namespace
 
-GlyphCache::GlyphCache() : pixels_(size_t(kAtlasSize) * kAtlasSize, 0) {
+GlyphCache::GlyphCache() : pixels_(size_t(kAtlasSize) * kAtlasSize * kTexelBytes, 0) {
   for (Face& f : faces_) {
     f.info = new stbtt_fontinfo();
-    f.glyphs.reserve(2048);
+    f.advances.reserve(1024);
   }
   fallback_.info = new stbtt_fontinfo();
+  glyphs_.reserve(4096);
 }
 
 GlyphCache::~GlyphCache() {
@@ -63,10 +117,9 @@ bool GlyphCache::InitFace(Face& face, const std::string& name) {
     error_ = "not a TrueType font: " + name;
     return false;
   }
-  face.scale = stbtt_ScaleForMappingEmToPixels(face.info, kFieldEm);
+  float em = stbtt_ScaleForMappingEmToPixels(face.info, 1.f);
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(face.info, &ascent, &descent, &gap);
-  float em = face.scale / kFieldEm;
   face.metrics = {float(ascent) * em, float(descent) * em, float(gap) * em};
   return true;
 }
@@ -84,35 +137,28 @@ bool GlyphCache::AddFallback(std::vector<uint8_t> data) {
   }
   fallback_loaded_ = true;
   // The boxes shown while it was on its way are made again from the new face on next use.
-  for (int bold = 0; bold < 2; bold++) {
-    for (uint32_t codepoint : awaiting_[bold]) faces_[bold].glyphs.erase(codepoint);
-    awaiting_[bold].clear();
+  for (uint64_t id : awaiting_) {
+    glyphs_.erase(id);
+    faces_[id >> 63].advances.erase(uint32_t(id & 0xFFFFFF));
   }
+  awaiting_.clear();
   return true;
 }
 
-bool GlyphCache::Place(int w, int h, int& x, int& y) {
-  if (shelf_x_ + w > kAtlasSize) {
-    shelf_y_ += shelf_h_;
-    shelf_x_ = 0;
-    shelf_h_ = 0;
-  }
-  if (shelf_y_ + h > kAtlasSize) return false;
-  x = shelf_x_;
-  y = shelf_y_;
-  shelf_x_ += w + 1;
-  shelf_h_ = std::max(shelf_h_, h + 1);
-  return true;
+int GlyphCache::SizeUnits(float pixels) {
+  float units = std::round(pixels * float(kSizeUnit));
+  return int(std::clamp(units, float(kSizeUnit), float(kMaxPixels * kSizeUnit)));
 }
 
-void GlyphCache::Reset() {
-  for (Face& f : faces_) f.glyphs.clear();
-  for (auto& codepoints : awaiting_) codepoints.clear();
-  std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
-  shelf_x_ = shelf_y_ = shelf_h_ = 0;
-  dirty_begin_ = 0;
-  dirty_end_ = kAtlasSize;
-  generation_++;
+int GlyphCache::StepSizeUnits(float pixels) {
+  constexpr float kStepsPerOctave = 48.f;
+  float step = std::round(std::log2(std::max(pixels, 1.f)) * kStepsPerOctave);
+  return SizeUnits(std::exp2(step / kStepsPerOctave));
+}
+
+uint64_t GlyphCache::Id(uint32_t codepoint, bool bold, int size_units) {
+  // Codepoints take 21 bits, sizes at most 15 + 6.
+  return uint64_t(bold) << 63 | uint64_t(uint32_t(size_units)) << 24 | (codepoint & 0xFFFFFF);
 }
 
 const GlyphCache::Face& GlyphCache::Source(const Face& face, uint32_t codepoint, int& index) const {
@@ -130,53 +176,109 @@ const GlyphCache::Face& GlyphCache::Source(const Face& face, uint32_t codepoint,
   return face;
 }
 
-ArtCache::GlyphField GlyphCache::Rasterise(const Face& face, uint32_t codepoint) const {
-  ArtCache::GlyphField f;
+bool GlyphCache::StandIn(const Face& face, uint32_t codepoint) const {
+  return codepoint != ' ' && fallback_expected_ && !fallback_loaded_ &&
+         stbtt_FindGlyphIndex(face.info, int(codepoint)) == 0;
+}
+
+float GlyphCache::Advance(uint32_t codepoint, bool bold) {
+  if (!loaded_) return 0.f;
+  Face& face = faces_[bold ? 1 : 0];
+  auto it = face.advances.find(codepoint);
+  if (it != face.advances.end()) return it->second;
   int index = 0;
   const Face& source = Source(face, codepoint, index);
   int advance = 0, bearing = 0;
   stbtt_GetGlyphHMetrics(source.info, index, &advance, &bearing);
-  f.advance = float(advance) * source.scale / kFieldEm;
-  unsigned char* field =
-      stbtt_GetGlyphSDF(source.info, source.scale, index, kPad, 128, 128.f / float(kPad), &f.width,
-                        &f.height, &f.xoff, &f.yoff);
-  if (!field) {
-    f.width = f.height = 0;
-    return f;
-  }
-  f.pixels.assign(field, field + size_t(f.width) * size_t(f.height));
-  stbtt_FreeSDF(field, nullptr);
-  return f;
+  float ems = float(advance) * stbtt_ScaleForMappingEmToPixels(source.info, 1.f);
+  if (StandIn(face, codepoint)) awaiting_.push_back(Id(codepoint, bold, 0));
+  return face.advances.emplace(codepoint, ems).first->second;
 }
 
-GlyphCache::Glyph GlyphCache::Make(Face& face, uint32_t codepoint) {
-  bool bold = &face == &faces_[1];
-  const ArtCache::GlyphField* cached = cache_ ? cache_->Glyph(bold, codepoint) : nullptr;
-  ArtCache::GlyphField made;
+ArtCache::GlyphRaster GlyphCache::Rasterise(uint32_t codepoint, bool bold, int size_units) const {
+  ArtCache::GlyphRaster r;
+  int index = 0;
+  const Face& source = Source(faces_[bold ? 1 : 0], codepoint, index);
+  float pixels = float(size_units) / float(kSizeUnit);
+  float scale = stbtt_ScaleForMappingEmToPixels(source.info, pixels);
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  stbtt_GetGlyphBitmapBox(source.info, index, scale, scale, &x0, &y0, &x1, &y1);
+  if (x1 <= x0 || y1 <= y0) return r;
+  // Room around the ink for the widest outline and one texel more for the filter.
+  int pad = int(std::ceil(kMaxOutlineEm * pixels)) + 1;
+  int ink_w = x1 - x0, ink_h = y1 - y0;
+  r.width = ink_w + 2 * pad;
+  r.height = ink_h + 2 * pad;
+  r.left = x0 - pad;
+  r.top = y0 - pad;
+  std::vector<uint8_t> ink(size_t(ink_w) * size_t(ink_h));
+  stbtt_MakeGlyphBitmap(source.info, ink.data(), ink_w, ink_h, ink_w, scale, scale, index);
+  r.texels.assign(size_t(r.width) * size_t(r.height) * kTexelBytes, 0);
+  for (int y = 0; y < ink_h; y++) {
+    for (int x = 0; x < ink_w; x++) {
+      size_t at = (size_t(y + pad) * size_t(r.width) + size_t(x + pad)) * kTexelBytes;
+      r.texels[at] = ink[size_t(y) * size_t(ink_w) + size_t(x)];
+    }
+  }
+  OutsideDistance(r.texels.data(), r.width, r.height);
+  return r;
+}
+
+bool GlyphCache::Place(int w, int h, int& x, int& y) {
+  if (w + 1 > kAtlasSize || h + 1 > kAtlasSize) return false;
+  if (shelf_x_ + w > kAtlasSize) {
+    shelf_y_ += shelf_h_;
+    shelf_x_ = 0;
+    shelf_h_ = 0;
+  }
+  if (shelf_y_ + h > kAtlasSize) return false;
+  x = shelf_x_;
+  y = shelf_y_;
+  // A texel of space on each side: the filter never reads a neighbour.
+  shelf_x_ += w + 1;
+  shelf_h_ = std::max(shelf_h_, h + 1);
+  return true;
+}
+
+void GlyphCache::Reset() {
+  glyphs_.clear();
+  // Advances live outside the atlas: their stand-ins still wait for the fallback.
+  std::erase_if(awaiting_, [](uint64_t id) { return (id >> 24 & 0x7FFFFFFFFF) != 0; });
+  std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
+  shelf_x_ = shelf_y_ = shelf_h_ = 0;
+  dirty_begin_ = 0;
+  dirty_end_ = kAtlasSize;
+  generation_++;
+}
+
+GlyphCache::Glyph GlyphCache::Make(uint32_t codepoint, bool bold, int size_units) {
+  uint64_t id = Id(codepoint, bold, size_units);
+  const ArtCache::GlyphRaster* cached = cache_ ? cache_->Glyph(id) : nullptr;
+  ArtCache::GlyphRaster made;
   if (!cached) {
-    made = Rasterise(face, codepoint);
-    bool lacking = codepoint != ' ' && stbtt_FindGlyphIndex(face.info, int(codepoint)) == 0;
-    if (lacking && fallback_expected_ && !fallback_loaded_) {
+    made = Rasterise(codepoint, bold, size_units);
+    if (StandIn(faces_[bold ? 1 : 0], codepoint)) {
       // A stand-in: neither kept in the cache nor kept after the fallback arrives.
-      awaiting_[bold ? 1 : 0].push_back(codepoint);
+      awaiting_.push_back(id);
     } else if (cache_) {
-      cache_->PutGlyph(bold, codepoint, made);
+      cache_->PutGlyph(id, made);
     }
     cached = &made;
   }
-  const ArtCache::GlyphField& field = *cached;
+  const ArtCache::GlyphRaster& raster = *cached;
   Glyph g;
-  g.advance = field.advance;
-  int w = field.width, h = field.height;
+  g.pixels = float(size_units) / float(kSizeUnit);
+  int w = raster.width, h = raster.height;
   if (w == 0 || h == 0) return g;
   int x = 0, y = 0;
   if (!Place(w, h, x, y)) {
     Reset();
-    Place(w, h, x, y);
+    if (!Place(w, h, x, y)) return g;
   }
+  size_t row_bytes = size_t(w) * kTexelBytes;
   for (int row = 0; row < h; row++) {
-    std::memcpy(&pixels_[size_t(y + row) * kAtlasSize + size_t(x)],
-                field.pixels.data() + size_t(row) * size_t(w), size_t(w));
+    std::memcpy(&pixels_[(size_t(y + row) * kAtlasSize + size_t(x)) * kTexelBytes],
+                raster.texels.data() + size_t(row) * row_bytes, row_bytes);
   }
   if (dirty_begin_ == dirty_end_) {
     dirty_begin_ = y;
@@ -187,18 +289,18 @@ GlyphCache::Glyph GlyphCache::Make(Face& face, uint32_t codepoint) {
   }
   float inv = 1.f / float(kAtlasSize);
   g.uv = Vec4(float(x) * inv, float(y) * inv, float(x + w) * inv, float(y + h) * inv);
-  g.offset = Vec2(float(field.xoff), float(field.yoff)) / kFieldEm;
-  g.size = Vec2(float(w), float(h)) / kFieldEm;
+  g.offset = Vec2(float(raster.left), float(raster.top));
+  g.size = Vec2(float(w), float(h));
   return g;
 }
 
-const GlyphCache::Glyph& GlyphCache::Get(uint32_t codepoint, bool bold) {
+const GlyphCache::Glyph& GlyphCache::Get(uint32_t codepoint, bool bold, int size_units) {
   static const Glyph kNone;
   if (!loaded_) return kNone;
-  Face& face = faces_[bold ? 1 : 0];
-  auto it = face.glyphs.find(codepoint);
-  if (it != face.glyphs.end()) return it->second;
-  // Make may empty a full atlas (and both maps) first; the new glyph then opens the new atlas.
-  Glyph g = Make(face, codepoint);
-  return face.glyphs.emplace(codepoint, g).first->second;
+  uint64_t id = Id(codepoint, bold, size_units);
+  auto it = glyphs_.find(id);
+  if (it != glyphs_.end()) return it->second;
+  // Make may empty a full atlas (and the map) first; the new glyph then opens the new atlas.
+  Glyph g = Make(codepoint, bold, size_units);
+  return glyphs_.emplace(id, g).first->second;
 }

@@ -8,6 +8,7 @@
 #include "app/draw/art_noise.h"
 #include "app/draw/boss_art.h"
 #include "app/draw/ore_art.h"
+#include "drones/drone_kinds.h"
 
 namespace {
 
@@ -200,7 +201,8 @@ void DroneRotor(Painter& p, Vec2 c, Grade g) {
 }
 
 void Drone(Painter& p, int index) {
-  int type = glm::clamp(index / 5, 0, 2), grade = index % 5;
+  int type = glm::clamp(index / drone_kinds::kGradeCount, 0, drone_kinds::kTypeCount - 1),
+      grade = index % drone_kinds::kGradeCount;
   Grade g = GradeColors(grade);
   Vec2 c(0.5f, 0.52f);
   if (type == 0) {
@@ -652,9 +654,9 @@ bool PaintPicture(std::string_view name, Painter& p) {
     Ore(p, n);
   else if (Numbered(name, "weapon:", n) && n < 64)
     Weapon(p, n);
-  else if (Numbered(name, "drone:", n) && n < 15)
+  else if (Numbered(name, "drone:", n) && n < drone_kinds::kPictureCount)
     Drone(p, n);
-  else if (Numbered(name, "degree:", n) && n < 5)
+  else if (Numbered(name, "degree:", n) && n < drone_kinds::kGradeCount)
     DegreeBadge(p, n);
   else if (Numbered(name, "medal:", n) && n >= 1 && n <= 3)
     Medal(p, n);

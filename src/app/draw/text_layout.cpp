@@ -84,7 +84,7 @@ void TextLayout::Tokenize(std::string_view text, const TextStyle& style, GlyphCa
       continue;
     }
     uint32_t cp = NextCodepoint(text, i);
-    float advance = cp == '\n' ? 0.f : glyphs.Get(cp, style.bold).advance * style.size;
+    float advance = cp == '\n' ? 0.f : glyphs.Advance(cp, style.bold) * style.size;
     tokens_.push_back({cp, -1, advance});
   }
 }
@@ -152,15 +152,9 @@ TextBlock TextLayout::Layout(std::string_view text, const TextStyle& style, cons
       if (t.icon >= 0) {
         float s = kIconSize * style.size;
         Vec2 c(x + t.advance * 0.5f, baseline + kIconCentre * style.size);
-        out.push_back({c - Vec2(s * 0.5f), c + Vec2(s * 0.5f), Vec4(0.f), t.icon});
+        out.push_back({c - Vec2(s * 0.5f), c + Vec2(s * 0.5f), Vec2(0.f), 0, t.icon});
       } else if (!IsSpace(t.codepoint)) {
-        const GlyphCache::Glyph& g = glyphs.Get(t.codepoint, style.bold);
-        if (g.size.x > 0.f) {
-          Vec2 top_left(x + g.offset.x * style.size, baseline - g.offset.y * style.size);
-          Vec2 bottom_right = top_left + Vec2(g.size.x, -g.size.y) * style.size;
-          out.push_back(
-              {Vec2(top_left.x, bottom_right.y), Vec2(bottom_right.x, top_left.y), g.uv, -1});
-        }
+        out.push_back({Vec2(0.f), Vec2(0.f), Vec2(x, baseline), t.codepoint, -1});
       }
       x += t.advance;
     }

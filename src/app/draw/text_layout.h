@@ -1,5 +1,6 @@
 // Text layout for labels: UTF-8 with inline "<sprite=N>" icons, line breaks at spaces when a
-// line outgrows its rect, and alignment inside the rect. Also the floating-number letters.
+// line outgrows its rect, and alignment inside the rect. It places pens, not pixels: the size
+// the glyphs are rasterised at is the drawer's choice. Also the floating-number letters.
 #pragma once
 
 #include <cstdint>
@@ -18,13 +19,14 @@ struct TextStyle {
 };
 
 struct LaidItem {
-  Vec2 min{0.f}, max{0.f};  // quad corners, layout units, y up
-  Vec4 uv{0.f};             // glyph atlas window: u0, v0 (top), u1, v1 (bottom)
-  int icon = -1;            // >= 0: the picture of "<sprite=icon>" in place of a glyph
+  Vec2 min{0.f}, max{0.f};  // an icon's quad corners, layout units, y up
+  Vec2 pen{0.f};            // a glyph's pen on its baseline, layout units
+  uint32_t codepoint = 0;
+  int icon = -1;  // >= 0: the picture of "<sprite=icon>" in place of a glyph
 };
 
 struct TextBlock {
-  Vec2 size{0.f};
+  Vec2 size{0.f};  // the widest line and the lines' height, layout units
   int lines = 0;
 };
 

@@ -62,20 +62,36 @@ void UiBatcher::AddTiled(Vec2 min, Vec2 max, const PictureAtlas::Entry& entry, c
 
 void UiBatcher::AddText(std::string_view text, const TextStyle& style, const Rect& rect,
                         const UiTransform& xf, Color color, Color outline, float outline_em,
-                        std::span<const std::string> sprites) {
+                        bool settled, std::span<const std::string> sprites) {
   if (text.empty() || color.a <= 0.f || !glyphs_.loaded()) return;
+  float pixels = style.size * std::abs(xf.scale.y);
+  if (pixels < 1.f) return;
   layout_.Layout(text, style, rect, glyphs_, laid_);
+  // Each glyph is drawn texel for pixel on whole pixels from a raster of its own size; text on
+  // its way between sizes takes the nearest of the fixed size steps. Only text larger than the
+  // largest raster is scaled.
+  int units = settled ? GlyphCache::SizeUnits(pixels) : GlyphCache::StepSizeUnits(pixels);
+  float raster = float(units) / float(GlyphCache::kSizeUnit);
+  float k = pixels > float(GlyphCache::kMaxPixels) ? pixels / raster : 1.f;
+  Vec2 scale(k * std::abs(xf.scale.x / xf.scale.y), k);
   uint32_t fill = PackColor(color), line = PackColor(outline);
-  Vec2 params(outline.a > 0.f ? outline_em * GlyphCache::kFieldPerEm : 0.f, 0.f);
+  Vec2 params(outline.a > 0.f ? outline_em * raster : 0.f, 0.f);
   for (const LaidItem& item : laid_) {
-    Vec2 lo = xf.Apply(item.min), hi = xf.Apply(item.max);
     if (item.icon >= 0) {
       std::string_view name = SpriteTagPicture(item.icon, sprites);
-      if (!name.empty())
-        AddPicture(lo, hi, pictures_.Get(name), Color(1.f, 1.f, 1.f, color.a), 0.f);
+      if (!name.empty()) {
+        AddPicture(xf.Apply(item.min), xf.Apply(item.max), pictures_.Get(name),
+                   Color(1.f, 1.f, 1.f, color.a), 0.f);
+      }
       continue;
     }
-    Push(lo, hi, item.uv, fill, line, 0.f, UiMode::Glyph, params);
+    const GlyphCache::Glyph& g = glyphs_.Get(item.codepoint, style.bold, units);
+    if (g.size.x <= 0.f) continue;
+    Vec2 pen = glm::round(xf.Apply(item.pen));
+    Vec2 top_left = pen + Vec2(g.offset.x, -g.offset.y) * scale;
+    Vec2 bottom_right = top_left + Vec2(g.size.x, -g.size.y) * scale;
+    Push(Vec2(top_left.x, bottom_right.y), Vec2(bottom_right.x, top_left.y), g.uv, fill, line, 0.f,
+         UiMode::Glyph, params);
   }
 }
 
@@ -89,7 +105,7 @@ void UiBatcher::AddFloatingLabels(const std::vector<FloatingLabel>& labels) {
     Rect rect{l.screen.x - 1.f, l.screen.y - 1.f, 2.f, 2.f};  // centred on the point, never wrapped
     Color outline(0.f, 0.f, 0.f, 0.85f * l.color.a);
     AddText(std::string_view(l.text.data()), style, rect, UiTransform(), l.color, outline,
-            kFloatingOutlineEm);
+            kFloatingOutlineEm, false);
   }
 }
 
@@ -107,12 +123,12 @@ void UiBatcher::AddCanvases(const Scene& scene, const SceneIndex& index) {
     }
     if (!root->activeInHierarchy()) continue;
     UiTransform xf{Vec2(factor), Vec2(0.f)};
-    Walk(index, root, Rect{0.f, 0.f, size.x, size.y}, xf, 1.f);
+    Walk(index, root, Rect{0.f, 0.f, size.x, size.y}, xf, 1.f, true);
   }
 }
 
 void UiBatcher::Walk(const SceneIndex& index, const GameObject* o, const Rect& parent,
-                     UiTransform xf, float shade) {
+                     UiTransform xf, float shade, bool settled) {
   if (!o->activeInHierarchy()) return;
   const UiParts* parts = index.Ui(o);
   bool canvas = parts && parts->canvas;
@@ -120,18 +136,22 @@ void UiBatcher::Walk(const SceneIndex& index, const GameObject* o, const Rect& p
   if (!canvas) {
     Vec2 pivot = Vec2(r.x, r.y) + Vec2(r.w, r.h) * Pivot(parts);
     Vec3 s = o->transform().localScale();
-    if (s.x != 1.f || s.y != 1.f) xf = xf.ScaledAbout(pivot, Vec2(s));
+    if (s.x != 1.f || s.y != 1.f) {
+      xf = xf.ScaledAbout(pivot, Vec2(s));
+      settled = false;
+    }
     // The squash of a pressed button is its scale; the press darkens it too.
     if (parts && parts->button && parts->button->pressed()) shade *= kPressedShade;
     // A widget scaled to nothing (popping in from zero) hides its whole subtree.
     if (std::abs(xf.scale.x) < 1e-4f || std::abs(xf.scale.y) < 1e-4f) return;
   }
-  if (parts) DrawParts(*parts, r, xf, shade);
+  if (parts) DrawParts(*parts, r, xf, shade, settled);
   for (const Transform* child : o->transform().children())
-    Walk(index, child->gameObject(), r, xf, shade);
+    Walk(index, child->gameObject(), r, xf, shade, settled);
 }
 
-void UiBatcher::DrawParts(const UiParts& p, const Rect& r, const UiTransform& xf, float shade) {
+void UiBatcher::DrawParts(const UiParts& p, const Rect& r, const UiTransform& xf, float shade,
+                          bool settled) {
   Vec2 lo = xf.Apply(Vec2(r.x, r.y)), hi = xf.Apply(Vec2(r.x + r.w, r.y + r.h));
   float k = std::min(std::abs(xf.scale.x), std::abs(xf.scale.y));
   if (p.image) {
@@ -162,7 +182,7 @@ void UiBatcher::DrawParts(const UiParts& p, const Rect& r, const UiTransform& xf
   if (p.label) {
     const TextLabel& t = *p.label;
     TextStyle style{t.fontSize, t.bold, t.align, t.valign, true};
-    AddText(t.text, style, r, xf, Shaded(t.color, shade), t.outline, kLabelOutlineEm,
+    AddText(t.text, style, r, xf, Shaded(t.color, shade), t.outline, kLabelOutlineEm, settled,
             t.spriteSheet);
   }
   if (p.stick) DrawStick(*p.stick, r, xf);

@@ -1,6 +1,6 @@
 // The interface as one stream of quads in drawing order: panels and bars as rounded rects,
-// pictures from the picture atlas, text as distance-field glyphs with optional outline. One
-// vertex format and one shader draw them all, so a frame's interface is a single draw call.
+// pictures from the picture atlas, text as glyphs rasterised at their size with optional outline.
+// One vertex format and one shader draw them all, so a frame's interface is a single draw call.
 // Floating numbers go first into the same stream as an overlay in window pixels.
 #pragma once
 
@@ -23,7 +23,7 @@ struct UiVertex {
   uint32_t outline = 0;  // glyphs: outline colour
   Vec2 local{0.f};       // pixels from the quad's centre
   Vec4 shape{0.f};       // half width, half height (pixels), corner radius (pixels), UiMode
-  // solid: ring thickness (0 = filled); glyph: outline width, weight (field units); tiled: the
+  // solid: ring thickness (0 = filled); glyph: outline width in raster pixels; tiled: the
   // picture cell's corner in the atlas (uv then counts repeats of the cell)
   Vec2 params{0.f};
 };
@@ -60,14 +60,17 @@ class UiBatcher {
   // The picture repeated over the rect through `tiles`, a texture rectangle in repeats.
   void AddTiled(Vec2 min, Vec2 max, const PictureAtlas::Entry& entry, const Rect& tiles,
                 Color color, float radius);
+  // `settled`: the text is at its resting size (no scale on its way anywhere above it), so its
+  // raster is made at exactly its size rather than at the nearest size step.
   void AddText(std::string_view text, const TextStyle& style, const Rect& rect,
-               const UiTransform& xf, Color color, Color outline, float outline_em,
+               const UiTransform& xf, Color color, Color outline, float outline_em, bool settled,
                std::span<const std::string> sprites = {});
 
  private:
   void Walk(const SceneIndex& index, const GameObject* o, const Rect& parent, UiTransform xf,
-            float shade);
-  void DrawParts(const UiParts& parts, const Rect& r, const UiTransform& xf, float shade);
+            float shade, bool settled);
+  void DrawParts(const UiParts& parts, const Rect& r, const UiTransform& xf, float shade,
+                 bool settled);
   void DrawStick(const VirtualJoystick& stick, const Rect& r, const UiTransform& xf);
   void Push(Vec2 min, Vec2 max, Vec4 uv, uint32_t color, uint32_t outline, float radius,
             UiMode mode, Vec2 params);
