@@ -150,6 +150,7 @@ class Component {
   const ComponentHooks* hooks_ = &kNoHooks;
   int live_routines_ = 0;
   uint32_t last_routine_slot_ = UINT32_MAX;
+  uint32_t start_seq_ = 0;  // creation order among the components with a start hook
   bool started_ = false;
 };
 
@@ -201,7 +202,10 @@ class alignas(64) GameObject {
   bool active_in_hierarchy_ = true;
   // Activation visits the components only when one of them has something to do: an enable or
   // disable hook, or routines to end. Most pooled objects (ores, their columns) have neither.
-  uint16_t enable_hooks_ = 0;
+  uint8_t enable_hooks_ = 0;
+  // Components with a start hook that has not run: their object's activation is noted for the
+  // next starts' pass.
+  uint8_t unstarted_ = 0;
   int live_routines_ = 0;
   Collider* collider_ = nullptr;
   Scene* scene_;

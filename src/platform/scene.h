@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/assert.h"
 #include "platform/audio.h"
 #include "platform/inline_function.h"
 #include "platform/object.h"
@@ -109,8 +110,8 @@ class Scene {
   void CancelAll(Component* owner);
   int liveRoutineCount() const { return live_routines_; }
   void AttachRoot(GameObject* o) { roots_.push_back(o); }
-  // An object became active: a component waiting for its start may now be due one.
-  void NoteActivation() { starts_due_ = true; }
+  // An object with components still waiting for their start became active: they may be due it.
+  void NoteActivation(GameObject* o) { activated_.push_back(o); }
   Arena& arena() { return arena_; }
   void DetachRoot(GameObject* o);
 
@@ -128,6 +129,10 @@ class Scene {
   };
 
   void RunStarts();
+  void RunEveryStart();
+  // Moves the waiting components of the objects activated so far into this pass (those after
+  // `after` in creation order; -1: all) or the next.
+  void TakeActivated(int64_t after);
   static void EnsureStarted(Component* c);
   void FixedStep();
   void RunHooks(const std::vector<Hook>& hooks);
@@ -152,9 +157,14 @@ class Scene {
   Time time_;
   double accumulator_ = 0.0;
   bool built_ = false;
-  // Set by every activation; while it is clear no waiting component can have become active, so
-  // the starts' pass has nothing to look at.
-  bool starts_due_ = true;
+  // The first frame looks at every component for its start; later frames only at those of
+  // objects activated since (most components waiting for a start belong to objects that stay
+  // inactive for long: pooled effects, closed popups), so a frame where nothing was activated
+  // looks at none.
+  bool every_start_due_ = true;
+  uint32_t next_start_seq_ = 0;
+  std::vector<GameObject*> activated_;
+  std::vector<Component*> this_pass_, next_pass_;
   bool quit_requested_ = false;
   SceneContext* context_ = nullptr;
   Physics physics_;
@@ -191,7 +201,10 @@ void Scene::RegisterHooks(T* c) {
     add(awake_, [](Component* p) { static_cast<T*>(p)->Awake(); });
   Component* base = c;
   base->hooks_ = &kHooksOf<T>;
-  if (base->hooks_->start) add(start_pending_, base->hooks_->start);
+  if (base->hooks_->start) {
+    add(start_pending_, base->hooks_->start);
+    base->start_seq_ = next_start_seq_++;
+  }
   if constexpr (requires(T & t) { t.FixedUpdate(); })
     add(fixed_, [](Component* p) { static_cast<T*>(p)->FixedUpdate(); });
   if constexpr (requires(T & t) { t.Update(); })
@@ -211,6 +224,8 @@ T& GameObject::AddComponent(Args&&... args) {
   if constexpr (requires { c->Attach(); }) c->Attach();
   scene_->RegisterHooks(c);
   if (base->hooks_->on_enable || base->hooks_->on_disable) enable_hooks_++;
+  if (base->hooks_->start) unstarted_++;
+  VS_ASSERT(enable_hooks_ < 255 && unstarted_ < 255);
   return *c;
 }
 

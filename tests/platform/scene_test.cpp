@@ -26,6 +26,15 @@ struct Probe : Component {
   void LateUpdate() { Log("late"); }
 };
 
+// Activates its targets when it starts.
+struct Activator : Component {
+  std::vector<GameObject*> targets;
+  void Start() {
+    g_log->push_back("activator.start");
+    for (GameObject* t : targets) t->SetActive(true);
+  }
+};
+
 struct Counter : Component {
   int fixed = 0;
   void FixedUpdate() { fixed++; }
@@ -67,6 +76,44 @@ TEST_F(SceneTest, StartWaitsUntilFirstActiveFrame) {
   a.SetActive(true);
   scene.Frame(0.f);
   EXPECT_EQ(log, (std::vector<std::string>{"a.disable", "a.enable", "a.update", "a.late"}));
+}
+
+// Starts run in the order the components were made, whatever order their objects were
+// activated in; one activated and deactivated again before the frame waits for its next
+// activation; a start that activates others starts those made after it in the same pass and
+// those made before it in the next, all before the frame's updates.
+TEST_F(SceneTest, StartsRunInTheOrderOfCreation) {
+  GameObject& w = scene.CreateObject("w");
+  w.AddComponent<Probe>("w");
+  GameObject& x = scene.CreateObject("x");
+  Activator& activator = x.AddComponent<Activator>();
+  GameObject& y = scene.CreateObject("y");
+  y.AddComponent<Probe>("y");
+  GameObject& v = scene.CreateObject("v");
+  v.AddComponent<Probe>("v");
+  GameObject& parent = scene.CreateObject("parent");
+  GameObject& z = scene.CreateObject("z", &parent);
+  z.AddComponent<Probe>("z");
+  for (GameObject* o : {&w, &x, &y, &v, &parent}) o->SetActive(false);
+  scene.FinishBuild();
+  scene.Frame(0.f);
+  log.clear();
+  parent.SetActive(true);
+  y.SetActive(true);
+  w.SetActive(true);
+  w.SetActive(false);
+  scene.Frame(0.f);
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"z.enable", "y.enable", "w.enable", "w.disable", "y.start",
+                                      "z.start", "y.update", "z.update", "y.late", "z.late"}));
+
+  log.clear();
+  activator.targets = {&w, &v};
+  x.SetActive(true);
+  scene.Frame(0.f);
+  EXPECT_EQ(log, (std::vector<std::string>{"activator.start", "w.enable", "v.enable", "v.start",
+                                           "w.start", "w.update", "y.update", "v.update",
+                                           "z.update", "w.late", "y.late", "v.late", "z.late"}));
 }
 
 TEST_F(SceneTest, DeactivatingParentDisablesWholeHierarchyOnce) {
