@@ -129,9 +129,12 @@ Bot::Bot(std::unique_ptr<Session> session, const Strategy& strategy, BotOptions 
   for (int n : game().registry.mine_m->Ore_Accum) ores_seen_ += n;
   Account(kFromOres);  // what the game starts with is nobody's earning
   earned_ = Earned{};
-  if (strategy_.session_max > 0)
-    session_end_ = 60.0 * (strategy_.session_min +
-                           Uniform(random_) * (strategy_.session_max - strategy_.session_min));
+  if (strategy_.session_max > 0) session_end_ = SessionLength();
+}
+
+double Bot::SessionLength() {
+  return kMinute * (strategy_.session_min +
+                    Uniform(random_) * (strategy_.session_max - strategy_.session_min));
 }
 
 bool Bot::Play(int minutes) {
@@ -196,9 +199,7 @@ bool Bot::Reopen() {
     return false;
   }
   sessions_++;
-  session_end_ =
-      clock_ + 60.0 * (strategy_.session_min +
-                       Uniform(random_) * (strategy_.session_max - strategy_.session_min));
+  session_end_ = clock_ + SessionLength();
   // The collection counts come back with the save, so the ores of a minute cut by the break are
   // counted in it.
   target_ = nullptr;

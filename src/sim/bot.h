@@ -138,6 +138,7 @@ class Bot {
   void Record();
   void Account(Source source);
   bool Reopen();
+  double SessionLength();  // seconds, drawn within the strategy's range
   void SetStick(VirtualJoystick& stick, Vec2 value);
   void FlushFrames();
   Vec2 StickToward(Vec3 dir) const;

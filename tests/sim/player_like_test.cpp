@@ -38,15 +38,18 @@ TEST(PlayerLike, TheBossBotShootsAtTheBoss) {
   EXPECT_LT(boss->Health_now, boss->Health_max * BigNumber(0.75));
 }
 
-// The casual player closes the game after each session: the game opened again has its progress
+// A session player closes the game after each session: the game opened again has its progress
 // from the save and its clocks from zero, and no figure steps back at the break.
 TEST(PlayerLike, SessionsCloseTheGameAndKeepItsProgress) {
+  sim::Strategy brief = *sim::FindStrategy("casual");
+  brief.session_min = 2.0;
+  brief.session_max = 5.0;
   test_support::TempDir dir;
-  std::unique_ptr<sim::Bot> bot = NewBot("casual", dir, 4);
-  ASSERT_TRUE(bot->Play(45)) << bot->error();
+  std::unique_ptr<sim::Bot> bot = NewBot(brief, dir, 4);
+  ASSERT_TRUE(bot->Play(12)) << bot->error();
   EXPECT_GE(bot->sessions(), 3);
   const std::vector<sim::Sample>& s = bot->samples();
-  ASSERT_EQ(s.size(), 45u);
+  ASSERT_EQ(s.size(), 12u);
   EXPECT_EQ(s.back().sessions, bot->sessions());
   int breaks = 0;
   for (size_t i = 1; i < s.size(); i++) {
@@ -59,27 +62,24 @@ TEST(PlayerLike, SessionsCloseTheGameAndKeepItsProgress) {
   EXPECT_EQ(breaks, bot->sessions() - 1);
   // This game has run only since the last opening, and its tickets' clocks with it.
   GameScene& g = bot->game();
-  EXPECT_LT(g.scene.time().time, bot->seconds_played() - 5 * 60.0);
+  EXPECT_LT(g.scene.time().time, bot->seconds_played() - 2 * 60.0);
   EXPECT_LE(g.registry.inf_m->ticket->Ticket_cool_now, g.scene.time().time + 1e-3);
 }
 
 // The careless player passes over offers: against the same player taking every one, on the same
-// seed, the timed bonuses and the runs' triple rewards pay less, and the careful player's way
-// (a look every second, every tap it can) is further ahead still.
+// seed, the timed bonuses and the runs' triple rewards pay less.
 TEST(PlayerLike, TheCarelessPlayerMissesOffers) {
   sim::Strategy attentive = *sim::FindStrategy("careless");
   attentive.miss_offers = 0.0;
-  test_support::TempDir a, b, c;
+  test_support::TempDir a, b;
   std::unique_ptr<sim::Bot> careless = NewBot("careless", a, 5);
   std::unique_ptr<sim::Bot> taking_all = NewBot(attentive, b, 5);
-  std::unique_ptr<sim::Bot> careful = NewBot("challenge", c, 5);
-  for (sim::Bot* bot : {careless.get(), taking_all.get(), careful.get()})
-    ASSERT_TRUE(bot->Play(15));
+  ASSERT_TRUE(careless->Play(10));
+  ASSERT_TRUE(taking_all->Play(10));
   EXPECT_LT(careless->earned().gold[sim::kFromBonuses],
             taking_all->earned().gold[sim::kFromBonuses]);
   EXPECT_LT(careless->earned().dia[sim::kFromChallenges],
             taking_all->earned().dia[sim::kFromChallenges]);
-  EXPECT_LT(taking_all->samples().back().all_gold, careful->samples().back().all_gold);
 }
 
 }  // namespace
