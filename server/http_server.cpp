@@ -53,6 +53,11 @@ constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr size_t kLingerBytes = 1 << 20;
 // Descriptors kept free of connections: the store, the log, the PostgreSQL and Redis clients.
 constexpr size_t kDescriptorReserve = 128;
+// What open connections may cost at most, by default: an idle plain one holds about 2 KiB, an
+// idle TLS one about 80 KiB (Asio's TLS stream keeps two 17 KiB record buffers and OpenSSL's
+// BIO pair two more, for as long as it is open), so TLS alone caps the count below the files.
+constexpr size_t kConnectionMemory = 120 << 20;
+constexpr size_t kTlsConnectionBytes = 80 << 10;
 constexpr int kBacklog = 65535;  // the kernel caps it at net.core.somaxconn
 constexpr auto kAcceptRetry = std::chrono::milliseconds(20);
 
@@ -892,10 +897,11 @@ std::unique_ptr<HttpServer> HttpServer::Start(HttpServerConfig config, std::stri
   Core& core = impl->core;
   const HttpServerConfig& c = core.config;
   size_t files = RaiseOpenFileLimit();
-  core.max_connections = c.limits.max_connections > 0     ? c.limits.max_connections
-                         : files > 2 * kDescriptorReserve ? files - kDescriptorReserve
-                                                          : files / 2;
   if (!LoadTls(core, error)) return nullptr;
+  size_t by_files = files > 2 * kDescriptorReserve ? files - kDescriptorReserve : files / 2;
+  core.max_connections = c.limits.max_connections > 0 ? c.limits.max_connections
+                         : core.tls ? std::min(by_files, kConnectionMemory / kTlsConnectionBytes)
+                                    : by_files;
 
   auto listen = [&](const std::string& host, int port, bool reuse_port, bool tls,
                     HttpHandler handler, bool main) -> int {

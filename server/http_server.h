@@ -38,7 +38,8 @@ struct TransportLimits {
   // A kept-alive connection waiting for its next request; the game asks once a minute.
   std::chrono::milliseconds idle_timeout{75'000};
   // Open connections at most; at the cap the longest-idle one is closed for a newcomer.
-  // 0: the open-file limit less a reserve for the store and the log.
+  // 0: the open-file limit less a reserve for the store and the log; with TLS, at most 1,536
+  // (an idle TLS connection holds about 80 KiB).
   size_t max_connections = 0;
   // Request and answer bytes all connections may hold at once. Past it a connection holding more
   // than a small request's worth is refused (503) rather than let memory grow.

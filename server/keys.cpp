@@ -14,17 +14,23 @@ namespace {
 
 constexpr char kContext[crypto_kdf_CONTEXTBYTES + 1] = "vstrike1";
 
+// Exactly 64 hex digits and at most a final newline: anything else is not a key we wrote, and
+// reading a part of it as the key would start a server that refuses every player.
 bool ReadKey(int fd, const std::string& path, Key& key, std::string& error) {
-  char text[130];
-  ssize_t n = read(fd, text, sizeof text);
-  if (n < 0) {
-    error = "cannot read key file " + path + ": " + std::strerror(errno);
-    return false;
+  std::string text;
+  char buffer[128];
+  ssize_t n;
+  while (text.size() <= 65 && (n = read(fd, buffer, sizeof buffer)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read key file " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    text.append(buffer, static_cast<size_t>(n));
   }
-  std::string hex(text, static_cast<size_t>(n));
-  while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r')) hex.pop_back();
-  if (!FromHex(hex, key.data(), key.size())) {
-    error = "key file " + path + " must hold exactly 64 hex digits";
+  if (text.size() == 65 && text.back() == '\n') text.pop_back();
+  if (!FromHex(text, key.data(), key.size())) {
+    error = "key file " + path + " must hold exactly 64 hex digits and at most a newline";
     return false;
   }
   return true;
@@ -68,6 +74,15 @@ ServerKeys DeriveKeys(const Key& master) {
   crypto_kdf_derive_from_key(keys.code_key.data(), keys.code_key.size(), 3, kContext,
                              master.data());
   return keys;
+}
+
+std::string KeyFingerprint(const Key& master) {
+  Key subkey{};
+  crypto_kdf_derive_from_key(subkey.data(), subkey.size(), 4, kContext, master.data());
+  unsigned char hash[crypto_generichash_BYTES];
+  crypto_generichash(hash, sizeof hash, subkey.data(), subkey.size(), nullptr, 0);
+  sodium_memzero(subkey.data(), subkey.size());
+  return ToHex(hash, sizeof hash);
 }
 
 std::string ToHex(const unsigned char* data, size_t size) {

@@ -20,6 +20,9 @@ struct ServerKeys {
 // On failure returns false and says why in `error`.
 bool LoadOrCreateKey(const std::string& path, Key& key, std::string& error);
 ServerKeys DeriveKeys(const Key& master);
+// Names the key without revealing it (a hash of a subkey used for nothing else), as hex; the
+// database records it so that a server never runs on a key that is not its data's.
+std::string KeyFingerprint(const Key& master);
 
 std::string ToHex(const unsigned char* data, size_t size);
 // Decodes exactly `size` bytes of hex; false on any other length or a non-hex digit.

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "access_log.h"
 #include "http_server.h"
@@ -31,6 +34,36 @@ std::chrono::milliseconds Millis(double seconds) {
   return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
 }
 
+// Every second, the ranks follow what veinstrike-admin changed in the store.
+class BoardFollower {
+ public:
+  explicit BoardFollower(Stats& stats) : thread_([this, &stats] { Run(stats); }) {}
+  ~BoardFollower() { Stop(); }
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    woken_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void Run(Stats& stats) {
+    std::unique_lock lock(mutex_);
+    while (!woken_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+      lock.unlock();
+      stats.Follow();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "veinstrike-server: %s\n", message.c_str());
   return 1;
@@ -54,12 +87,6 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(options.data_dir, ec);
   if (ec) return Fail("cannot create data directory " + options.data_dir + ": " + ec.message());
-  std::string key_path =
-      options.key_file.empty() ? options.data_dir + "/server.key" : options.key_file;
-  Key master{};
-  if (!LoadOrCreateKey(key_path, master, error)) return Fail(error);
-  ServerKeys keys = DeriveKeys(master);
-  sodium_memzero(master.data(), master.size());
 
   AccessLog log;
   if (!log.Open(options.log, error)) return Fail(error);
@@ -75,7 +102,8 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   {
-    std::unique_ptr<Store> store = OpenStore(options, error);
+    ServerKeys keys;
+    std::unique_ptr<Store> store = OpenStore(options, keys, error);
     if (!store) return Fail(error);
     auto shared = OpenRanks(options, *store, error);
     if (!shared) return Fail(error);
@@ -88,7 +116,7 @@ int main(int argc, char** argv) {
     Stats stats(*store, *shared->board, judged ? &ceiling : nullptr);
     Saves saves(*store);
     Transfers transfers(*store, keys, options.transfer_code_ttl);
-    Health health(*store);
+    Health health(*store, options.data_dir, options.min_free_disk_mib << 20);
     if (!stats.Load()) return Fail("cannot load the leaderboard from the store");
     CorsPolicy cors{options.allow_origins};
     Backend backend{accounts, stats, saves, transfers, health, shared->limit, cors};
@@ -124,10 +152,12 @@ int main(int argc, char** argv) {
       std::printf("metrics on %s:%d\n", options.metrics_host.c_str(), server->metrics_port());
     std::fflush(stdout);
 
+    BoardFollower follower(stats);
     for (int signal_number = 0; sigwait(&signals, &signal_number) == 0;) {
       if (signal_number != SIGHUP) break;
       if (!log.Reopen(error)) std::fprintf(stderr, "veinstrike-server: %s\n", error.c_str());
     }
+    follower.Stop();
     // Answers what was read whole; the handlers have all returned before the store closes.
     server->Stop();
   }  // the store closes here (SQLite folds its WAL back into the database file)

@@ -41,6 +41,22 @@ CREATE TABLE transfer_codes (
 );
 )";
 
+// The server's own records (its key's fingerprint, the health check's write), banned accounts,
+// and the log of board changes made beside the server (by veinstrike-admin) for every server's
+// ranks to follow.
+constexpr char kMigration3[] = R"(
+ALTER TABLE accounts ADD COLUMN banned BIGINT NOT NULL DEFAULT 0;
+CREATE TABLE server_meta (
+  name TEXT PRIMARY KEY,
+  value BLOB NOT NULL
+);
+CREATE TABLE board_changes (
+  seq BIGINT PRIMARY KEY,
+  player_id TEXT NOT NULL,
+  changed_at BIGINT NOT NULL
+);
+)";
+
 bool WordChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -48,7 +64,7 @@ bool WordChar(char c) {
 }  // namespace
 
 const std::vector<std::string>& StandardMigrations() {
-  static const std::vector<std::string> migrations{kMigration1, kMigration2};
+  static const std::vector<std::string> migrations{kMigration1, kMigration2, kMigration3};
   return migrations;
 }
 

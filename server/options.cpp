@@ -77,6 +77,8 @@ The Veinstrike game backend: guest accounts, the Gold leaderboard and cloud save
                         (default 60; 0 = no limit)
   --transfer-code-ttl SECONDS
                         how long a transfer code stays valid (default 86400)
+  --min-free-disk MIB   GET /v1/health answers 503 while the disk holding DIR has less room
+                        than this (default 100)
   --log FILE|-          one line per request to FILE, or "-" for stderr (default -)
   --redis URL           redis://HOST:PORT[/DB]: keep the leaderboard and the rate limits in
                         Redis so several server processes agree on them (default: in process)
@@ -105,7 +107,7 @@ The Veinstrike game backend: guest accounts, the Gold leaderboard and cloud save
   --metrics-host HOST   the metrics endpoint's address (default 127.0.0.1)
   --max-connections N   open connections at most; at the cap the longest-idle one is closed
                         for a newcomer (default: the open-file limit, raised to its hard
-                        limit, less 128)
+                        limit, less 128; with TLS at most 1536, each holding about 80 KiB)
   --header-timeout S    seconds a request may take to send its headers (default 10)
   --request-timeout S   seconds a request may take to arrive whole, and an answer to be
                         written (default 30)
@@ -219,6 +221,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
         return false;
       }
       out.transfer_code_ttl = n;
+    } else if (flag == "--min-free-disk") {
+      if (!ToInt(value, 0, int64_t{1} << 40, n)) {
+        error = "--min-free-disk must be a whole number of MiB >= 0";
+        return false;
+      }
+      out.min_free_disk_mib = n;
     } else if (double* rate = RateOf(flag, out)) {
       if (!ToRate(value, *rate)) {
         error = flag + " must be a number >= 0";

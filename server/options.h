@@ -25,7 +25,8 @@ struct Options {
   double rate_transfer = 10;  // transfer codes made and redeemed per hour per client address
   double rate_transfer_failures = 60;  // failed redemptions per minute, all clients together
   int64_t transfer_code_ttl = 86400;
-  std::string log = "-";      // "-": stderr
+  int64_t min_free_disk_mib = 100;  // health answers 503 below this much room for the data
+  std::string log = "-";            // "-": stderr
   std::string redis;          // redis://HOST:PORT: ranks and rate limits there; empty: in process
   std::string score_ceiling;  // a table file; empty: the built-in one; "off": no check
   bool reuse_port = false;    // SO_REUSEPORT: several processes accept on one port

@@ -103,6 +103,10 @@ void AnswerOutcome(HttpResponse& res, Outcome outcome) {
       return SetError(res, 404, "unknown_code", "no such transfer code, or it was used");
     case Outcome::CodeExpired:
       return SetError(res, 410, "code_expired", "the transfer code has expired");
+    case Outcome::Banned:
+      return SetError(res, 403, "banned", "this account is banned");
+    case Outcome::Unavailable:
+      return SetError(res, 503, "unavailable", "the server cannot do its work now");
     case Outcome::Ok:
     case Outcome::Failed:
       break;
@@ -175,7 +179,9 @@ bool QueryInt(const HttpRequest& req, const char* name, int64_t fallback, int64_
 }
 
 void Health(const Backend& b, const Call&, HttpResponse& res) {
-  Outcome outcome = b.health.Check();
+  std::string why;
+  Outcome outcome = b.health.Check(why);
+  if (outcome == Outcome::Unavailable) return SetError(res, 503, "unavailable", why);
   if (outcome != Outcome::Ok) return AnswerOutcome(res, outcome);
   Answer(res, 200, json{{"ok", true}});
 }

@@ -1,10 +1,13 @@
 #include "services.h"
 
 #include <sodium.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "metrics.h"
 #include "score_code.h"
@@ -121,6 +124,7 @@ Outcome Accounts::SignIn(const std::string& player_id, const std::string& secret
   if (account.secret_hash.size() != hash.size() ||
       sodium_memcmp(account.secret_hash.data(), hash.data(), hash.size()) != 0)
     return Outcome::BadCredentials;
+  if (account.banned) return Outcome::Banned;
   token = signer_.Sign(player_id, UnixSeconds() + ttl_, account.token_generation);
   return Outcome::Ok;
 }
@@ -135,7 +139,7 @@ Outcome Accounts::Authenticate(const std::string& token, std::string& player_id)
   if (status != StoreStatus::Ok) return Outcome::Failed;
   switch (signer_.Verify(token, UnixSeconds(), account.token_generation, player_id)) {
     case TokenCheck::Ok:
-      return Outcome::Ok;
+      return account.banned ? Outcome::Banned : Outcome::Ok;
     case TokenCheck::Expired:
       return Outcome::TokenExpired;
     case TokenCheck::Invalid:
@@ -211,7 +215,41 @@ bool Stats::Load() {
   int64_t max_seq = 0;
   for (const StatRow& row : rows) max_seq = std::max(max_seq, row.seq);
   next_seq_ = max_seq + 1;
-  return CountedRanks(ranks_.Load(rows));
+  if (!CountedRanks(ranks_.Load(rows))) return false;
+  // Ranks kept in Redis may have missed a change made while no server ran: every logged change
+  // is applied again (there are only as many as an operator made).
+  std::lock_guard lock(follow_mutex_);
+  last_change_ = 0;
+  return FollowLocked();
+}
+
+bool Stats::Follow() {
+  std::lock_guard lock(follow_mutex_);
+  return FollowLocked();
+}
+
+bool Stats::FollowLocked() {
+  std::vector<std::string> changed;
+  int64_t last = 0;
+  if (Counted(store_.BoardChanges(last_change_, changed, last)) != StoreStatus::Ok) return false;
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  for (const std::string& player_id : changed) {
+    // The player as the store has it now, whatever the changes were.
+    AccountRow account;
+    std::vector<StatRow> rows;
+    if (Counted(store_.FindAccount(player_id, account)) != StoreStatus::Ok ||
+        Counted(store_.PlayerStats(player_id, rows)) != StoreStatus::Ok ||
+        !CountedRanks(ranks_.Remove(player_id)))
+      return false;
+    if (account.banned) continue;
+    for (const StatRow& row : rows)
+      if (row.name == kGold && !CountedRanks(ranks_.Set(player_id, account.display_name, row.value,
+                                                        row.reached_at, row.seq)))
+        return false;
+  }
+  last_change_ = last;
+  return true;
 }
 
 Outcome Stats::Post(const std::string& player_id, const std::string& name, int64_t value,
@@ -288,6 +326,25 @@ Outcome Saves::Versions(const std::string& player_id, const std::string& name,
                                                                                : Outcome::Failed;
 }
 
-Outcome Health::Check() { return store_.Ping() ? Outcome::Ok : Outcome::Failed; }
+Outcome Health::Check(std::string& why) {
+  struct statvfs disk;
+  if (statvfs(data_dir_.c_str(), &disk) != 0) {
+    why = "cannot see the disk of " + data_dir_ + ": " + std::strerror(errno);
+    return Outcome::Unavailable;
+  }
+  const int64_t free_bytes = int64_t(disk.f_bavail) * int64_t(disk.f_frsize);
+  if (free_bytes < min_free_bytes_) {
+    why = "the disk of " + data_dir_ + " is nearly full: " + std::to_string(free_bytes >> 20) +
+          " MiB left, under the " + std::to_string(min_free_bytes_ >> 20) + " MiB the server keeps";
+    return Outcome::Unavailable;
+  }
+  // A write, not a read: a store that still answers reads may have stopped taking writes.
+  if (Counted(store_.WriteMeta("health_checked_at", std::to_string(UnixSeconds()))) !=
+      StoreStatus::Ok) {
+    why = "the store does not take writes";
+    return Outcome::Unavailable;
+  }
+  return Outcome::Ok;
+}
 
 }  // namespace vs_server

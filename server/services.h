@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,8 @@ enum class Outcome {
   Conflict,
   UnknownCode,
   CodeExpired,
+  Banned,
+  Unavailable,
   Failed
 };
 
@@ -108,9 +111,12 @@ class Stats {
         std::function<int64_t()> now_micros = UnixMicros)
       : store_(store), ranks_(ranks), ceiling_(ceiling), now_micros_(std::move(now_micros)) {}
 
-  // Hands every stored row to the ranks (which rebuild if they need to) and continues the
-  // sequence after the highest stored one.
+  // Hands every stored row to the ranks (which rebuild if they need to), then every board
+  // change an operator made, and continues the sequence after the highest stored one.
   bool Load();
+  // Brings the ranks up to the board changes an operator made since the last call (a ban, a
+  // removed or reset score); the server calls it every second.
+  bool Follow();
   Outcome Post(const std::string& player_id, const std::string& name, int64_t value, int64_t& best);
   Outcome OfPlayer(const std::string& player_id, std::vector<StatRow>& out);
   // A page of the Gold board from place `start` (0 first), and the player's own entry with the
@@ -120,6 +126,7 @@ class Stats {
                  int64_t& total);
 
  private:
+  bool FollowLocked();
   // Whether the account may hold `value` at its age (or already holds as much).
   Outcome CheckRise(const std::string& player_id, int64_t value);
 
@@ -128,6 +135,8 @@ class Stats {
   const ScoreCeiling* ceiling_;
   std::function<int64_t()> now_micros_;
   std::atomic<int64_t> next_seq_{1};
+  std::mutex follow_mutex_;
+  int64_t last_change_ = 0;  // the last board change the ranks follow
 };
 
 class Saves {
@@ -144,15 +153,20 @@ class Saves {
   Store& store_;
 };
 
-// Whether the server can do its work: what its health answer reports.
+// Whether the server can do its work, as its health answer reports: the store takes a write,
+// and the disk holding the data directory has room left.
 class Health {
  public:
-  explicit Health(Store& store) : store_(store) {}
+  Health(Store& store, std::string data_dir, int64_t min_free_bytes)
+      : store_(store), data_dir_(std::move(data_dir)), min_free_bytes_(min_free_bytes) {}
 
-  Outcome Check();
+  // Ok, or Unavailable with the reason in `why`.
+  Outcome Check(std::string& why);
 
  private:
   Store& store_;
+  std::string data_dir_;
+  int64_t min_free_bytes_;
 };
 
 bool ValidSaveName(const std::string& name);

@@ -22,7 +22,8 @@ namespace vs_server {
 
 class SqliteStore : public Store {
  public:
-  // Opens (creating if needed) the file and applies the migrations it has not seen yet.
+  // Opens (creating if needed) the file, checks it is whole (SQLite's quick check) and applies
+  // the migrations it has not seen yet.
   static std::unique_ptr<SqliteStore> Open(const std::string& path,
                                            const std::vector<std::string>& migrations,
                                            std::string& error);
@@ -31,6 +32,9 @@ class SqliteStore : public Store {
   int64_t SchemaVersion();
 
   bool Ping() override;
+  StoreStatus ReadMeta(const std::string& name, std::string& value) override;
+  StoreStatus WriteMeta(const std::string& name, const std::string& value) override;
+  StoreStatus CountAccounts(int64_t& out) override;
   StoreStatus CreateAccount(const AccountRow& account, int64_t created_at) override;
   StoreStatus FindAccount(const std::string& player_id, AccountRow& out) override;
   StoreStatus PutTransferCode(const std::string& player_id, const std::string& code_hash,
@@ -41,6 +45,14 @@ class SqliteStore : public Store {
                        int64_t reached_at, int64_t seq, StatRow& out) override;
   StoreStatus PlayerStats(const std::string& player_id, std::vector<StatRow>& out) override;
   StoreStatus AllStats(const std::string& name, std::vector<StatRow>& out) override;
+  StoreStatus SetBanned(const std::string& player_id, bool banned, int64_t changed_at) override;
+  StoreStatus RemoveStat(const std::string& player_id, const std::string& name,
+                         int64_t changed_at) override;
+  StoreStatus SetStat(const std::string& player_id, const std::string& name, int64_t value,
+                      int64_t reached_at) override;
+  StoreStatus BoardChanges(int64_t after, std::vector<std::string>& players,
+                           int64_t& last) override;
+  StoreStatus SaveNames(const std::string& player_id, std::vector<std::string>& out) override;
   StoreStatus GetSave(const std::string& player_id, const std::string& name, SaveRow& out) override;
   StoreStatus PutSave(const std::string& player_id, const std::string& name, int64_t expected,
                       const std::string& data, int64_t saved_at, int keep,

@@ -15,7 +15,7 @@ import time
 import urllib.request
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-BUILD = os.path.join(ROOT, "build", "rel")
+BUILD = os.path.join(ROOT, "build", "release")  # what ./play and ./test build
 SERVER = os.path.join(BUILD, "server", "veinstrike-server")
 SEED = os.path.join(BUILD, "server", "veinstrike-seed")
 PG_BIN = "/usr/lib/postgresql/15/bin"
@@ -26,14 +26,14 @@ def say(text):
     print(text, flush=True)
 
 
-def build():
-    """Installs the packages and builds the release server and the seed tool."""
+def build(targets=("veinstrike-server", "veinstrike-seed")):
+    """Installs the packages and builds the release server and the seed tool (or `targets`)."""
     subprocess.run([os.path.join(ROOT, "scripts", "install-deps")], check=True)
     if not os.path.exists(os.path.join(BUILD, "CMakeCache.txt")):
         subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release"],
                        check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", BUILD, "-j6", "--target", "veinstrike-server",
-                    "veinstrike-seed"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", BUILD, "-j6", "--target", *targets], check=True,
+                   stdout=subprocess.DEVNULL)
 
 
 def free_port():

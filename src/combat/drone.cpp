@@ -34,39 +34,13 @@ bool Playing(const ParticleBurst& burst) {
 
 void Drone_Bullet::Init(int Num, Vec3 Pos, Vec3 forward, const BigNumber& Dmg, float Boom,
                         const std::string& Dmg_str, bool Cri) {
-  if (Weapon_num >= 0 && Weapon_num < int(Skin_objs.size()))
-    Skin_objs[size_t(Weapon_num)]->SetActive(false);
-  Weapon_num = Num;
-  if (Num >= 0 && Num < int(Skin_objs.size())) Skin_objs[size_t(Num)]->SetActive(true);
-  Boom_Range = Boom;
-  Damage = Dmg;
-  Damage_str = Dmg_str;
-  is_Cri = Cri;
-  is_Destroy = false;
-  transform().SetPosition(Pos);
-  transform().SetRotation(math::LookRotation(forward));
-  rb->velocity = forward * Speed;
-  gameObject()->SetActive(true);
-  // Relaunched while still in flight, the bullet keeps its new flight whole.
-  CancelRoutine(expiry_);
-  expiry_ = Invoke(kRange / Speed, [this] { gameObject()->SetActive(false); });
+  Launch(Num, Pos, forward, forward * Speed, Dmg, Boom, Dmg_str, Cri);
 }
 
 void Drone_Bullet::OnTriggerEnter(Collider&) {
-  if (is_Destroy) return;
-  Script_manager& game = Registry(*this);
-  Vec3 pos = transform().position();
-  int count =
-      scene().physics().OverlapSphere(pos, Bullet::Radius(Boom_Range), hitColliders, Boom_layer);
-  game.gamemanager->Damage_Collider_list(hitColliders, count, Damage, Damage_str, is_Cri);
-  if (GameObject* fx = game.polling_m->Object_Polling(Objects_Type::Drone_FX)) {
-    if (auto* effect = fx->GetComponent<Bullet_FX>()) effect->Init(pos, Weapon_num);
-  }
-  is_Destroy = true;
   // The skins follow the pictures: the Normal drones' first.
-  game.sfx->Play(Weapon_num < drone_kinds::kGradeCount ? SFX_type::Drone_Normal
-                                                       : SFX_type::Drone_Cannon);
-  gameObject()->SetActive(false);
+  Explode(Objects_Type::Drone_FX,
+          Weapon_num < drone_kinds::kGradeCount ? SFX_type::Drone_Normal : SFX_type::Drone_Cannon);
 }
 
 // --- Drone_Laser --------------------------------------------------------------------------------
@@ -127,8 +101,9 @@ void Drone_Laser::Attack(const BigNumber& Dmg, const std::string& Dmg_str, float
       if (!Playing(*b)) Play(*b);
     }
   }
-  int count = scene().physics().OverlapSphere(hit.point, Bullet::Radius(BoomRange), hitColliders,
-                                              Boom_layer);
+  const float radius = Shot::Radius(BoomRange);
+  int count = scene().physics().OverlapSphere(hit.point, radius, hitColliders, Boom_layer);
+  blast_ = {scene().time().time, hit.point, radius, count};
   Registry(*this).gamemanager->Damage_Collider_list(hitColliders, count, Dmg, Dmg_str, is_Cri);
 }
 
@@ -147,9 +122,21 @@ void Drone::Balance_Reload(int DroneDegree, int /*StarNum: already in the number
                            int BoomRange) {
   type = DroneType;
   Drone_Degree = DroneDegree;
+  const Inforce_manager& inforce = *Registry(*this).inforce_m;
+  Damage = Dmg;
+  Damage_str = Gamemanager::SpecialNumberConversion(Gamemanager::BigNumber_change(Damage));
+  Cri_Dmg = Damage * BigNumber(inforce.Value_return(Inforce_Type::CriDmg) + 100) / BigNumber(100);
+  Cri_str = Gamemanager::SpecialNumberConversion(Gamemanager::BigNumber_change(Cri_Dmg));
+  Max_Attack_cool = AttackCool;
+  Boom_range = float(BoomRange);
+  Cri_Per = float(inforce.Value_return(Inforce_Type::Cri)) / 100.f;
+  Model_reload();
+}
+
+void Drone::Model_reload() {
   const int t = int(type);
   ShowOnly(Base_obj, t);
-  const int turret = drone_kinds::PictureIndex(type, DroneDegree);
+  const int turret = drone_kinds::PictureIndex(type, Drone_Degree);
   ShowOnly(Turret_obj, turret);
   if (t >= 0 && t < int(Base_obj.size()))
     drone_mesh = Base_obj[size_t(t)]->GetComponentInChildren<MeshRenderer>();
@@ -165,20 +152,11 @@ void Drone::Balance_Reload(int DroneDegree, int /*StarNum: already in the number
       Shoot_trans->childCount() > 0) {
     laser = Shoot_trans->GetChild(0)->gameObject()->GetComponent<Drone_Laser>();
   }
-  if (DroneDegree >= 0 && DroneDegree < int(textures.size())) {
+  if (Drone_Degree >= 0 && Drone_Degree < int(textures.size())) {
     for (MeshRenderer* r : {drone_mesh, Turret_mesh}) {
-      if (r) r->texture = textures[size_t(DroneDegree)];
+      if (r) r->texture = textures[size_t(Drone_Degree)];
     }
   }
-
-  const Inforce_manager& inforce = *Registry(*this).inforce_m;
-  Damage = Dmg;
-  Damage_str = Gamemanager::SpecialNumberConversion(Gamemanager::BigNumber_change(Damage));
-  Cri_Dmg = Damage * BigNumber(inforce.Value_return(Inforce_Type::CriDmg) + 100) / BigNumber(100);
-  Cri_str = Gamemanager::SpecialNumberConversion(Gamemanager::BigNumber_change(Cri_Dmg));
-  Max_Attack_cool = AttackCool;
-  Boom_range = float(BoomRange);
-  Cri_Per = float(inforce.Value_return(Inforce_Type::Cri)) / 100.f;
 }
 
 void Drone::FixedUpdate() {
@@ -204,20 +182,26 @@ bool Drone::Cast(Vec3 origin, Vec3 dir) {
 }
 
 Collider* Drone::TryRaycast() {
+  last_ray_ = {};
   rayDistance = Attack_Length;
   forward = Lay_trans->forward();
-  if (Cast(Lay_trans->position(), forward)) return hit.collider;
+  if (Cast(Lay_trans->position(), forward)) return Found(0.f);
   if (maxAngle < 0.f) return nullptr;
   const Vec3 from = transform().position();
   currentAngle = 0.f;
   do {
     currentAngle += angleIncrement;
     angledForwardPos = math::Heading(currentAngle) * forward;
-    if (Cast(from, angledForwardPos)) return hit.collider;
+    if (Cast(from, angledForwardPos)) return Found(currentAngle);
     angledForwardNeg = math::Heading(-currentAngle) * forward;
-    if (Cast(from, angledForwardNeg)) return hit.collider;
+    if (Cast(from, angledForwardNeg)) return Found(-currentAngle);
   } while (currentAngle <= maxAngle);
   return nullptr;
+}
+
+Collider* Drone::Found(float angle) {
+  last_ray_ = {true, angle, hit.point};
+  return hit.collider;
 }
 
 void Drone::Attack() {

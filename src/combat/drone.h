@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/bullet.h"
 #include "drones/drone_manager.h"
 #include "platform/big_number.h"
 #include "platform/physics.h"
@@ -20,29 +21,13 @@ class Player;
 class SFX_manager;
 class Drone_Laser;
 
-// A drone's shot: flies along the muzzle's direction and explodes on its first contact.
-class Drone_Bullet : public Component {
+// A drone's shot: flies along the muzzle's direction and explodes on its first contact. Its skin
+// (Weapon_num) is its drone's picture: grade + 5 x type.
+class Drone_Bullet : public Shot {
  public:
-  static constexpr float kRange = 10.f;  // world units of flight before it expires
-
-  int Weapon_num = 0;  // skin: grade + 5 x type
-  float Boom_Range = 1.f;
-  BigNumber Damage;
-  std::string Damage_str;
-  float Speed = 14.f;
-  Rigidbody* rb = nullptr;
-  std::vector<GameObject*> Skin_objs;
-  bool is_Destroy = false;
-  bool is_Cri = false;
-  LayerMask Boom_layer = 0;
-  std::array<Collider*, 100> hitColliders{};
-
   void Init(int Num, Vec3 Pos, Vec3 forward, const BigNumber& Dmg, float Boom,
             const std::string& Dmg_str, bool Cri);
   void OnTriggerEnter(Collider& other);
-
- private:
-  RoutineHandle expiry_;
 };
 
 // The beam of a Laser drone. Its object is the beam: shown after an attack that found a target.
@@ -54,8 +39,8 @@ class Drone_Laser : public Component {
   Color laserColor{1.f, 1.f, 1.f, 1.f};
   GameObject* HitEffect = nullptr;
   GameObject* FlashEffect = nullptr;
-  float HitOffset = 0.1f;
-  float MaxLength = 8.f;
+  float HitOffset = 0.f;  // scene data, as MaxLength
+  float MaxLength = 0.f;
   std::vector<ParticleBurst*> Flash, Hit;  // found under FlashEffect and HitEffect
   int particleCount = 0;
   std::array<Beam::Particle, Beam::kMaxParticles> particles{};
@@ -74,8 +59,12 @@ class Drone_Laser : public Component {
   void Attack(const BigNumber& Dmg, const std::string& Dmg_str, float BoomRange, Collider* enemy,
               bool is_Cri);
 
+  const Blast& lastBlast() const { return blast_; }
+
  private:
   bool Cast(RaycastHit& hit);
+
+  Blast blast_;
 };
 
 class Drone : public Component {
@@ -87,7 +76,7 @@ class Drone : public Component {
   std::string Damage_str, Cri_str;
   float Max_Attack_cool = 1.f;
   float Now_Attack_cool = 0.f;
-  float Attack_Length = 7.f;
+  float Attack_Length = 0.f;  // scene data
   float Boom_range = 1.f;
   float Cri_Per = 0.f;
   Transform* Turret_trans = nullptr;
@@ -122,11 +111,24 @@ class Drone : public Component {
   Collider* TryRaycast();
   void Attack();
 
+  // The last target search: whether it found a target, and along which ray: 0 degrees is the
+  // straight ray from Lay_trans, a fan ray is the angle it is turned by (positive side first).
+  struct TargetRay {
+    bool found = false;
+    float angle = 0.f;
+    Vec3 point{0.f};
+  };
+  const TargetRay& lastRay() const { return last_ray_; }
   int shotsFired() const { return shots_fired_; }
   int beamsFired() const { return beams_fired_; }
 
  private:
+  // The kind's model shown (body, turret and grade texture), and the muzzle and beam it fires
+  // from.
+  void Model_reload();
   bool Cast(Vec3 origin, Vec3 dir);
+  // The search's hit, along the ray turned by `angle`.
+  Collider* Found(float angle);
   Vec3 TargetPoint() const { return enemyColl->bounds().center(); }
 
   Gamemanager* gamemanager = nullptr;
@@ -135,4 +137,5 @@ class Drone : public Component {
   SFX_manager* sfx = nullptr;
   int shots_fired_ = 0;
   int beams_fired_ = 0;
+  TargetRay last_ray_;
 };

@@ -33,7 +33,7 @@ class Player : public Component {
   float Move_Speed = 150.f;
   float Max_Attack_cool = 1.f;
   float Now_Attack_cool = 0.f;
-  float Attack_Length = 6.f;
+  float Attack_Length = 0.f;  // scene data
   float Accuracy = 5.f;
   float Boom_range = 1.f;
   float Cri_Per = 0.f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "headless/describe.h"
@@ -113,6 +114,39 @@ void RegisterSceneCommands(Console& console, Scene& scene) {
     const TextLabel* label = o->GetComponent<TextLabel>();
     if (!label) return "'" + args[0] + "' has no text";
     out << label->text << "\n";
+    return std::string();
+  });
+  // Where a widget is on the screen, as fractions of the canvas from its top-left corner (the
+  // page's vs_locate says the same): what a tool that clicks a real window needs.
+  console.Register("locate", "locate PATH", [&scene](Console::Args args, std::ostream& out) {
+    if (auto e = NeedArgs(args, 1, "locate PATH"); !e.empty()) return e;
+    std::string error;
+    GameObject* o = Lookup(scene, args[0], error);
+    if (!o) return error;
+    GameObject* root = o;
+    while (root->parent()) root = root->parent();
+    const Canvas* canvas = root->GetComponent<Canvas>();
+    if (!canvas || !o->GetComponent<RectTransform>()) return "'" + args[0] + "' is not a widget";
+    Vec2 size = canvas->CanvasSize(scene.input().screenSize);
+    UiInput input(scene);
+    input.SetCanvasSize(size);
+    Rect r = input.RectOf(*o);
+    char text[128];
+    std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f\n", double(r.x / size.x),
+                  double(1.f - (r.y + r.h) / size.y), double(r.w / size.x), double(r.h / size.y));
+    out << text;
+    return std::string();
+  });
+  // The window size the interface is laid out for, as a client reports its window's: with it,
+  // locate answers for a window of that shape. A window's client sets its own every frame.
+  console.Register("screen", "screen WIDTH HEIGHT", [&scene](Console::Args args, std::ostream&) {
+    if (auto e = NeedArgs(args, 2, "screen WIDTH HEIGHT"); !e.empty()) return e;
+    char* end_w = nullptr;
+    char* end_h = nullptr;
+    long w = std::strtol(args[0].c_str(), &end_w, 10), h = std::strtol(args[1].c_str(), &end_h, 10);
+    if (*end_w || *end_h || w < 64 || h < 64 || w > 16384 || h > 16384)
+      return std::string("screen: WIDTH and HEIGHT must be whole numbers of pixels, 64 to 16384");
+    scene.input().screenSize = Vec2(float(w), float(h));
     return std::string();
   });
   console.Register("active", "active PATH", [&scene](Console::Args args, std::ostream& out) {

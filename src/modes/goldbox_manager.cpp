@@ -37,25 +37,20 @@ void GoldBox_manager::Game_Enter() {
   game.ui_m->Popup_Close();
   // A run entered again before leaving the last one starts on a fresh floor too.
   Grid_Destroy();
-  gamemanager->is_gaming = true;
-  gamemanager->GameMode_Change(GameMode::GoldBox);
+  Run_Begin(GameMode::GoldBox);
   GenerateCubesAroundPlayer();
-  TimeLimit_now = TimeLimit_max;
   AccumGold = BigNumber(0);
   // The last run's figures must not show while this one starts.
   if (RunGold_txt) RunGold_txt->SetText(Gamemanager::BigNumber_change(AccumGold));
-  if (Limit_Slider) Limit_Slider->SetFill(1.f);
-  if (TimeLimit_txt) TimeLimit_txt->SetText(FloatToTime(TimeLimit_now));
+  Clock_Start();
 }
 
 void GoldBox_manager::FixedUpdate() {
   if (!Running()) return;
   Vec2Int c = CellOf(player_trans->position());
   if (c != Origin_PlayerGrid) Grid_Move(Origin_PlayerGrid, c);
-  TimeLimit_now -= scene().time().fixedDeltaTime;
-  if (TimeLimit_now <= 0.f) Game_End();
-  if (Limit_Slider) Limit_Slider->SetFill(TimeLimit_now / TimeLimit_max);
-  if (TimeLimit_txt) TimeLimit_txt->SetText(FloatToTime(TimeLimit_now));
+  if (Clock_Step()) Game_End();
+  Clock_reload();
 }
 
 void GoldBox_manager::Game_End() {
@@ -67,26 +62,19 @@ void GoldBox_manager::Game_End() {
 
 void GoldBox_manager::EndPanel_Open() {
   if (Gold_txt) Gold_txt->SetText(Gamemanager::BigNumber_change(AccumGold));
-  if (BonusGold_txt)
-    BonusGold_txt->SetText(Gamemanager::BigNumber_change(AccumGold * BigNumber(3)));
+  run_bonus::Offer(BonusBtn_obj, Bonus_view, BonusGold_txt, nullptr, AccumGold, 0);
   Registry(*this).ui_m->ShowPopup(GameMode::GoldBox, popup::Result);
-  if (BonusBtn_obj) BonusBtn_obj->SetActive(true);
 }
 
 void GoldBox_manager::Game_Exit() {
   Grid_Destroy();
-  Script_manager& game = Registry(*this);
-  game.ui_m->Popup_Close();
-  game.mine_m->Game_Enter(game.mine_m->Stage_num);
+  Run_ExitToMine();
 }
 
 void GoldBox_manager::Bonus_View() { Registry(*this).reward_m->ShowRewardAd(AD_Type::GoldBox); }
 
 void GoldBox_manager::Bonus_Get() {
-  // The offer stands while its button does: two presses before the grant's frame pay once.
-  if (BonusBtn_obj && !BonusBtn_obj->activeSelf()) return;
-  gamemanager->Get_RealGold(AccumGold * BigNumber(3));
-  if (BonusBtn_obj) BonusBtn_obj->SetActive(false);
+  run_bonus::Take(BonusBtn_obj, Bonus_view, *gamemanager, AccumGold, 0);
 }
 
 std::string GoldBox_manager::FloatToTime(float value) { return ::FloatToTime(value); }

@@ -13,15 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "modes/timed_run.h"
 #include "platform/big_number.h"
 #include "platform/object.h"
 #include "platform/random.h"
 #include "platform/widgets.h"
 
 class Bounce;
-class Gamemanager;
 class GoldBox;
-class Ticket;
 
 namespace ListExtensions {
 // Fisher-Yates in place: while n > 1, k is drawn from 0 to n - 1, n goes down by one, and the
@@ -30,17 +29,11 @@ template <class T>
 void Shuffle(std::vector<T>& list, EngineRandom& rng);
 }  // namespace ListExtensions
 
-class GoldBox_manager : public Component {
+class GoldBox_manager : public TimedRun {
  public:
   static constexpr float kCellSize = 10.f;
   static constexpr int kWindow = 2;  // cells on each side of the player's
 
-  Gamemanager* gamemanager = nullptr;
-  float TimeLimit_now = 0.f;
-  float TimeLimit_max = 60.f;
-  FillBar* Limit_Slider = nullptr;
-  TextLabel* TimeLimit_txt = nullptr;
-  Ticket* ticket = nullptr;
   std::array<BigNumber, 3> Gold_balance;  // by size - 1, fixed at entry
   std::array<int, 3> Gold_value{1, 4, 9};
   Transform* Spawn_trans = nullptr;

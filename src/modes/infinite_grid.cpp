@@ -11,32 +11,11 @@
 
 // --- Infinite_Ore ------------------------------------------------------------------------------
 
-void Infinite_Ore::Init(int num, const BigNumber& Health, const BigNumber& Golds) {
-  Ore_num = num;
-  Health_max = Health;
-  Health_now = Health;
-  Ore_trans->SetLocalScale(Vec3(1.f, Ore::kFullHeight, 1.f));
-  Ore_trans->SetLocalPosition(Vec3(0.f, 0.5f, 0.f));
-  Gold = Golds;
-  if (mesh) mesh->baseMapST = Ore::AtlasST(num);
-  gameObject()->SetActive(true);
-  is_Die = false;
-}
-
 void Infinite_Ore::Damaged(const BigNumber& dmg) {
   // A shot still in flight when the time runs out must not score or pay after the end panel
   // has shown the run's figures.
   if (is_Die || !grid->inf_m->Is_Running()) return;
-  Health_now -= dmg;
-  Slider_reload();
-  if (Health_now.Sign() <= 0) Die();
-}
-
-void Infinite_Ore::Slider_reload() {
-  float t = std::clamp((Health_now / Health_max).ToFloat(), 0.f, 1.f);
-  float s = Ore::kEmptyHeight + (Ore::kFullHeight - Ore::kEmptyHeight) * t;
-  Ore_trans->SetLocalScale(Vec3(1.f, s, 1.f));
-  Ore_trans->SetLocalPosition(Vec3(0.f, (s - 1.f) * 0.5f, 0.f));  // the foot stays put
+  if (Wear(dmg)) Die();
 }
 
 void Infinite_Ore::Die() {

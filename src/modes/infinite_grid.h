@@ -8,27 +8,19 @@
 #include "platform/big_number.h"
 #include "platform/object.h"
 #include "platform/render.h"
+#include "world/ore.h"
 
 class Mine_manager;
 class Infinite_manager;
 class Infinite_Grid;
 
-class Infinite_Ore : public Component {
+class Infinite_Ore : public OreBody {
  public:
-  BigNumber Health_max;
-  BigNumber Health_now;
-  BigNumber Gold;
-  int Ore_num = 0;
-  bool is_Die = false;
-  Transform* Ore_trans = nullptr;
-  MeshRenderer* mesh = nullptr;
   Infinite_Grid* grid = nullptr;
 
-  void Init(int num, const BigNumber& Health, const BigNumber& Golds);
   void Damaged(const BigNumber& dmg);
 
  private:
-  void Slider_reload();
   void Die();
 };
 

@@ -68,8 +68,8 @@ void Level_Select::Window_reload() {
     bool show = i < MaxTxt_num && d <= Visible_span;
     GameObject& o = *num_txts[size_t(i)]->gameObject();
     if (o.activeSelf() != show) o.SetActive(show);
-    // Labels fade toward the strip's ends.
-    float fade = std::clamp((Visible_span - d) / 1.5f, 0.f, 1.f);
+    // Labels fade toward the strip's ends, never below what still reads on the strip.
+    float fade = 0.65f + 0.35f * std::clamp((Visible_span - d) / 1.5f, 0.f, 1.f);
     Color c = See_Color[i == See_num];
     num_txts[size_t(i)]->color = Color(c.r, c.g, c.b, c.a * fade);
   }

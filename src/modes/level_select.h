@@ -30,8 +30,9 @@ class Level_Select : public Component {
   float target_value = 0.f;
   bool is_target = false;
   float txt_space = 100.f;
-  std::array<Color, 2> See_Color{Color(1.f, 1.f, 1.f, 0.55f), Color(1.f, 0.84f, 0.25f, 1.f)};
-  std::array<float, 2> See_Size{52.f, 80.f};  // label font sizes: others, the selected one
+  std::array<Color, 2> See_Color{Color(1.f, 1.f, 1.f, 0.62f), Color(1.f, 0.84f, 0.25f, 1.f)};
+  // Label font sizes, others and the selected one: two digits of either fit a label's box.
+  std::array<float, 2> See_Size{52.f, 66.f};
   float x_value = 0.01f;
   float Visible_span = 4.6f;  // labels each side of the middle that show
   Canvas* canvas = nullptr;   // the interface canvas, whose width the drag is measured against

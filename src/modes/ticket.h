@@ -10,8 +10,8 @@
 class Ticket : public Component {
  public:
   int Ticket_now = 0;
-  int Ticket_max = 5;
-  float Ticket_cool_max = 600.f;
+  int Ticket_max = 0;  // scene data, as Ticket_cool_max
+  float Ticket_cool_max = 0.f;
   float Ticket_cool_now = 0.f;
   TextLabel* Ticket_txt = nullptr;
   TextLabel* Cool_txt = nullptr;

@@ -127,6 +127,10 @@ class Component {
   Transform& transform() const;
   Scene& scene() const { return *scene_; }
   bool isActiveAndEnabled() const;
+  // Whether this is a T itself (not a class derived from it): a cheap dynamic_cast for scans
+  // over every component of a scene.
+  template <class T>
+  bool Is() const;
 
   // Timed routines run after the frame's updates. They belong to this component and end when
   // its object goes inactive, so a pooled object taken over never runs its previous life's work.
@@ -202,10 +206,10 @@ class alignas(64) GameObject {
   bool active_in_hierarchy_ = true;
   // Activation visits the components only when one of them has something to do: an enable or
   // disable hook, or routines to end. Most pooled objects (ores, their columns) have neither.
-  uint8_t enable_hooks_ = 0;
-  // Components with a start hook that has not run: their object's activation is noted for the
-  // next starts' pass.
-  uint8_t unstarted_ = 0;
+  uint16_t enable_hooks_ = 0;
+  // Components with a Start still to run: the scene looks at them only after their object
+  // became active.
+  uint16_t pending_starts_ = 0;
   int live_routines_ = 0;
   Collider* collider_ = nullptr;
   Scene* scene_;

@@ -20,8 +20,23 @@ void FloatingText::Emit(std::string_view text, Vec3 position, Color color) {
   Emit(text, position, color, defaultSize);
 }
 
+void FloatingText::SetCapacity(int n) {
+  capacity_ = std::clamp(n, 1, kCapacity);
+  for (int i = capacity_; i < kCapacity; i++) entries_[size_t(i)].live = false;
+  next_ %= capacity_;
+  if (last_ >= capacity_) last_ = -1;
+}
+
 void FloatingText::Emit(std::string_view text, Vec3 position, Color color, float start_size) {
-  Entry& e = entries_[next_];
+  if (takeover > 0.f) {
+    for (int i = 0; i < capacity_; i++) {
+      Entry& near = entries_[size_t(i)];
+      Vec3 d = near.position - position;
+      if (near.live && glm::dot(d, d) <= takeover * takeover) near.live = false;
+    }
+  }
+  // The ring is in emission order: the entry at next_ is the oldest, given way when full.
+  Entry& e = entries_[size_t(next_)];
   size_t n = std::min(text.size(), size_t(kMaxChars));
   std::memcpy(e.text.data(), text.data(), n);
   e.text[n] = '\0';
@@ -30,35 +45,24 @@ void FloatingText::Emit(std::string_view text, Vec3 position, Color color, float
   e.size = start_size;
   e.age = 0.f;
   e.serial = ++emitted_;
-  if (!e.live) live_++;  // else the ring is full and the oldest gives way
   e.live = true;
   last_ = next_;
-  next_ = (next_ + 1) % kCapacity;
+  next_ = (next_ + 1) % capacity_;
 }
 
 void FloatingText::Update() {
   float dt = scene().time().deltaTime;
-  auto age = [&](int from, int to) {
-    for (int i = from; i < to; i++) {
-      Entry& e = entries_[size_t(i)];
-      e.age += dt;
-      if (e.age >= lifetime) e.live = false;
-    }
-  };
-  int first = next_ - live_ < 0 ? next_ - live_ + kCapacity : next_ - live_;
-  int end = first + live_;
-  age(first, std::min(end, kCapacity));
-  age(0, end - kCapacity);
-  // The oldest expire first.
-  while (live_ > 0 && !entries_[size_t(first)].live) {
-    first = first + 1 == kCapacity ? 0 : first + 1;
-    live_--;
+  for (int i = 0; i < capacity_; i++) {
+    Entry& e = entries_[size_t(i)];
+    if (!e.live) continue;
+    e.age += dt;
+    if (e.age >= lifetime) e.live = false;
   }
 }
 
 int FloatingText::liveCount() const {
-  return int(
-      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.live; }));
+  return int(std::count_if(entries_.begin(), entries_.begin() + capacity_,
+                           [](const Entry& e) { return e.live; }));
 }
 
 std::string_view FloatingText::lastText() const {

@@ -109,11 +109,13 @@ class Beam : public Component {
   int particle_count_ = 0;
 };
 
-// Floating numbers: each rises and fades over its lifetime. A fixed ring of entries; texts are
-// stored inline so emitting never allocates.
+// Floating numbers: each rises and fades over its lifetime. A fixed ring of entries, of which
+// the scene uses `capacity()`; texts are stored inline so emitting never allocates. A number
+// emitted within `takeover` world units of one still showing takes its place, so that hits on
+// neighbouring targets never stack into a wall of numbers.
 class FloatingText : public Component {
  public:
-  static constexpr int kCapacity = 160;
+  static constexpr int kCapacity = 160;  // the most a system can hold
   static constexpr int kMaxChars = 31;
   struct Entry {
     std::array<char, kMaxChars + 1> text{};
@@ -128,23 +130,27 @@ class FloatingText : public Component {
   float lifetime = 0.9f;
   float riseSpeed = 1.6f;
   float defaultSize = 1.f;
+  float takeover = 0.f;  // 0: every number shows until its time is up or the ring wraps
 
+  // The numbers on screen at once, 1 to kCapacity; set while the scene is built.
+  void SetCapacity(int n);
+  int capacity() const { return capacity_; }
   void Emit(std::string_view text, Vec3 position, Color color);
   void Emit(std::string_view text, Vec3 position, Color color, float start_size);
   void Update();
   const std::array<Entry, kCapacity>& entries() const { return entries_; }
   int liveCount() const;
+  // Numbers emitted since the start, whether they still show or not.
+  uint32_t emitted() const { return emitted_; }
   // Text of the most recently emitted entry (for tests and the console).
   std::string_view lastText() const;
 
  private:
   std::array<Entry, kCapacity> entries_{};
+  int capacity_ = kCapacity;
   int next_ = 0;
   int last_ = -1;
   uint32_t emitted_ = 0;
-  // Entries age together and share one lifetime, so the live ones are the newest: a run of the
-  // ring that ends just before next_.
-  int live_ = 0;
 };
 
 // Animator parameters (bools and triggers) that the client's character animation reads.

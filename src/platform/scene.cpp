@@ -47,18 +47,15 @@ GameObject* Scene::Find(std::string_view path) const {
 void Scene::EnsureStarted(Component* c) {
   if (c->started_ || !c->hooks_->start) return;
   c->started_ = true;
-  c->object_->unstarted_--;
+  c->object_->pending_starts_--;
   c->hooks_->start(c);
 }
 
 void Scene::RunStarts() {
   // Start runs once, before the first update in which the component is active. A Start may
   // activate other objects, so passes repeat until none starts anything new; each pass starts
-  // components in their order of creation, as one walk over all of them would.
-  if (every_start_due_) {
-    RunEveryStart();
-    return;
-  }
+  // components in their order of creation, as one walk over all of them would: those a start
+  // activates join its pass when made after it, the next pass when made before.
   auto later = [](const Component* a, const Component* b) { return a->start_seq_ > b->start_seq_; };
   while (!activated_.empty() || !next_pass_.empty()) {
     this_pass_.swap(next_pass_);
@@ -87,22 +84,6 @@ void Scene::TakeActivated(int64_t after) {
     }
   }
   activated_.clear();
-}
-
-void Scene::RunEveryStart() {
-  every_start_due_ = false;
-  for (bool progress = true; progress;) {
-    progress = false;
-    for (const Hook& h : start_pending_) {
-      if (h.component->started_ || !h.component->isActiveAndEnabled()) continue;
-      EnsureStarted(h.component);
-      progress = true;
-    }
-  }
-  // Everything the starts above activated was started by the passes that followed.
-  activated_.clear();
-  start_pending_.clear();
-  start_pending_.shrink_to_fit();
 }
 
 void Scene::RunHooks(const std::vector<Hook>& hooks) {

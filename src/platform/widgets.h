@@ -60,6 +60,9 @@ class TextLabel : public Component {
   TextVAlign valign = TextVAlign::Middle;
   bool bold = false;
   Color outline{0.f, 0.f, 0.f, 0.f};  // alpha 0: no outline
+  // The lines the label is made for: longer text wraps at spaces only onto more than one; the
+  // layout audit holds every label to it (explicit line breaks count as made for).
+  int lines = 1;
 
   void SetText(std::string_view t) {
     if (text != t) text.assign(t);

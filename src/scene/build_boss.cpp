@@ -32,19 +32,10 @@ constexpr float kWallHeight = 1.4f;
 constexpr float kWallThickness = 0.7f;
 constexpr float kMinionSize = 0.95f;
 constexpr float kBossSize = 2.4f;
-const Color kWallColor{0.3f, 0.22f, 0.26f, 1.f};
+const WallLook kWall{{0.3f, 0.22f, 0.26f, 1.f}, {1.02f, 0.07f, 1.02f}, {0.55f, 0.36f, 0.36f, 1.f}};
 const Color kBarBack{0.08f, 0.05f, 0.06f, 1.f};
 const Color kMinionBar{0.95f, 0.3f, 0.28f, 1.f};
 const Color kBossBar{1.f, 0.62f, 0.16f, 1.f};
-
-void Wall(Builder& b, GameObject& parent, Vec3 pos, Vec3 scale) {
-  MeshRenderer& r = Mesh3D(b.s, parent, "Wall", Mesh::Cube, pos, scale, kWallColor);
-  r.gameObject()->layer = b.c.layers.ground;
-  r.gameObject()->tag = "Wall";
-  r.gameObject()->AddComponent<Collider>();
-  Mesh3D(b.s, *r.gameObject(), "Cap", Mesh::Cube, Vec3(0.f, 0.5f, 0.f), Vec3(1.02f, 0.07f, 1.02f),
-         Color(0.55f, 0.36f, 0.36f, 1.f));
-}
 
 void Brazier(Builder& b, GameObject& parent, Vec3 pos) {
   Mesh3D(b.s, parent, "Brazier", Mesh::Cylinder, pos + Vec3(0.f, 0.6f, 0.f), Vec3(0.6f, 1.2f, 0.6f),
@@ -69,12 +60,14 @@ void BuildFloor(Builder& b, GameObject& root) {
   Mesh3D(b.s, root, "Well", Mesh::Cylinder, Vec3(0.f, 0.02f, c.boss_z), Vec3(5.8f, 0.02f, 5.8f),
          Color(0.16f, 0.08f, 0.1f, 1.f));
   const float t = kWallThickness;
-  Wall(b, root, Vec3(0.f, kWallHeight * 0.5f, hd + t * 0.5f),
-       Vec3(hw * 2.f + 2.f * t, kWallHeight, t));
-  Wall(b, root, Vec3(0.f, kWallHeight * 0.5f, -hd - t * 0.5f),
-       Vec3(hw * 2.f + 2.f * t, kWallHeight, t));
-  Wall(b, root, Vec3(hw + t * 0.5f, kWallHeight * 0.5f, 0.f), Vec3(t, kWallHeight, hd * 2.f));
-  Wall(b, root, Vec3(-hw - t * 0.5f, kWallHeight * 0.5f, 0.f), Vec3(t, kWallHeight, hd * 2.f));
+  Wall(b, root, "Wall", Vec3(0.f, kWallHeight * 0.5f, hd + t * 0.5f),
+       Vec3(hw * 2.f + 2.f * t, kWallHeight, t), kWall);
+  Wall(b, root, "Wall", Vec3(0.f, kWallHeight * 0.5f, -hd - t * 0.5f),
+       Vec3(hw * 2.f + 2.f * t, kWallHeight, t), kWall);
+  Wall(b, root, "Wall", Vec3(hw + t * 0.5f, kWallHeight * 0.5f, 0.f),
+       Vec3(t, kWallHeight, hd * 2.f), kWall);
+  Wall(b, root, "Wall", Vec3(-hw - t * 0.5f, kWallHeight * 0.5f, 0.f),
+       Vec3(t, kWallHeight, hd * 2.f), kWall);
   for (float x : {-hw + 1.f, hw - 1.f}) {
     for (float z : {-hd + 1.f, 0.f, hd - 1.f}) Brazier(b, root, Vec3(x, 0.f, z));
   }
@@ -236,7 +229,7 @@ void BuildHud(Builder& b, Monster_manager& m) {
             palette::kBarBack, 25.f);
   time.GetComponent<Image>()->raycastTarget = false;
   m.Limit_Slider = &Bar(b.s, time, "Fill", Box{Vec2(0.5f), Vec2(0.f), Vec2(892.f, 42.f)},
-                        Color(0.36f, 0.78f, 1.f, 1.f), 1.f);
+                        Color(0.18f, 0.5f, 0.85f, 1.f), 1.f);
   m.Limit_Slider->cornerRadius = 21.f;
   Icon(b.s, bar, "Clock", Box{Vec2(0.5f, 1.f), Vec2(-455.f, -280.f), Vec2(66.f)}, "clock");
   m.TimeLimit_txt = &Caption(b, time, "Text", Box{Vec2(0.5f), Vec2(0.f), Vec2(400.f, 46.f)}, "",
@@ -292,6 +285,7 @@ void BuildEndPanels(Builder& b, Monster_manager& m) {
   GameObject& bo = TripleBonusButton(
       b, win, [mp] { mp->Bonus_View(); }, m.Bonus_Gold_txt, m.Bonus_Dia_txt);
   m.Bonus_obj = &bo;
+  m.Bonus_view = &TripleBonusPaid(b, win, bo, true);
   MakeButton(b.s, win, "Leave", Box{Vec2(0.5f, 0.f), Vec2(0.f, 90.f), Vec2(420.f, 120.f)},
              palette::kButtonGrey, "나가기", 48.f, [mp] { mp->Game_Exit(); })
       .gameObject()
@@ -315,9 +309,10 @@ void BuildPicker(Builder& b, Monster_manager& m, GameObject& frame) {
   GameObject& strip = Node(b.s, track, "Labels", Box{Vec2(0.5f), Vec2(0.f), Vec2(100.f, 140.f)});
   ls.text_trans = strip.GetComponent<RectTransform>();
   for (int i = 0; i < Monster_manager::kLastStage + 1; i++) {
-    TextLabel& t = Caption(b, strip, ("N" + std::to_string(i)).c_str(),
-                           Box{Vec2(0.5f), Vec2(ls.txt_space * float(i), 0.f), Vec2(96.f, 120.f)},
-                           std::to_string(i + 1), ls.See_Size[0], ls.See_Color[0]);
+    TextLabel& t =
+        Caption(b, strip, ("N" + std::to_string(i)).c_str(),
+                Box{Vec2(0.5f), Vec2(ls.txt_space * float(i), 0.f), Vec2(ls.txt_space, 120.f)},
+                std::to_string(i + 1), ls.See_Size[0], ls.See_Color[0]);
     // The label's own rect takes the tap; its button glides the strip there.
     t.gameObject()->AddComponent<Image>().color = Color(0.f, 0.f, 0.f, 0.f);
     AddButton(*t.gameObject());
@@ -411,8 +406,8 @@ void BuildEntry(Builder& b, Monster_manager& m) {
   GameObject& o = *btn.gameObject();
   Icon(b.s, o, "Icon", Box{Vec2(0.5f, 0.f), Vec2(0.f, 100.f), Vec2(64.f)}, "boss:1");
   Caption(b, o, "Label", Box{Vec2(0.5f, 0.f), Vec2(0.f, 54.f), Vec2(136.f, 34.f)}, "보스", 27.f,
-          Color(1.f, 0.55f, 0.5f, 1.f));
-  BuildTicketCounter(b, o, *m.ticket, Box{Vec2(0.5f, 0.f), Vec2(12.f, 10.f), Vec2(180.f, 52.f)});
+          Color(1.f, 0.8f, 0.78f, 1.f));
+  BuildTicketCounter(b, o, *m.ticket, BesideChallenge());
 }
 
 }  // namespace

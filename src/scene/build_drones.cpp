@@ -202,21 +202,13 @@ void BuildDrones(Builder& b, Player& p) {
 // Normal and Cannon drones fire shots; the laser's beam is its own.
 constexpr int kShotSkins = drone_kinds::PictureIndex(Drone_type::Laser, 0);
 
-void BuildDronePools(Builder& b, GameObject& root, Object_struct& shots, Object_struct& impacts) {
+void BuildDronePools(Builder& b, GameObject& root) {
   Scene& s = b.s;
   const DroneCombat& d = b.c.drone_combat;
   GameObject& bullets = s.CreateObject("DroneBullets", &root);
-  for (int n = 0; n < b.c.pool(Objects_Type::Drone_Bullet); n++) {
+  FillPool(b, Objects_Type::Drone_Bullet, [&](int n) -> GameObject& {
     GameObject& o = s.CreateObject("DroneBullet" + std::to_string(n), &bullets);
-    o.layer = b.c.layers.bullet;
-    auto& col = o.AddComponent<Collider>();
-    col.shape = ColliderShape::Sphere;
-    col.radius = 0.08f;
-    col.isTrigger = true;
-    auto& bullet = o.AddComponent<Drone_Bullet>();
-    bullet.rb = &o.AddComponent<Rigidbody>();
-    bullet.Speed = d.bullet_speed;
-    bullet.Boom_layer = LayerBit(d.boom_layer);
+    auto& bullet = AddShot<Drone_Bullet>(b, o, d.bullet_speed, d.boom_layer);
     // A skin per picture of the drones that fire shots: the Normal drones' tracers, then the
     // Cannon drones' heavier shells.
     for (int skin = 0; skin < kShotSkins; skin++) {
@@ -233,12 +225,11 @@ void BuildDronePools(Builder& b, GameObject& root, Object_struct& shots, Object_
       r.gameObject()->SetActive(skin == 0);
       bullet.Skin_objs.push_back(r.gameObject());
     }
-    o.SetActive(false);
-    shots.Objects.push_back(&o);
-  }
+    return o;
+  });
 
   GameObject& fxs = s.CreateObject("DroneImpacts", &root);
-  for (int n = 0; n < b.c.pool(Objects_Type::Drone_FX); n++) {
+  FillPool(b, Objects_Type::Drone_FX, [&](int n) -> GameObject& {
     GameObject& o = s.CreateObject("DroneImpact" + std::to_string(n), &fxs);
     auto& fx = o.AddComponent<Bullet_FX>();
     o.AddComponent<Destroy>().Destroy_Time = 0.6f;
@@ -258,9 +249,8 @@ void BuildDronePools(Builder& b, GameObject& root, Object_struct& shots, Object_
       look.SetActive(skin == 0);
       fx.Skin_objs.push_back(&look);
     }
-    o.SetActive(false);
-    impacts.Objects.push_back(&o);
-  }
+    return o;
+  });
 }
 
 }  // namespace scene_build

@@ -150,6 +150,7 @@ void BuildEndPanel(Builder& b, GoldBox_manager& m) {
   // press squash.
   Beat(bonus, 1.04f, 1.f);
   m.BonusBtn_obj = take.gameObject();
+  m.Bonus_view = &TripleBonusPaid(b, frame, bonus, false);
   RevealInTurn(frame, {frame.Find("Chest"), frame.Find("GoldLabel"), &gold_row});
   MakeButton(b.s, frame, "Leave", Box{Vec2(0.5f, 0.f), Vec2(0.f, 130.f), Vec2(420.f, 130.f)},
              palette::kButton, "나가기", 52.f, [mp] { mp->Game_Exit(); })
@@ -165,12 +166,12 @@ void BuildEntry(Builder& b, GoldBox_manager& m) {
                  0.f, [mp] { mp->Game_Enter(); });
   entry.gameObject()->AddComponent<SFX_BtnScript>();
   GameObject& o = *entry.gameObject();
-  // Laid out as the Infinite entry above it: icon, name and the counter inside the square.
+  // Laid out as the Infinite entry above it: icon and name inside the square, counter beside.
   Icon(b.s, o, "Icon", Box{Vec2(0.5f, 0.f), Vec2(0.f, 100.f), Vec2(62.f)}, "goldbox:2");
   Label(b.s, o, "Label", Box{Vec2(0.5f, 0.f), Vec2(0.f, 54.f), Vec2(136.f, 34.f)}, "골드 박스",
         27.f, palette::kGold)
       .bold = true;
-  BuildTicketCounter(b, o, *m.ticket, Box{Vec2(0.5f, 0.f), Vec2(12.f, 10.f), Vec2(180.f, 52.f)});
+  BuildTicketCounter(b, o, *m.ticket, BesideChallenge());
 }
 
 }  // namespace

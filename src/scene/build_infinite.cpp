@@ -24,20 +24,8 @@ Infinite_manager* Manager(Builder& b) {
 
 constexpr float kWallHeight = 1.3f;
 constexpr float kWallThickness = 0.6f;
-const Color kWallColor{0.34f, 0.3f, 0.33f, 1.f};
+const WallLook kWall{{0.34f, 0.3f, 0.33f, 1.f}, {1.f, 0.06f, 1.04f}, {0.52f, 0.47f, 0.48f, 1.f}};
 const Color kLampColor{1.f, 0.78f, 0.4f, 1.f};
-
-// A wall the player cannot walk through. It lies on the ground layer, which shots and the
-// drones' target rays do not meet.
-void Wall(Builder& b, GameObject& parent, const char* name, Vec3 pos, Vec3 scale) {
-  MeshRenderer& r = Mesh3D(b.s, parent, name, Mesh::Cube, pos, scale, kWallColor);
-  r.gameObject()->layer = b.c.layers.ground;
-  r.gameObject()->tag = "Wall";
-  r.gameObject()->AddComponent<Collider>();
-  // A lighter cap along the top edge reads as the wall's thickness from the camera.
-  Mesh3D(b.s, *r.gameObject(), "Cap", Mesh::Cube, Vec3(0.f, 0.5f, 0.f), Vec3(1.f, 0.06f, 1.04f),
-         Color(0.52f, 0.47f, 0.48f, 1.f));
-}
 
 void Lamp(Builder& b, GameObject& parent, Vec3 pos) {
   MeshRenderer& lamp =
@@ -57,10 +45,11 @@ void BuildEntrance(Builder& b, GameObject& root) {
   floor.texture = b.s.textures().Id("ground");
   floor.baseMapST = Vec4(3.f, 2.f, 0.f, 0.f);
   Wall(b, e, "Back", Vec3(-8.f - kWallThickness * 0.5f, kWallHeight * 0.5f, 0.f),
-       Vec3(kWallThickness, kWallHeight, w + 2.f * kWallThickness));
-  Wall(b, e, "Left", Vec3(-4.f, kWallHeight * 0.5f, side), Vec3(8.f, kWallHeight, kWallThickness));
-  Wall(b, e, "Right", Vec3(-4.f, kWallHeight * 0.5f, -side),
-       Vec3(8.f, kWallHeight, kWallThickness));
+       Vec3(kWallThickness, kWallHeight, w + 2.f * kWallThickness), kWall);
+  Wall(b, e, "Left", Vec3(-4.f, kWallHeight * 0.5f, side), Vec3(8.f, kWallHeight, kWallThickness),
+       kWall);
+  Wall(b, e, "Right", Vec3(-4.f, kWallHeight * 0.5f, -side), Vec3(8.f, kWallHeight, kWallThickness),
+       kWall);
   // A gate at the corridor's mouth: two pillars and a beam.
   const Color gold(0.95f, 0.72f, 0.25f, 1.f);
   for (float z : {side, -side}) {
@@ -93,9 +82,10 @@ void BuildColumns(Builder& b, GameObject& root) {
                 Vec3(8.f, 1.f, w + 2.f * kWallThickness), Color(0.6f, 0.54f, 0.48f, 1.f));
     column.floor->texture = ground;
     column.floor->baseMapST = Vec4(3.f, 2.f, 0.f, 0.f);
-    Wall(b, o, "Left", Vec3(4.f, kWallHeight * 0.5f, side), Vec3(8.f, kWallHeight, kWallThickness));
+    Wall(b, o, "Left", Vec3(4.f, kWallHeight * 0.5f, side), Vec3(8.f, kWallHeight, kWallThickness),
+         kWall);
     Wall(b, o, "Right", Vec3(4.f, kWallHeight * 0.5f, -side),
-         Vec3(8.f, kWallHeight, kWallThickness));
+         Vec3(8.f, kWallHeight, kWallThickness), kWall);
     Lamp(b, o, Vec3(0.f, kWallHeight + 0.1f, side));
     Lamp(b, o, Vec3(0.f, kWallHeight + 0.1f, -side));
     for (int i = 0; i < c.along(); i++) {
@@ -154,6 +144,9 @@ void BuildHud(Builder& b) {
       Panel(b.s, bar, "Time", Box{Vec2(0.5f, 1.f), Vec2(20.f, -255.f), Vec2(900.f, 54.f)},
             palette::kBarBack, 27.f);
   time.GetComponent<Image>()->raycastTarget = false;
+  // Deep enough that the white time over the fill reads at 4:1.
+  inf.Limit_color = Color(0.18f, 0.5f, 0.85f, 1.f);
+  inf.Hurry_color = Color(0.85f, 0.2f, 0.18f, 1.f);
   inf.Limit_Slider =
       &Bar(b.s, time, "Fill", Box{Vec2(0.5f), Vec2(0.f), Vec2(892.f, 46.f)}, inf.Limit_color, 1.f);
   inf.Limit_Slider->cornerRadius = 23.f;
@@ -213,6 +206,7 @@ void BuildEndPanel(Builder& b) {
   GameObject& bo = TripleBonusButton(
       b, frame, [m] { m->Bonus_View(); }, inf.E_BonusGold_txt, inf.E_BonusDia_txt);
   inf.BonusBtn_obj = &bo;
+  inf.Bonus_view = &TripleBonusPaid(b, frame, bo, true);
   // The button's own scale is its press squash: the reward's icons beat inside it.
   for (const char* icon : {"GoldIcon", "DiaIcon"}) Beat(*bo.Find(icon), 1.2f, 0.9f);
   // The figures come in one after another as the panel opens.
@@ -231,12 +225,11 @@ void BuildEntry(Builder& b) {
                            Color(0.16f, 0.2f, 0.42f, 0.97f), "", 0.f, [inf] { inf->Game_Enter(); });
   btn.gameObject()->AddComponent<SFX_BtnScript>();
   GameObject& o = *btn.gameObject();
-  // Icon, name and the ticket counter stacked inside the button's square, so that the counter
-  // never reaches the next row.
+  // Icon and name inside the button's square, the ticket counter beside it.
   Icon(b.s, o, "Icon", Box{Vec2(0.5f, 0.f), Vec2(0.f, 100.f), Vec2(58.f)}, "infinity");
   Caption(b, o, "Label", Box{Vec2(0.5f, 0.f), Vec2(0.f, 54.f), Vec2(136.f, 34.f)}, "무한 모드",
           27.f, palette::kText, TextAlign::Center);
-  BuildTicketCounter(b, o, *inf->ticket, Box{Vec2(0.5f, 0.f), Vec2(12.f, 10.f), Vec2(180.f, 52.f)});
+  BuildTicketCounter(b, o, *inf->ticket, BesideChallenge());
 }
 
 }  // namespace

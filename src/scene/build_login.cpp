@@ -206,6 +206,7 @@ Rank_Bar& RankRow(Builder& b, GameObject& parent, const std::string& name, const
   bar.Score_txt = &Caption(b, o, "Score",
                            Box{Vec2(1.f, 0.5f), Vec2(-30.f, 0.f), Vec2(330.f, h), Vec2(1.f, 0.5f)},
                            "", 40.f, palette::kGold, TextAlign::Right);
+  bar.score_colors = {palette::kGold, palette::kTextDim};
   return bar;
 }
 
@@ -215,6 +216,7 @@ void BuildRankingPopup(Builder& b, Login& login) {
                           Box{Vec2(0.5f, 1.f), Vec2(0.f, -150.f),
                               Vec2(920.f, kRowPitch * kRowsPerPage), Vec2(0.5f, 1.f)});
   auto& pages = list.AddComponent<Rank_Page>();
+  login.Rank_pages = &pages;
   for (int p = 0; p < kRankRows / kRowsPerPage; p++) {
     GameObject& page = Fill(b.s, list, "Page" + std::to_string(p));
     pages.Pages.push_back(&page);
@@ -382,16 +384,19 @@ void BuildQuestion(Builder& b) {
   frame.AddComponent<BounceStart>();
   ScrollingPattern(b.s, frame, size, 36.f);
   view.Text_txt = &Label(b.s, frame, "Text",
-                         Box{Vec2(0.5f, 1.f), Vec2(0.f, -200.f), Vec2(840.f, 300.f)}, "", 46.f);
+                         Box{Vec2(0.5f, 1.f), Vec2(0.f, -230.f), Vec2(840.f, 300.f)}, "", 46.f);
   Question_View* v = &view;
   view.Choice_pitch = 300.f;
-  const Color colors[] = {palette::kButtonBlue, palette::kButtonRed, palette::kButtonGrey};
+  view.First_color = palette::kButtonBlue;
+  view.Other_color = palette::kButtonRed;
+  view.Last_color = palette::kButtonGrey;
   for (int i = 0; i < 3; i++) {
     Button& btn = SoundButton(b, frame, ("Choice" + std::to_string(i)).c_str(),
-                              Box{Vec2(0.5f, 0.f), Vec2(0.f, 110.f), Vec2(280.f, 120.f)}, colors[i],
-                              kPlaceholder, 46.f, [v, i] { v->Choose(i); });
+                              Box{Vec2(0.5f, 0.f), Vec2(0.f, 110.f), Vec2(280.f, 120.f)},
+                              palette::kButtonGrey, kPlaceholder, 46.f, [v, i] { v->Choose(i); });
     view.Choice_objs.push_back(btn.gameObject());
     view.Choice_txts.push_back(btn.gameObject()->Find("Label")->GetComponent<TextLabel>());
+    view.Choice_imgs.push_back(btn.gameObject()->GetComponent<Image>());
   }
   view.Panel_obj = &panel;
   panel.SetActive(false);

@@ -180,6 +180,11 @@ Box ChallengeRow(int row) {
   return Box{Vec2(0.f, 1.f), Vec2(85.f, -470.f - 150.f * float(row)), Vec2(136.f)};
 }
 
+Box BesideChallenge() {
+  // Level with the button's lower part: inside the row's band, clear of the rows around it.
+  return Box{Vec2(1.f, 0.f), Vec2(12.f, 6.f), Vec2(196.f, 64.f), Vec2(0.f)};
+}
+
 void BuildMineHud(Builder& b) {
   GameObject& screen = *b.screens[0];
   GameObject& hud = Fill(b.s, screen, "Hud");

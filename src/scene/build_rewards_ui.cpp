@@ -15,7 +15,7 @@ using namespace ui_kit;
 
 namespace {
 
-const Color kOnGreen{0.24f, 0.8f, 0.4f, 1.f};
+const Color kOnGreen = palette::kButtonGreen;
 const Color kPowerRed{1.f, 0.55f, 0.45f, 1.f};
 // The refill panel may open over a popup; nothing of the popup shows through it.
 const Color kOpaquePanel{palette::kPanel.r, palette::kPanel.g, palette::kPanel.b, 1.f};
@@ -30,11 +30,11 @@ void BuildBuffButton(Builder& b, GameObject& column) {
   Icon(b.s, o, "Icon", Box{Vec2(0.5f), Vec2(0.f, 14.f), Vec2(80.f)}, "buff_shield");
   Label(b.s, o, "Label", Box{Vec2(0.5f, 0.f), Vec2(0.f, 20.f), Vec2(136.f, 40.f)}, "버프", 30.f)
       .bold = true;
-  // Sticks out of the button's corner, as a badge does.
+  // In the button's corner, as a badge is, and wholly on it.
   GameObject& on =
-      Panel(b.s, o, "On", Box{Vec2(1.f), Vec2(10.f), Vec2(70.f, 38.f), Vec2(1.f)}, kOnGreen, 19.f);
+      Panel(b.s, o, "On", Box{Vec2(1.f), Vec2(-6.f), Vec2(64.f, 34.f), Vec2(1.f)}, kOnGreen, 17.f);
   on.GetComponent<Image>()->raycastTarget = false;
-  Label(b.s, on, "Text", Box{Vec2(0.5f), Vec2(0.f), Vec2(70.f, 36.f)}, "ON", 26.f).bold = true;
+  Label(b.s, on, "Text", Box{Vec2(0.5f), Vec2(0.f), Vec2(64.f, 32.f)}, "ON", 24.f).bold = true;
   reward->BuffON_obj = &on;
 }
 
@@ -89,7 +89,7 @@ void BuildBuffPopup(Builder& b) {
 void BuildBonusOffer(Builder& b, GameObject& column) {
   Reward_manager* reward = b.g.reward_m;
   GameObject& offer = Node(b.s, column, "Bonus", ChallengeRow(4));
-  Image& glow = Icon(b.s, offer, "Glow", Box{Vec2(0.5f), Vec2(0.f), Vec2(270.f)}, "glow");
+  Image& glow = Icon(b.s, offer, "Glow", Box{Vec2(0.5f), Vec2(0.f), Vec2(166.f)}, "glow");
   glow.color = kBonusGlow;
   Button& claim = MakeButton(b.s, offer, "Claim", Box{Vec2(0.5f), Vec2(0.f), Vec2(136.f)},
                              palette::kButton, "", 0.f, [reward] { reward->Bonus_AD_View(); });
@@ -101,14 +101,17 @@ void BuildBonusOffer(Builder& b, GameObject& column) {
             30.f, palette::kTextDark);
   label.bold = true;
   label.outline = Color(0.f);
-  GameObject& pill =
-      Panel(b.s, offer, "Offer", Box{Vec2(0.5f, 0.f), Vec2(0.f, -34.f), Vec2(166.f, 50.f)},
-            Color(0.f, 0.f, 0.f, 0.7f), 25.f);
+  // Beside the button as the ticket counters are (the row below stays clear), wide enough for
+  // the longest amount, "1.2345e+29".
+  Box beside = BesideChallenge();
+  beside.size.x = 216.f;
+  GameObject& pill = Panel(b.s, offer, "Offer", beside, Color(0.f, 0.f, 0.f, 0.7f), 32.f);
   pill.GetComponent<Image>()->raycastTarget = false;
-  Icon(b.s, pill, "Gold", Box{Vec2(0.f, 0.5f), Vec2(26.f, 0.f), Vec2(36.f)}, "icon:gold");
+  Icon(b.s, pill, "Gold", Box{Vec2(0.f, 0.5f), Vec2(30.f, 0.f), Vec2(40.f)}, "icon:gold");
   TextLabel& value = Label(
-      b.s, pill, "Value", Box{Vec2(0.f, 0.5f), Vec2(48.f, 0.f), Vec2(114.f, 46.f), Vec2(0.f, 0.5f)},
-      "", 30.f, palette::kGold, TextAlign::Left);
+      b.s, pill, "Value",
+      Box{Vec2(0.f, 0.5f), Vec2(54.f, 0.f), Vec2(beside.size.x - 60.f, 50.f), Vec2(0.f, 0.5f)}, "",
+      28.f, palette::kGold, TextAlign::Left);
   value.bold = true;
   offer.AddComponent<BounceStart>();
   auto& pulse = offer.AddComponent<Offer_Pulse>();

@@ -1,4 +1,5 @@
 // Pieces the challenge runs' end panels share.
+#include "rewards/reward_views.h"
 #include "scene/builder.h"
 #include "ui/sfx_manager.h"
 
@@ -35,6 +36,34 @@ GameObject& TripleBonusButton(Builder& b, GameObject& frame, std::function<void(
   gold = amount("BonusGold", "GoldIcon", "icon:gold", 30.f);
   dia = amount("BonusDia", "DiaIcon", "icon:dia", -32.f);
   return bo;
+}
+
+Triple_Bonus& TripleBonusPaid(Builder& b, GameObject& frame, GameObject& offer, bool with_dia) {
+  const RectTransform& at = *offer.GetComponent<RectTransform>();
+  GameObject& paid =
+      Panel(b.s, frame, "Paid", Box{at.anchorMin, at.anchoredPosition, at.sizeDelta, at.pivot},
+            Color(0.16f, 0.3f, 0.2f, 1.f), 28.f);
+  paid.GetComponent<Image>()->raycastTarget = false;
+  Icon(b.s, paid, "Check", Box{Vec2(0.f, 0.5f), Vec2(70.f, 0.f), Vec2(64.f)}, "check");
+  Caption(b, paid, "Text",
+          Box{Vec2(0.f, 0.5f), Vec2(120.f, 0.f), Vec2(250.f, 60.f), Vec2(0.f, 0.5f)}, "받은 보상",
+          42.f, palette::kText, TextAlign::Left);
+  auto& view = frame.AddComponent<Triple_Bonus>();
+  float gold_y = with_dia ? 30.f : 0.f;
+  view.PaidGold_txt =
+      &Caption(b, paid, "Gold",
+               Box{Vec2(1.f, 0.5f), Vec2(-36.f, gold_y), Vec2(360.f, 56.f), Vec2(1.f, 0.5f)}, "",
+               44.f, palette::kGold, TextAlign::Right);
+  if (with_dia) {
+    view.PaidDia_txt =
+        &Caption(b, paid, "Dia",
+                 Box{Vec2(1.f, 0.5f), Vec2(-36.f, -32.f), Vec2(360.f, 56.f), Vec2(1.f, 0.5f)}, "",
+                 44.f, Color(0.6f, 0.9f, 1.f, 1.f), TextAlign::Right);
+  }
+  paid.SetActive(false);
+  view.Offer_obj = &offer;
+  view.Paid_obj = &paid;
+  return view;
 }
 
 }  // namespace scene_build

@@ -5,6 +5,7 @@
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
 #include "scene/builder.h"
+#include "ui/modes.h"
 #include "ui/motion.h"
 #include "ui/popups.h"
 #include "ui/sfx_manager.h"
@@ -29,18 +30,20 @@ VirtualJoystick& Stick(Builder& b, const char* name, Vec2 anchor_min, Vec2 ancho
 
 void BuildAlerts(Builder& b) {
   GameObject& alerts = Fill(b.s, *b.canvas, "Alerts");
-  Object_struct& pool = b.g.polling_m->Polling_List[size_t(Objects_Type::Alert)];
-  for (int n = 0; n < b.c.pool(Objects_Type::Alert); n++) {
+  FillPool(b, Objects_Type::Alert, [&](int n) -> GameObject& {
     GameObject& o =
         Panel(b.s, alerts, "Alert" + std::to_string(n),
-              Box{Vec2(0.5f, 0.62f), Vec2(0.f, -40.f * float(n % 3)), Vec2(900.f, 110.f)},
+              Box{Vec2(0.5f, 0.62f), Vec2(0.f, -40.f * float(n % 3)), Vec2(900.f, 130.f)},
               Color(0.f, 0.f, 0.f, 0.8f), 55.f);
     o.GetComponent<Image>()->raycastTarget = false;
     auto& alert = o.AddComponent<Alert>();
-    alert.txt = &Label(b.s, o, "Text", Box{Vec2(0.5f), Vec2(0.f), Vec2(860.f, 100.f)}, "", 46.f);
-    o.SetActive(false);
-    pool.Objects.push_back(&o);
-  }
+    alert.Show_Time = b.c.interface.alert_show_time;
+    alert.Hold_Time = b.c.interface.alert_hold_time;
+    // The longest messages take two lines.
+    alert.txt = &Label(b.s, o, "Text", Box{Vec2(0.5f), Vec2(0.f), Vec2(860.f, 120.f)}, "", 42.f);
+    alert.txt->lines = 2;
+    return o;
+  });
 }
 
 void BuildExitPanel(Builder& b) {
@@ -66,14 +69,14 @@ void BuildExitPanel(Builder& b) {
 
 void BuildScreens(Builder& b) {
   UI_manager& ui = *b.g.ui_m;
-  for (int m = 0; m < kGameModeCount; m++) {
-    const GameMode mode = GameMode(m);
-    const std::string name(GameModeName(mode));
-    GameObject& screen = Fill(b.s, *b.canvas, name);
+  for (const ModeKind& row : kModes) {
+    const GameMode mode = row.mode;
+    const int m = int(mode);
+    GameObject& screen = Fill(b.s, *b.canvas, row.name);
     screen.SetActive(false);
     b.screens[size_t(m)] = &screen;
-    UIElement element{name, mode, &screen, {}};
-    for (const popup::Kind& kind : popup::Of(mode)) {
+    UIElement element{row.name, mode, &screen, {}};
+    for (const popup::Kind& kind : row.popups) {
       UI_manager* uip = &ui;
       const int i = kind.index;
       GameObject* panel = nullptr;

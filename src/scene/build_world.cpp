@@ -24,6 +24,15 @@ MeshRenderer& Mesh3D(Scene& s, GameObject& parent, const char* name, Mesh mesh, 
   return r;
 }
 
+void Wall(Builder& b, GameObject& parent, const char* name, Vec3 pos, Vec3 scale,
+          const WallLook& look) {
+  MeshRenderer& r = Mesh3D(b.s, parent, name, Mesh::Cube, pos, scale, look.body);
+  r.gameObject()->layer = b.c.layers.ground;
+  r.gameObject()->tag = "Wall";
+  r.gameObject()->AddComponent<Collider>();
+  Mesh3D(b.s, *r.gameObject(), "Cap", Mesh::Cube, Vec3(0.f, 0.5f, 0.f), look.cap_scale, look.cap);
+}
+
 namespace {
 
 constexpr float kCell = 0.5f;  // ore block edge in world units
@@ -192,11 +201,12 @@ void BuildWorld(Builder& b) {
   // drone shots share the bullet layer and meet only ores.
 
   b.world = &s.CreateObject("World");
-  static constexpr const char* kRoots[] = {"Mine", "Infinite", "GoldBox", "Boss"};
-  for (int i = 0; i < 4; i++) {
-    b.world_roots[size_t(i)] = &s.CreateObject(kRoots[i], b.world);
-    b.world_roots[size_t(i)]->SetActive(false);
-    b.g.gamemanager->Map_objs.push_back(b.world_roots[size_t(i)]);
+  for (const ModeKind& row : kModes) {
+    if (!row.world) continue;
+    GameObject& root = s.CreateObject(row.name, b.world);
+    root.SetActive(false);
+    b.world_roots[size_t(row.mode)] = &root;
+    b.g.gamemanager->Map_objs.push_back(&root);
   }
   GameObject& spawn = s.CreateObject("Spawn", b.world_roots[0]);
   spawn.transform().SetLocalPosition(Vec3(5.f, 0.f, 5.f));  // the middle of chunk (0, 0)
@@ -212,6 +222,10 @@ void BuildWorld(Builder& b) {
   damage.defaultSize = 0.9f;
   auto& gold = s.CreateObject("Gold", &fx).AddComponent<FloatingText>();
   gold.lifetime = 1.1f;
+  for (FloatingText* numbers : {&damage, &gold}) {
+    numbers->SetCapacity(b.c.interface.floating_numbers);
+    numbers->takeover = b.c.interface.floating_takeover;
+  }
   b.g.gamemanager->text_system = &damage;
   b.g.gamemanager->gold_system = &gold;
 }
@@ -222,21 +236,12 @@ void BuildPools(Builder& b) {
   pm.Polling_List.resize(kObjectsTypeCount);
   for (const PoolKind& kind : kPoolKinds) pm.Polling_List[size_t(kind.type)].Object_str = kind.name;
   GameObject& root = s.CreateObject("Pools");
-  auto pool = [&](Objects_Type type) -> Object_struct& { return pm.Polling_List[size_t(type)]; };
   int weapons = int(b.c.weapons.size());
 
   GameObject& bullets = s.CreateObject("Bullets", &root);
-  for (int n = 0; n < b.c.pool(Objects_Type::Bullet); n++) {
+  FillPool(b, Objects_Type::Bullet, [&](int n) -> GameObject& {
     GameObject& o = s.CreateObject("Bullet" + std::to_string(n), &bullets);
-    o.layer = b.c.layers.bullet;
-    auto& col = o.AddComponent<Collider>();
-    col.shape = ColliderShape::Sphere;
-    col.radius = 0.08f;
-    col.isTrigger = true;
-    auto& bullet = o.AddComponent<Bullet>();
-    bullet.rb = &o.AddComponent<Rigidbody>();
-    bullet.Speed = b.c.bullet_speed;
-    bullet.Boom_layer = LayerBit(b.c.layers.ore);
+    auto& bullet = AddShot<Bullet>(b, o, b.c.bullet_speed, b.c.layers.ore);
     for (int w = 0; w < weapons; w++) {
       Color c = WeaponColor(w);
       MeshRenderer& skin =
@@ -247,12 +252,11 @@ void BuildPools(Builder& b) {
       skin.gameObject()->SetActive(w == 0);
       bullet.Skin_objs.push_back(skin.gameObject());
     }
-    o.SetActive(false);
-    pool(Objects_Type::Bullet).Objects.push_back(&o);
-  }
+    return o;
+  });
 
   GameObject& impacts = s.CreateObject("Impacts", &root);
-  for (int n = 0; n < b.c.pool(Objects_Type::Bullet_FX); n++) {
+  FillPool(b, Objects_Type::Bullet_FX, [&](int n) -> GameObject& {
     GameObject& o = s.CreateObject("Impact" + std::to_string(n), &impacts);
     auto& fx = o.AddComponent<Bullet_FX>();
     o.AddComponent<Destroy>().Destroy_Time = 0.5f;
@@ -270,12 +274,11 @@ void BuildPools(Builder& b) {
       skin.SetActive(w == 0);
       fx.Skin_objs.push_back(&skin);
     }
-    o.SetActive(false);
-    pool(Objects_Type::Bullet_FX).Objects.push_back(&o);
-  }
+    return o;
+  });
 
   GameObject& dusts = s.CreateObject("Dust", &root);
-  for (int n = 0; n < b.c.pool(Objects_Type::Dust_FX); n++) {
+  FillPool(b, Objects_Type::Dust_FX, [&](int n) -> GameObject& {
     GameObject& o = s.CreateObject("Dust" + std::to_string(n), &dusts);
     auto& burst = o.AddComponent<ParticleBurst>();
     burst.color = Color(0.72f, 0.62f, 0.5f, 0.9f);
@@ -286,19 +289,17 @@ void BuildPools(Builder& b) {
     burst.size = 0.16f;
     burst.gravity = 2.5f;
     o.AddComponent<Destroy>().Destroy_Time = 0.6f;
-    o.SetActive(false);
-    pool(Objects_Type::Dust_FX).Objects.push_back(&o);
-  }
+    return o;
+  });
 
-  BuildDronePools(b, root, pool(Objects_Type::Drone_Bullet), pool(Objects_Type::Drone_FX));
+  BuildDronePools(b, root);
 
   GameObject& sounds = s.CreateObject("Sounds", &root);
-  for (int n = 0; n < b.c.pool(Objects_Type::SFX); n++) {
+  FillPool(b, Objects_Type::SFX, [&](int n) -> GameObject& {
     GameObject& o = s.CreateObject("Sound" + std::to_string(n), &sounds);
     o.AddComponent<AudioSource>();
-    o.SetActive(false);
-    pool(Objects_Type::SFX).Objects.push_back(&o);
-  }
+    return o;
+  });
 }
 
 }  // namespace scene_build

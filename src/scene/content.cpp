@@ -284,6 +284,15 @@ void ReadTimers(const Field& f, Content& c) {
   c.sfx_volume = f["sfx_volume"].Number(0, 1);
 }
 
+void ReadInterface(const Field& f, InterfaceContent& out) {
+  out.alert_show_time = f["alert_show_time"].Number(0.5, 30);
+  const Field hold = f["alert_hold_time"];
+  out.alert_hold_time = hold.Number(0, 30);
+  if (out.alert_hold_time > out.alert_show_time) hold.Fail("must not exceed alert_show_time");
+  out.floating_numbers = f["floating_numbers"].Whole(1, FloatingText::kCapacity);
+  out.floating_takeover = f["floating_takeover"].Number(0, 10);
+}
+
 void ReadInfinite(const Field& f, InfiniteRun& out) {
   out.time_limit = f["time_limit"].Number(5, 3600);
   // The window holds nine columns.
@@ -367,6 +376,7 @@ Content Parse(const Json& j, Faults& faults) {
   ReadProgression(root, c);
   ReadDroneShop(root["drone_shop"], c.drone_shop);
   ReadTimers(root, c);
+  ReadInterface(root["interface"], c.interface);
   ReadInfinite(root["infinite"], c.infinite);
   ReadGoldBox(root["goldbox"], c.goldbox);
   ReadBoss(root["boss"], c.boss);

@@ -20,7 +20,7 @@ inline const Color kCard{0.17f, 0.2f, 0.27f, 1.f};
 inline const Color kHudBar{0.05f, 0.06f, 0.1f, 0.78f};
 inline const Color kButton{0.98f, 0.72f, 0.18f, 1.f};
 inline const Color kButtonBlue{0.24f, 0.55f, 0.95f, 1.f};
-inline const Color kButtonGreen{0.3f, 0.78f, 0.42f, 1.f};
+inline const Color kButtonGreen{0.16f, 0.56f, 0.3f, 1.f};  // white text reads at 4:1
 inline const Color kButtonRed{0.9f, 0.33f, 0.3f, 1.f};
 inline const Color kButtonGrey{0.38f, 0.4f, 0.46f, 1.f};
 inline const Color kText{1.f, 1.f, 1.f, 1.f};
@@ -29,6 +29,8 @@ inline const Color kTextDark{0.1f, 0.08f, 0.05f, 1.f};
 inline const Color kGold{1.f, 0.84f, 0.25f, 1.f};
 inline const Color kBarFill{0.35f, 0.85f, 0.45f, 1.f};
 inline const Color kBarBack{0.06f, 0.07f, 0.1f, 1.f};
+// A button that carries white and red figures (prices, counts): both read on it.
+inline const Color kButtonDeep{0.28f, 0.2f, 0.42f, 1.f};
 }  // namespace palette
 
 struct Box {

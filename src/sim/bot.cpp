@@ -21,6 +21,7 @@
 #include "progression/weapon_manager.h"
 #include "rewards/reward_manager.h"
 #include "sim/strategy.h"
+#include "ui/modes.h"
 #include "world/mine_manager.h"
 #include "world/ore.h"
 

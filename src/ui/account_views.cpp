@@ -17,6 +17,10 @@ void Question_View::Update() {
     Choice_objs[i]->SetActive(shown);
     if (!shown) continue;
     if (i < Choice_txts.size()) Choice_txts[i]->SetText(q.choices[i]);
+    if (i < Choice_imgs.size()) {
+      bool last = i + 1 == q.choices.size();
+      Choice_imgs[i]->color = last ? Last_color : (i == 0 ? First_color : Other_color);
+    }
     if (auto* rt = Choice_objs[i]->GetComponent<RectTransform>())
       rt->anchoredPosition.x = first + Choice_pitch * float(i);
   }

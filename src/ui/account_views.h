@@ -17,7 +17,10 @@ class Question_View : public Component {
   TextLabel* Text_txt = nullptr;
   std::vector<GameObject*> Choice_objs;  // as many as the longest question's choices
   std::vector<TextLabel*> Choice_txts;
+  std::vector<Image*> Choice_imgs;
   float Choice_pitch = 300.f;  // canvas units between the centres of two buttons
+  // The first choice's colour, the others', and the last's: the last choice only closes it.
+  Color First_color, Other_color, Last_color;
 
   void Update();
   void Choose(int choice);

@@ -1,5 +1,7 @@
 #include "ui/ui_manager.h"
 
+#include <algorithm>
+
 #include "combat/polling_manager.h"
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
@@ -132,8 +134,9 @@ void Alert::Update() {
 void Alert::Pose() {
   float t = age_ / Show_Time;
   if (rect_) rect_->anchoredPosition = base_position_ + Vec2(0.f, Rise * t);
-  // Fully visible for the first half, then fading out.
-  float alpha = t < 0.5f ? 1.f : 1.f - (t - 0.5f) * 2.f;
+  float fade = Show_Time - Hold_Time;
+  float alpha =
+      age_ <= Hold_Time || fade <= 0.f ? 1.f : std::max(0.f, 1.f - (age_ - Hold_Time) / fade);
   if (txt) txt->color.a = alpha;
   if (image_) image_->color.a = 0.8f * alpha;
 }

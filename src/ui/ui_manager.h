@@ -58,11 +58,13 @@ class UI_manager : public Component {
   Gamemanager* gamemanager = nullptr;
 };
 
-// One pooled message: shows its text, rises and fades, then hides itself.
+// One pooled message: shows its text whole for Hold_Time seconds while it rises, fades out until
+// Show_Time, then hides itself (both scene data).
 class Alert : public Component {
  public:
   TextLabel* txt = nullptr;
-  float Show_Time = 1.6f;
+  float Show_Time = 2.6f;
+  float Hold_Time = 2.f;
   float Rise = 90.f;  // canvas units over its life
 
   void Awake();

@@ -12,14 +12,14 @@
 
 // --- Ore -------------------------------------------------------------------------------------
 
-void Ore::SetHeight(float h) {
+void OreBody::SetHeight(float h) {
   if (h == height_) return;
   height_ = h;
   Ore_trans->SetLocalScale(Vec3(1.f, h, 1.f));
   Ore_trans->SetLocalPosition(Vec3(0.f, (h - 1.f) * 0.5f, 0.f));  // the base stays put
 }
 
-void Ore::Init(int num, const BigNumber& Health, const BigNumber& Golds) {
+void OreBody::Init(int num, const BigNumber& Health, const BigNumber& Golds) {
   Ore_num = num;
   Health_max = Health;
   Health_now = Health;
@@ -30,12 +30,13 @@ void Ore::Init(int num, const BigNumber& Health, const BigNumber& Golds) {
   is_Die = false;
 }
 
-void Ore::Damaged(const BigNumber& dmg) {
+bool OreBody::Wear(const BigNumber& dmg) {
   Health_now -= dmg;
-  float f = (Health_now / Health_max).ToFloat();
+  // Spent health clamps to 0 whatever the ratio: the late game breaks most ores at one hit.
+  float f = Health_now.Sign() <= 0 ? 0.f : (Health_now / Health_max).ToFloat();
   f = std::clamp(f, 0.f, 1.f);
   SetHeight(kEmptyHeight + (kFullHeight - kEmptyHeight) * f);
-  if (Health_now.Sign() <= 0) Die();
+  return Health_now.Sign() <= 0;
 }
 
 void Ore::Die() {

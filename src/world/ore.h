@@ -11,7 +11,9 @@
 
 class Mine_manager;
 
-class Ore : public Component {
+// What the mine's ores and the Infinite corridor's share: a block of one kind with health and
+// gold, whose column wears the kind's picture and shrinks with its health.
+class OreBody : public Component {
  public:
   static constexpr float kFullHeight = 2.f;
   static constexpr float kEmptyHeight = 0.35f;
@@ -27,16 +29,29 @@ class Ore : public Component {
   Transform* Ore_trans = nullptr;
   MeshRenderer* mesh = nullptr;
 
+  // Kind `num`, whole and shown.
   void Init(int num, const BigNumber& Health, const BigNumber& Golds);
-  void Damaged(const BigNumber& dmg);
+
+ protected:
+  // Takes the damage and shrinks the column; true when the health is gone.
+  bool Wear(const BigNumber& dmg);
 
  private:
-  void Die();
   void SetHeight(float h);
 
   // The column's height as last set. A refill mostly finds the column whole already, and then
   // leaves its transform (a cache line of another object) alone.
   float height_ = -1.f;
+};
+
+class Ore : public OreBody {
+ public:
+  void Damaged(const BigNumber& dmg) {
+    if (Wear(dmg)) Die();
+  }
+
+ private:
+  void Die();
 };
 
 class Ore_Sample : public Component {

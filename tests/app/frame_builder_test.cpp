@@ -188,6 +188,39 @@ TEST_F(FrameBuilderTest, ANewNumberLeavesTheShownOnesWhereTheyAre) {
   for (Vec2 p : before) EXPECT_NE(std::find(after.begin(), after.end(), p), after.end());
 }
 
+// A number that would show under a panel of the interface is left out; the others go into the
+// stream before the interface, so that any panel drawn later covers them.
+TEST_F(FrameBuilderTest, NumbersUnderAPanelAreLeftOutAndTheRestDrawUnderTheInterface) {
+  if (!frame.LoadFonts(VS_FONT_DIR, error)) GTEST_SKIP() << error;
+  const Vec2 screen(540.f, 960.f);
+  numbers->Emit("111", Vec3(-2.f, 0.f, 2.f), Color(1.f));
+  numbers->Emit("22", Vec3(2.f, 0.f, -2.f), Color(1.f));
+  Build(screen);
+  const auto& labels = frame.world().floatingLabels();
+  ASSERT_EQ(labels.size(), 2u);
+  const FloatingLabel& hidden = std::string(labels[0].text.data()) == "111" ? labels[0] : labels[1];
+  // A panel over the first number only, in canvas units (half a pixel each at this size).
+  GameObject& panel = scene.CreateObject("Panel", canvas->gameObject());
+  panel.AddComponent<RectTransform>().Place(Vec2(0.f), hidden.screen * 2.f,
+                                            hidden.half * 4.f + Vec2(10.f));
+  panel.AddComponent<Image>().color = Color(0.1f, 0.1f, 0.1f, 0.97f);
+  scene.FinishBuild();
+  Build(screen);
+  const auto& v = frame.ui().vertices();
+  int glyphs = 0;
+  size_t last_glyph = 0, first_solid = v.size();
+  for (size_t i = 0; i < v.size(); i += 4) {
+    if (v[i].shape.w == float(UiMode::Glyph)) {
+      glyphs++;
+      last_glyph = i;
+    } else if (v[i].shape.w == float(UiMode::Solid)) {
+      first_solid = std::min(first_solid, i);
+    }
+  }
+  EXPECT_EQ(glyphs, 2) << "only the number clear of the panel is drawn";
+  EXPECT_LT(last_glyph, first_solid) << "numbers come before the interface";
+}
+
 TEST_F(FrameBuilderTest, TheOverlaySitsInTheTopLeftCornerOverTheInterface) {
   if (!frame.LoadFonts(VS_FONT_DIR, error)) GTEST_SKIP() << error;
   const Vec2 screen(540.f, 960.f);
@@ -389,14 +422,16 @@ TEST(FrameBuilderGame, AFrameOfTheMineIsFewCallsAndNeedsNoHeap) {
   frame.Build(s->scene(), Vec2(1080.f, 1920.f));
   EXPECT_EQ(StopCountingAllocations(), 0);
 
-  // The 25 chunks' blocks share one instanced batch with the ore atlas.
+  // The blocks in view share one instanced batch with the ore atlas; the rest of the 25 chunks'
+  // blocks are left out.
   const WorldBatch* ores = nullptr;
   for (int i = 0; i < frame.world().batchCount(); i++) {
     const WorldBatch& b = frame.world().batches()[size_t(i)];
     if (s->scene().textures().Name(b.texture) == "ore_atlas") ores = &b;
   }
   ASSERT_NE(ores, nullptr);
-  EXPECT_GT(ores->instances.size(), 25u * 300u);
+  EXPECT_GT(ores->instances.size(), 300u);
+  EXPECT_LT(ores->instances.size(), 25u * 300u);
   EXPECT_LE(frame.PlannedDrawCalls(), 12);
   EXPECT_GT(frame.ui().quadCount(), 50);
 }

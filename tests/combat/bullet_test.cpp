@@ -58,7 +58,8 @@ TEST_F(BulletTest, BlastDamagesEveryOreWithinItsRadiusOnce) {
     for (Ore* ore : chunk.Ores) ore->Init(0, BigNumber(1000), BigNumber(50));
     std::vector<Ore*> inside = OresTouching(centre, Bullet::Radius(c.boom));
     ASSERT_GE(int(inside.size()), c.at_least);
-    const int numbers = game().registry.gamemanager->text_system->liveCount();
+    const FloatingText& text = *game().registry.gamemanager->text_system;
+    const uint32_t emitted = text.emitted();
 
     Bullet& b = TakeBullet();
     Launch(b, centre, c.boom);
@@ -77,8 +78,10 @@ TEST_F(BulletTest, BlastDamagesEveryOreWithinItsRadiusOnce) {
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(damaged, std::min(int(inside.size()), 100));
-    EXPECT_EQ(game().registry.gamemanager->text_system->liveCount(),
-              std::min(numbers + damaged, FloatingText::kCapacity));
+    // A number for every target, of which as many show as the scene lets stand at once.
+    EXPECT_EQ(text.emitted() - emitted, uint32_t(damaged));
+    EXPECT_GE(text.liveCount(), 1);
+    EXPECT_LE(text.liveCount(), text.capacity());
   }
 }
 

@@ -110,6 +110,15 @@ TEST_F(ConsoleTest, EveryCommandReportsItsErrorsAndTheRunGoesOn) {
       {"ore_balance 0", "usage: ore_balance KINDS"},
       {"inspect", "usage: inspect PATH"},
       {"inspect Nowhere", "no object at 'Nowhere' (usage: inspect PATH)"},
+      {"locate", "usage: locate PATH"},
+      {"locate UI/Nowhere", "no object at 'UI/Nowhere' (usage: locate PATH)"},
+      {"screen 1280", "usage: screen WIDTH HEIGHT"},
+      {"screen 1280 wide",
+       "screen: WIDTH and HEIGHT must be whole numbers of pixels, 64 to 16384 (usage: screen "
+       "WIDTH HEIGHT)"},
+      {"screen 63 720",
+       "screen: WIDTH and HEIGHT must be whole numbers of pixels, 64 to 16384 (usage: screen "
+       "WIDTH HEIGHT)"},
       {"display", "usage: display AMOUNT"},
       {"display 1e",
        "bad amount '1e': not a decimal amount with a 32-bit exponent (such as 1.5e30) (usage: "
@@ -269,6 +278,25 @@ TEST_F(ConsoleTest, InspectShowsAnObjectsComponentsAndState) {
 
 // Typed amounts pass the same bounds as saved ones, so that whatever the console credits the save
 // can hold and read back; the error names the bound and echoes only the start of a long text.
+// Fractions of the canvas from its top-left corner, as a tool clicking the window needs them:
+// the start button (880 x 620 panel at 0.34 of the height, the button 560 x 200 just below its
+// centre) on the 1080 x 1920 canvas.
+TEST_F(ConsoleTest, LocateGivesAWidgetsPlaceOnTheScreen) {
+  test_support::RunResult r = test_support::Run(*session, "locate UI/Login/Enter/Start\n");
+  EXPECT_EQ(r.failures, 0) << r.err;
+  EXPECT_EQ(r.out, "0.2407 0.6131 0.5185 0.1042\n");
+}
+
+// Laid out for a landscape window, the same button sits in the 3413-unit-wide canvas's middle:
+// its fractions follow the window's shape.
+TEST_F(ConsoleTest, ScreenLaysTheInterfaceOutForAWindowOfThatShape) {
+  test_support::RunResult r = test_support::Run(
+      *session, "screen 1280 720\nrun 0.05\nlocate UI/Login/Enter/Start\nscreen 1080 1920\n"
+                "run 0.05\nlocate UI/Login/Enter/Start\n");
+  EXPECT_EQ(r.failures, 0) << r.err;
+  EXPECT_EQ(r.out, "0.4180 0.6131 0.1641 0.1042\n0.2407 0.6131 0.5185 0.1042\n");
+}
+
 TEST_F(ConsoleTest, GiveRefusesAmountsBeyondTheBounds) {
   const std::string usage = " (usage: give gold|ruby|dia AMOUNT)";
   const std::string long_zero = "0." + std::string(1999, '0') + "1";  // 2001 digits

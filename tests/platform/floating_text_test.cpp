@@ -3,6 +3,7 @@
 // plain model of every emission's age.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,50 @@ TEST(FloatingTextTest, EntriesLiveUntilTheirAgeReachesTheLifetime) {
       EXPECT_TRUE(found) << m.text;
     }
     EXPECT_EQ(numbers.liveCount(), live);
+  }
+}
+
+// A number emitted near one still showing takes its place; the scene's capacity bounds how
+// many show at once, the oldest giving way.
+TEST(FloatingTextTest, ANearNumberTakesOverAndTheCapacityBoundsTheRest) {
+  struct Case {
+    const char* name;
+    int capacity;
+    float takeover;
+    std::vector<Vec3> spots;
+    std::vector<std::string> shown;  // texts live afterwards, by emission number
+  };
+  const Case cases[] = {
+      {"apart", 8, 0.8f, {Vec3(0.f), Vec3(1.f, 0.f, 0.f)}, {"0", "1"}},
+      {"near", 8, 0.8f, {Vec3(0.f), Vec3(0.5f, 0.f, 0.f)}, {"1"}},
+      {"near the first of two",
+       8,
+       0.8f,
+       {Vec3(0.f), Vec3(3.f, 0.f, 0.f), Vec3(0.f, 0.7f, 0.f)},
+       {"1", "2"}},
+      {"no takeover", 8, 0.f, {Vec3(0.f), Vec3(0.f)}, {"0", "1"}},
+      {"full",
+       3,
+       0.8f,
+       {Vec3(0.f), Vec3(2.f, 0.f, 0.f), Vec3(4.f, 0.f, 0.f), Vec3(6.f, 0.f, 0.f)},
+       {"1", "2", "3"}},
+  };
+  for (const Case& c : cases) {
+    Scene scene;
+    auto& numbers = scene.CreateObject("Numbers").AddComponent<FloatingText>();
+    numbers.SetCapacity(c.capacity);
+    numbers.takeover = c.takeover;
+    scene.FinishBuild();
+    for (size_t i = 0; i < c.spots.size(); i++)
+      numbers.Emit(std::to_string(i), c.spots[i], Color(1.f));
+    scene.Frame(0.1f);
+    std::vector<std::string> shown;
+    for (const FloatingText::Entry& e : numbers.entries()) {
+      if (e.live) shown.push_back(e.text.data());
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, c.shown) << c.name;
+    EXPECT_EQ(numbers.emitted(), uint32_t(c.spots.size())) << c.name;
   }
 }
 

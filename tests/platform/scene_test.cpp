@@ -26,15 +26,6 @@ struct Probe : Component {
   void LateUpdate() { Log("late"); }
 };
 
-// Activates its targets when it starts.
-struct Activator : Component {
-  std::vector<GameObject*> targets;
-  void Start() {
-    g_log->push_back("activator.start");
-    for (GameObject* t : targets) t->SetActive(true);
-  }
-};
-
 struct Counter : Component {
   int fixed = 0;
   void FixedUpdate() { fixed++; }
@@ -80,21 +71,16 @@ TEST_F(SceneTest, StartWaitsUntilFirstActiveFrame) {
 
 // Starts run in the order the components were made, whatever order their objects were
 // activated in; one activated and deactivated again before the frame waits for its next
-// activation; a start that activates others starts those made after it in the same pass and
-// those made before it in the next, all before the frame's updates.
+// activation.
 TEST_F(SceneTest, StartsRunInTheOrderOfCreation) {
   GameObject& w = scene.CreateObject("w");
   w.AddComponent<Probe>("w");
-  GameObject& x = scene.CreateObject("x");
-  Activator& activator = x.AddComponent<Activator>();
   GameObject& y = scene.CreateObject("y");
   y.AddComponent<Probe>("y");
-  GameObject& v = scene.CreateObject("v");
-  v.AddComponent<Probe>("v");
   GameObject& parent = scene.CreateObject("parent");
   GameObject& z = scene.CreateObject("z", &parent);
   z.AddComponent<Probe>("z");
-  for (GameObject* o : {&w, &x, &y, &v, &parent}) o->SetActive(false);
+  for (GameObject* o : {&w, &y, &parent}) o->SetActive(false);
   scene.FinishBuild();
   scene.Frame(0.f);
   log.clear();
@@ -106,14 +92,44 @@ TEST_F(SceneTest, StartsRunInTheOrderOfCreation) {
   EXPECT_EQ(log,
             (std::vector<std::string>{"z.enable", "y.enable", "w.enable", "w.disable", "y.start",
                                       "z.start", "y.update", "z.update", "y.late", "z.late"}));
-
   log.clear();
-  activator.targets = {&w, &v};
+  w.SetActive(true);
+  scene.Frame(0.f);
+  EXPECT_EQ(log, (std::vector<std::string>{"w.enable", "w.start", "w.update", "y.update",
+                                           "z.update", "w.late", "y.late", "z.late"}));
+}
+
+// A Start that activates objects: one made after it starts in the same pass, one made before it
+// (under a parent) in a second pass, both before the frame's updates.
+struct Activator : Probe {
+  std::vector<GameObject*> targets;
+  using Probe::Probe;
+  void Start() {
+    Log("start");
+    for (GameObject* t : targets) t->SetActive(true);
+  }
+};
+
+TEST_F(SceneTest, StartsReachObjectsThatAStartActivates) {
+  GameObject& parent = scene.CreateObject("p");
+  scene.CreateObject("a", &parent).AddComponent<Probe>("a");
+  GameObject& x = scene.CreateObject("x");
+  auto& activator = x.AddComponent<Activator>("x");
+  GameObject& later = scene.CreateObject("l");
+  later.AddComponent<Probe>("l");
+  activator.targets = {&parent, &later};
+  parent.SetActive(false);
+  later.SetActive(false);
+  x.SetActive(false);
+  scene.FinishBuild();
+  scene.Frame(0.f);
+  scene.Frame(0.f);
+  log.clear();
   x.SetActive(true);
   scene.Frame(0.f);
-  EXPECT_EQ(log, (std::vector<std::string>{"activator.start", "w.enable", "v.enable", "v.start",
-                                           "w.start", "w.update", "y.update", "v.update",
-                                           "z.update", "w.late", "y.late", "v.late", "z.late"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"x.enable", "x.start", "a.enable", "l.enable", "l.start",
+                                           "a.start", "a.update", "x.update", "l.update", "a.late",
+                                           "x.late", "l.late"}));
 }
 
 TEST_F(SceneTest, DeactivatingParentDisablesWholeHierarchyOnce) {

@@ -294,6 +294,18 @@ TEST_F(Http, BadRequestsGetJsonErrorsAndStoreNothing) {
   EXPECT_EQ(json::parse(client->Get("/v1/leaderboards/Gold")->body)["total"], 0);
   EXPECT_EQ(Code(client->Get("/v1/saves/mysave", auth)), "no_save");
 
+  // An If-Match that is not a whole version number is refused, and writes nothing.
+  for (const char* version :
+       {"3x", "\"3x\"", "-1", "\"-1\"", "abc", "", "\"\"", "\"1", "1.0", "99999999999999999999"}) {
+    auto res = client->Put("/v1/saves/mysave",
+                           {{"Authorization", "Bearer " + g.token}, {"If-Match", version}}, "bytes",
+                           "application/octet-stream");
+    ASSERT_TRUE(res) << version;
+    EXPECT_EQ(res->status, 400) << version;
+    EXPECT_EQ(Code(res), "bad_request") << version;
+  }
+  EXPECT_EQ(Code(client->Get("/v1/saves/mysave", auth)), "no_save");
+
   // Exactly 64 KiB is allowed.
   auto full = client->Put("/v1/saves/mysave",
                           {{"Authorization", "Bearer " + g.token}, {"If-Match", "\"0\""}},
@@ -314,7 +326,8 @@ TEST_F(Http, TokensSurviveRestartAndRejectForgeryAndExpiry) {
   // Data posted before the restart is still there.
   EXPECT_EQ(json::parse(client->Get("/v1/stats", Auth(g.token))->body)["stats"][0]["value"], 123);
 
-  Restart({"--token-ttl", "1", "--rate-ip", "0", "--rate-register", "0", "--rate-account", "0"});
+  // Two seconds: a token signed late in a second still has more than one left for the first use.
+  Restart({"--token-ttl", "2", "--rate-ip", "0", "--rate-register", "0", "--rate-account", "0"});
   std::string short_lived = SignIn(g.id, g.secret);
   ASSERT_FALSE(short_lived.empty());
   EXPECT_EQ(client->Get("/v1/profile", Auth(short_lived))->status, 200);

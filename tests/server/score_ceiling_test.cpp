@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "../support/failing_store.h"
 #include "metrics.h"
 #include "rank_index.h"
 #include "score_code.h"
@@ -107,7 +108,7 @@ TEST(Ceilings, ScoreCodesReadAsTheGameWritesThem) {
 
 // The Gold posts of one account, through the services with a clock the test moves, on a store
 // that keeps only accounts and bests.
-class MemoryStore : public Store {
+class MemoryStore : public test_support::FailingStore {
  public:
   bool Ping() override { return true; }
   StoreStatus CreateAccount(const AccountRow& account, int64_t created_at) override {
@@ -136,24 +137,6 @@ class MemoryStore : public Store {
   StoreStatus AllStats(const std::string&, std::vector<StatRow>& out) override {
     out.clear();
     return StoreStatus::Ok;
-  }
-  StoreStatus PutTransferCode(const std::string&, const std::string&, int64_t) override {
-    return StoreStatus::Failed;
-  }
-  StoreStatus RedeemTransferCode(const std::string&, int64_t, const std::string&,
-                                 AccountRow&) override {
-    return StoreStatus::Failed;
-  }
-  StoreStatus GetSave(const std::string&, const std::string&, SaveRow&) override {
-    return StoreStatus::Failed;
-  }
-  StoreStatus PutSave(const std::string&, const std::string&, int64_t, const std::string&, int64_t,
-                      int, int64_t&) override {
-    return StoreStatus::Failed;
-  }
-  StoreStatus SaveVersions(const std::string&, const std::string&,
-                           std::vector<SaveVersion>&) override {
-    return StoreStatus::Failed;
   }
 
  private:

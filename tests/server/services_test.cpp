@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include "../support/failing_store.h"
 #include "metrics.h"
 
 namespace vs_server {
 namespace {
 
 // A store whose first `taken` account ids are already in use, or that fails outright.
-struct FakeStore : Store {
+struct FakeStore : test_support::FailingStore {
   int taken = 0;
   bool broken = false;
   std::vector<std::string> tried;
@@ -31,34 +32,6 @@ struct FakeStore : Store {
         return StoreStatus::Ok;
       }
     return StoreStatus::NotFound;
-  }
-  StoreStatus PutTransferCode(const std::string&, const std::string&, int64_t) override {
-    return StoreStatus::Failed;
-  }
-  StoreStatus RedeemTransferCode(const std::string&, int64_t, const std::string&,
-                                 AccountRow&) override {
-    return StoreStatus::Failed;
-  }
-  StoreStatus PostBest(const std::string&, const std::string&, int64_t, int64_t, int64_t,
-                       StatRow&) override {
-    return StoreStatus::Failed;
-  }
-  StoreStatus PlayerStats(const std::string&, std::vector<StatRow>&) override {
-    return StoreStatus::Failed;
-  }
-  StoreStatus AllStats(const std::string&, std::vector<StatRow>&) override {
-    return StoreStatus::Failed;
-  }
-  StoreStatus GetSave(const std::string&, const std::string&, SaveRow&) override {
-    return StoreStatus::Failed;
-  }
-  StoreStatus PutSave(const std::string&, const std::string&, int64_t, const std::string&, int64_t,
-                      int, int64_t&) override {
-    return StoreStatus::Failed;
-  }
-  StoreStatus SaveVersions(const std::string&, const std::string&,
-                           std::vector<SaveVersion>&) override {
-    return StoreStatus::Failed;
   }
 };
 
@@ -123,6 +96,26 @@ TEST_F(GuestAccounts, StoreFailureIsNotABadCredential) {
   EXPECT_EQ(errors.Value(), before + 1);  // counted for the metrics endpoint
   EXPECT_EQ(accounts.Register(guest), Outcome::Failed);
   EXPECT_EQ(accounts.Authenticate("", token), Outcome::TokenMissing);
+}
+
+// Health tries a write: a store that still reads but takes no writes is not healthy.
+TEST(HealthCheck, AStoreThatTakesNoWritesOrAFullDiskIsUnavailable) {
+  struct Writable : test_support::FailingStore {
+    bool takes_writes = true;
+    StoreStatus WriteMeta(const std::string&, const std::string&) override {
+      return takes_writes ? StoreStatus::Ok : StoreStatus::Failed;
+    }
+  } store;
+  const std::string dir = testing::TempDir();
+  std::string why;
+  EXPECT_EQ(Health(store, dir, 0).Check(why), Outcome::Ok) << why;
+  store.takes_writes = false;
+  EXPECT_EQ(Health(store, dir, 0).Check(why), Outcome::Unavailable);
+  EXPECT_EQ(why, "the store does not take writes");
+  store.takes_writes = true;
+  EXPECT_EQ(Health(store, dir, int64_t{1} << 62).Check(why), Outcome::Unavailable);
+  EXPECT_NE(why.find("nearly full"), std::string::npos) << why;
+  EXPECT_EQ(Health(store, "/nonexistent/dir", 0).Check(why), Outcome::Unavailable);
 }
 
 TEST(Names, TransferCodesIgnoreCaseSpacesAndDashes) {

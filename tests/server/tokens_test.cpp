@@ -122,7 +122,19 @@ TEST_F(KeyFile, CreatedPrivateOnceThenReadBack) {
 }
 
 TEST_F(KeyFile, DamagedFileIsAnErrorNotANewKey) {
-  for (const char* text : {"", "abc\n", "zz" /* not hex */}) {
+  const std::string hex(64, 'a');
+  for (const std::string& good : {hex, hex + "\n"}) {
+    { std::ofstream(path) << good; }
+    Key key{};
+    std::string error;
+    EXPECT_TRUE(LoadOrCreateKey(path, key, error)) << error;
+    EXPECT_EQ(key[0], 0xaa);
+  }
+  const std::string bad[] = {"", "abc\n", "zz" /* not hex */, hex + "\n\n", hex + "\r\n", hex + "0",
+                             hex + " ", hex + "\njunk",
+                             // Past the first bytes read, once a reader stopped looking.
+                             hex + std::string(66, '\n') + "anything"};
+  for (const std::string& text : bad) {
     { std::ofstream(path) << text; }
     Key key{};
     std::string error;

@@ -188,21 +188,25 @@ TEST_F(UiShellTest, DontEscapePopupBlocksTheBackKeyUntilAnyClose) {
   EXPECT_FALSE(ExitPanelShown());
 }
 
+// An alert reads whole for about two seconds (the scene's timing), then fades and leaves.
 TEST_F(UiShellTest, AlertsRiseFadeAndLeave) {
   ui->Alert("첫 메시지");
   ASSERT_EQ(ShownAlerts(*g), std::vector<std::string>{"첫 메시지"});
   GameObject* o = g->registry.polling_m->Polling_List[size_t(Objects_Type::Alert)].Objects[0];
   Alert& alert = *o->GetComponent<Alert>();
+  ASSERT_GE(alert.Hold_Time, 1.8f);
+  ASSERT_GT(alert.Show_Time, alert.Hold_Time);
   RectTransform& rect = *o->GetComponent<RectTransform>();
   const float base_y = rect.anchoredPosition.y;
-  RunFor(0.4);
+  RunFor(alert.Hold_Time - 0.1f);
   EXPECT_EQ(alert.txt->color.a, 1.f);
   const float risen = rect.anchoredPosition.y;
   EXPECT_GT(risen, base_y);
-  RunFor(0.8);  // past half its life: fading
-  EXPECT_LT(alert.txt->color.a, 1.f);
+  RunFor((alert.Show_Time - alert.Hold_Time) * 0.5f + 0.1f);  // half way through its fade
+  EXPECT_LT(alert.txt->color.a, 0.6f);
+  EXPECT_GT(alert.txt->color.a, 0.4f);
   EXPECT_GT(rect.anchoredPosition.y, risen);
-  RunFor(0.5);
+  RunFor(alert.Show_Time);
   EXPECT_TRUE(ShownAlerts(*g).empty());
 
   ui->Alert("again");  // the next object of the ring, from its start position
@@ -219,17 +223,18 @@ TEST_F(UiShellTest, AFullRingTakesOverTheOldestMessageAndRestartsIt) {
   const Alert& first = *pool[0]->GetComponent<Alert>();
   const float base_y = rect.anchoredPosition.y;
   for (const char* text : {"a", "b", "c", "d", "e"}) ui->Alert(text);
-  RunFor(1.0);
+  const float before = first.Show_Time - 0.6f;
+  RunFor(before);
   ui->Alert("f");
   EXPECT_EQ(ShownAlerts(*g), (std::vector<std::string>{"f", "b", "c", "d", "e"}));
   // Restarted at once, before its next update: a message raised late in a frame is drawn so.
   EXPECT_EQ(rect.anchoredPosition.y, base_y);
   EXPECT_EQ(first.txt->color.a, 1.f);
-  RunFor(0.7);  // b to e have lived 1.7 s; f only 0.7 s, risen from the start again
+  RunFor(0.7);  // b to e have lived out their time; f only 0.7 s, risen from the start again
   EXPECT_EQ(ShownAlerts(*g), std::vector<std::string>{"f"});
   EXPECT_NEAR(rect.anchoredPosition.y, base_y + first.Rise * 0.7f / first.Show_Time, 2.f);
   EXPECT_EQ(first.txt->color.a, 1.f);
-  RunFor(1.0);
+  RunFor(first.Show_Time);
   EXPECT_TRUE(ShownAlerts(*g).empty());
 }
 

@@ -25,6 +25,7 @@ Bitmap MakeNamedTexture(std::string_view name) {
 }
 
 FrameBuilder::FrameBuilder() : ui_(glyphs_, pictures_) {
+  cache_.SetBase(&prebuilt_);
   glyphs_.UseCache(&cache_);
   pictures_.UseCache(&cache_);
 }
@@ -49,8 +50,8 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen) {
   for (int attempt = 0; attempt < 2; attempt++) {
     int generation = glyphs_.generation();
     ui_.Begin(screen);
-    ui_.AddFloatingLabels(world_.floatingLabels());
     ui_.AddCanvases(scene, index_);
+    ui_.AddFloatingLabels(world_.floatingLabels());
     if (glyphs_.generation() == generation) break;
   }
 }

@@ -7,6 +7,10 @@ namespace {
 constexpr float kPressedShade = 0.8f;
 constexpr float kLabelOutlineEm = 0.1f;
 constexpr float kFloatingOutlineEm = 0.13f;
+// Smaller opaque rects than this (pixels a side) are not worth a pass of their own.
+constexpr float kMinOccluder = 24.f;
+// Panels at least this opaque hide the floating numbers under them altogether.
+constexpr float kCoverAlpha = 0.5f;
 
 Color Shaded(Color c, float shade) { return Color(Vec3(c) * shade, c.a); }
 
@@ -17,12 +21,26 @@ Vec2 Pivot(const UiParts* parts) { return parts && parts->rect ? parts->rect->pi
 UiBatcher::UiBatcher(GlyphCache& glyphs, PictureAtlas& pictures)
     : glyphs_(glyphs), pictures_(pictures) {
   vertices_.reserve(4 * 8192);
+  occluders_.reserve(256);
+  numbers_.reserve(4 * 1024);
+  covers_.reserve(1024);
   laid_.reserve(256);
 }
 
 void UiBatcher::Begin(Vec2 screen) {
   screen_ = glm::max(screen, Vec2(1.f));
   vertices_.clear();
+  occluders_.clear();
+  covers_.clear();
+}
+
+void UiBatcher::AddOccluder(Vec2 a, Vec2 b, float radius) {
+  // Inside the rounded corners and the shader's smoothed edge, the colour covers all.
+  float inset = std::max(radius, 0.f) + 1.f;
+  Vec2 lo = glm::min(a, b) + inset, hi = glm::max(a, b) - inset;
+  if (hi.x - lo.x < kMinOccluder || hi.y - lo.y < kMinOccluder) return;
+  Vec2 c0 = lo / screen_ * 2.f - 1.f, c1 = hi / screen_ * 2.f - 1.f;
+  occluders_.push_back(Vec4(c0, c1));
 }
 
 void UiBatcher::Push(Vec2 min, Vec2 max, Vec4 uv, uint32_t color, uint32_t outline, float radius,
@@ -42,6 +60,7 @@ void UiBatcher::Push(Vec2 min, Vec2 max, Vec4 uv, uint32_t color, uint32_t outli
 
 void UiBatcher::AddRect(Vec2 min, Vec2 max, Color color, float radius, float ring) {
   if (color.a <= 0.f) return;
+  if (color.a >= 1.f && ring <= 0.f) AddOccluder(min, max, radius);
   Push(min, max, Vec4(0.f), PackColor(color), 0, radius, UiMode::Solid, Vec2(ring, 0.f));
 }
 
@@ -95,20 +114,6 @@ void UiBatcher::AddText(std::string_view text, const TextStyle& style, const Rec
   }
 }
 
-void UiBatcher::AddFloatingLabels(const std::vector<FloatingLabel>& labels) {
-  TextStyle style;
-  style.bold = true;
-  style.wrap = false;
-  for (const FloatingLabel& l : labels) {
-    if (l.color.a <= 0.01f || l.pixelSize < 2.f) continue;
-    style.size = l.pixelSize;
-    Rect rect{l.screen.x - 1.f, l.screen.y - 1.f, 2.f, 2.f};  // centred on the point, never wrapped
-    Color outline(0.f, 0.f, 0.f, 0.85f * l.color.a);
-    AddText(std::string_view(l.text.data()), style, rect, UiTransform(), l.color, outline,
-            kFloatingOutlineEm, false);
-  }
-}
-
 void UiBatcher::AddCanvases(const Scene& scene, const SceneIndex& index) {
   bool first = true;
   for (const GameObject* root : scene.roots()) {
@@ -125,6 +130,32 @@ void UiBatcher::AddCanvases(const Scene& scene, const SceneIndex& index) {
     UiTransform xf{Vec2(factor), Vec2(0.f)};
     Walk(index, root, Rect{0.f, 0.f, size.x, size.y}, xf, 1.f, true);
   }
+}
+
+void UiBatcher::AddFloatingLabels(const std::vector<FloatingLabel>& labels) {
+  TextStyle style;
+  style.bold = true;
+  style.wrap = false;
+  auto covered = [&](const FloatingLabel& l) {
+    Vec2 lo = l.screen - l.half, hi = l.screen + l.half;
+    for (const auto& [c_lo, c_hi] : covers_) {
+      if (lo.x < c_hi.x && c_lo.x < hi.x && lo.y < c_hi.y && c_lo.y < hi.y) return true;
+    }
+    return false;
+  };
+  // The numbers are laid at the stream's end, then moved in front of the canvases.
+  size_t canvases = vertices_.size();
+  for (const FloatingLabel& l : labels) {
+    if (l.color.a <= 0.01f || l.pixelSize < 2.f || covered(l)) continue;
+    style.size = l.pixelSize;
+    Rect rect{l.screen.x - 1.f, l.screen.y - 1.f, 2.f, 2.f};  // centred on the point, never wrapped
+    Color outline(0.f, 0.f, 0.f, 0.85f * l.color.a);
+    AddText(std::string_view(l.text.data()), style, rect, UiTransform(), l.color, outline,
+            kFloatingOutlineEm, false);
+  }
+  numbers_.assign(vertices_.begin() + ptrdiff_t(canvases), vertices_.end());
+  vertices_.resize(canvases);
+  vertices_.insert(vertices_.begin(), numbers_.begin(), numbers_.end());
 }
 
 void UiBatcher::Walk(const SceneIndex& index, const GameObject* o, const Rect& parent,
@@ -156,6 +187,7 @@ void UiBatcher::DrawParts(const UiParts& p, const Rect& r, const UiTransform& xf
   float k = std::min(std::abs(xf.scale.x), std::abs(xf.scale.y));
   if (p.image) {
     const Image& img = *p.image;
+    if (img.color.a >= kCoverAlpha) covers_.push_back({glm::min(lo, hi), glm::max(lo, hi)});
     if (img.sprite.empty()) {
       AddRect(lo, hi, Shaded(img.color, shade), img.cornerRadius * k);
     } else {
@@ -181,7 +213,7 @@ void UiBatcher::DrawParts(const UiParts& p, const Rect& r, const UiTransform& xf
   }
   if (p.label) {
     const TextLabel& t = *p.label;
-    TextStyle style{t.fontSize, t.bold, t.align, t.valign, true};
+    TextStyle style{t.fontSize, t.bold, t.align, t.valign, t.lines > 1};
     AddText(t.text, style, r, xf, Shaded(t.color, shade), t.outline, kLabelOutlineEm, settled,
             t.spriteSheet);
   }

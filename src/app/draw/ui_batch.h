@@ -1,7 +1,8 @@
 // The interface as one stream of quads in drawing order: panels and bars as rounded rects,
 // pictures from the picture atlas, text as glyphs rasterised at their size with optional outline.
 // One vertex format and one shader draw them all, so a frame's interface is a single draw call.
-// Floating numbers go first into the same stream as an overlay in window pixels.
+// Floating numbers go first into the same stream, in window pixels, so that everything of the
+// interface covers them; one that would show under a panel or a button is left out.
 #pragma once
 
 #include <cstdint>
@@ -44,12 +45,16 @@ class UiBatcher {
   UiBatcher(GlyphCache& glyphs, PictureAtlas& pictures);
 
   void Begin(Vec2 screen);  // window size in pixels
-  void AddFloatingLabels(const std::vector<FloatingLabel>& labels);
   // Every active canvas root and its widgets, in hierarchy order.
   void AddCanvases(const Scene& scene, const SceneIndex& index);
+  // After the canvases: the numbers clear of every panel and button drawn, put before them.
+  void AddFloatingLabels(const std::vector<FloatingLabel>& labels);
 
   const std::vector<UiVertex>& vertices() const { return vertices_; }
   int quadCount() const { return int(vertices_.size() / 4); }
+  // Where the interface covers the world with opaque colour, as rectangles in clip space
+  // (min x, min y, max x, max y): the world need not be shaded there.
+  const std::vector<Vec4>& occluders() const { return occluders_; }
   // The canvas size in canvas units for this screen (the first canvas root's scaler).
   Vec2 canvasSize() const { return canvas_size_; }
   Vec2 screen() const { return screen_; }
@@ -74,12 +79,16 @@ class UiBatcher {
   void DrawStick(const VirtualJoystick& stick, const Rect& r, const UiTransform& xf);
   void Push(Vec2 min, Vec2 max, Vec4 uv, uint32_t color, uint32_t outline, float radius,
             UiMode mode, Vec2 params);
+  void AddOccluder(Vec2 a, Vec2 b, float radius);
 
   GlyphCache& glyphs_;
   PictureAtlas& pictures_;
   TextLayout layout_;
   std::vector<LaidItem> laid_;
   std::vector<UiVertex> vertices_;
+  std::vector<Vec4> occluders_;
+  std::vector<UiVertex> numbers_;              // the floating numbers, until they go in front
+  std::vector<std::pair<Vec2, Vec2>> covers_;  // panels and buttons drawn, window pixels
   Vec2 screen_{1.f};
   Vec2 canvas_size_{1080.f, 1920.f};
   float canvas_scale_ = 1.f;
