@@ -94,7 +94,7 @@ void AnswerOutcome(HttpResponse& res, Outcome outcome) {
       return SetError(res, 400, "bad_value", "not a value the game's score code can produce");
     case Outcome::ImplausibleScore:
       return SetError(res, 422, "implausible_score",
-                      "the score rose faster than play allows since the last one");
+                      "more lifetime gold than an account of this age can have");
     case Outcome::NoSave:
       return SetError(res, 404, "no_save", "no cloud save of that name");
     case Outcome::Conflict:

@@ -290,9 +290,10 @@ TEST_F(ConsoleTest, LocateGivesAWidgetsPlaceOnTheScreen) {
 // Laid out for a landscape window, the same button sits in the 3413-unit-wide canvas's middle:
 // its fractions follow the window's shape.
 TEST_F(ConsoleTest, ScreenLaysTheInterfaceOutForAWindowOfThatShape) {
-  test_support::RunResult r = test_support::Run(
-      *session, "screen 1280 720\nrun 0.05\nlocate UI/Login/Enter/Start\nscreen 1080 1920\n"
-                "run 0.05\nlocate UI/Login/Enter/Start\n");
+  test_support::RunResult r =
+      test_support::Run(*session,
+                        "screen 1280 720\nrun 0.05\nlocate UI/Login/Enter/Start\nscreen 1080 1920\n"
+                        "run 0.05\nlocate UI/Login/Enter/Start\n");
   EXPECT_EQ(r.failures, 0) << r.err;
   EXPECT_EQ(r.out, "0.4180 0.6131 0.1641 0.1042\n0.2407 0.6131 0.5185 0.1042\n");
 }
