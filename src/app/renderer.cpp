@@ -124,6 +124,9 @@ layout(location = 3) in vec4 a_outline;
 layout(location = 4) in vec2 a_local;
 layout(location = 5) in vec4 a_shape;
 layout(location = 6) in vec2 a_params;
+// Each quad at its own depth, later ones nearer, so that an opaque panel's occluder turns away
+// the pixels of the quads before it.
+uniform float u_quads;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_outline;
@@ -137,7 +140,8 @@ void main() {
   v_local = a_local;
   v_shape = a_shape;
   v_params = a_params;
-  gl_Position = vec4(a_position, 0.0, 1.0);
+  float quad = float(gl_VertexID / 4);
+  gl_Position = vec4(a_position, 1.0 - 2.0 * (quad + 1.0) / (u_quads + 1.0), 1.0);
 }
 )";
 
@@ -188,10 +192,11 @@ void main() {
 }
 )";
 
-// Depth only: the interface's opaque panels, at the near plane.
+// Depth only: the interface's opaque panels, at the depth of their place in the interface's
+// stream (or the near plane, for the world).
 const char* kOccluderVs = R"(#version 300 es
-layout(location = 0) in vec2 a_position;
-void main() { gl_Position = vec4(a_position, -1.0, 1.0); }
+layout(location = 0) in vec3 a_position;
+void main() { gl_Position = vec4(a_position, 1.0); }
 )";
 
 const char* kOccluderFs = R"(#version 300 es
@@ -362,7 +367,7 @@ bool Renderer::Init(std::string& error) {
   glBindVertexArray(occluder_vao_);
   glGenBuffers(1, &occluder_buffer_);
   glBindBuffer(GL_ARRAY_BUFFER, occluder_buffer_);
-  Attrib(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), 0);
+  Attrib(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad_indices_);
 
   glGenVertexArrays(1, &ui_vao_);
@@ -538,23 +543,27 @@ void Renderer::Draw(FrameBuilder& frame, const TextureRegistry& textures, int wi
   DrawUi(frame);
 }
 
-void Renderer::DrawOccluders(const std::vector<Vec4>& rects) {
-  if (rects.empty()) return;
+void Renderer::DrawOccluders(const std::vector<UiBatcher::Occluder>& occluders, int quads) {
+  if (occluders.empty()) return;
   occluder_corners_.clear();
-  for (const Vec4& r : rects) {
+  for (const UiBatcher::Occluder& o : occluders) {
+    // Half a step nearer than the quads before the panel, half a step farther than its own.
+    float z = quads > 0 ? 1.f - 2.f * (float(o.quad) + 0.5f) / (float(quads) + 1.f) : -1.f;
+    const Vec4& r = o.rect;
     for (Vec2 c : {Vec2(r.x, r.y), Vec2(r.z, r.y), Vec2(r.z, r.w), Vec2(r.x, r.w)})
-      occluder_corners_.push_back(c);
+      occluder_corners_.push_back(Vec3(c, z));
   }
-  EnsureQuadIndices(rects.size());
+  EnsureQuadIndices(occluders.size());
   glUseProgram(occluder_.id);
   glBindVertexArray(occluder_vao_);
   glBindBuffer(GL_ARRAY_BUFFER, occluder_buffer_);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(occluder_corners_.size() * sizeof(Vec2)),
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(occluder_corners_.size() * sizeof(Vec3)),
                occluder_corners_.data(), GL_STREAM_DRAW);
   glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_ALWAYS);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glDrawElements(GL_TRIANGLES, GLsizei(rects.size() * 6), GL_UNSIGNED_INT, nullptr);
+  glDrawElements(GL_TRIANGLES, GLsizei(occluders.size() * 6), GL_UNSIGNED_INT, nullptr);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBindVertexArray(0);
   draw_calls_++;
@@ -649,9 +658,16 @@ void Renderer::DrawUi(FrameBuilder& frame) {
   const std::vector<UiVertex>& v = frame.ui().vertices();
   if (v.empty()) return;
   EnsureQuadIndices(v.size() / 4);
+  int quads = int(v.size() / 4);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  DrawOccluders(frame.ui().occluders(), quads);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(ui_.id);
+  glUniform1f(ui_.Uniform("u_quads"), float(quads));
   glUniform1i(ui_.Uniform("u_pictures"), 0);
   glUniform1i(ui_.Uniform("u_glyphs"), 1);
   glActiveTexture(GL_TEXTURE0);
@@ -666,6 +682,8 @@ void Renderer::DrawUi(FrameBuilder& frame) {
   draw_calls_++;
   glBindVertexArray(0);
   glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
 }
 
 bool Renderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) {

@@ -55,9 +55,10 @@ class Renderer {
   // Where the world is drawn this frame: 0 for the window, or one of the targets, sized.
   GLuint WorldTarget(int width, int height, int& w, int& h);
   void PresentWorld(int width, int height);
-  // Marks where the interface's opaque panels will cover the world as nearer than anything in
-  // it, so that the world's pixels there fail the depth test before they are shaded.
-  void DrawOccluders(const std::vector<Vec4>& rects);
+  // Marks where the interface's opaque panels will cover what lies under them, so that those
+  // pixels fail the depth test before they are shaded: for the world, nearer than anything in
+  // it; for the interface (with `quads`, its quad count), at each panel's place in the stream.
+  void DrawOccluders(const std::vector<UiBatcher::Occluder>& occluders, int quads = 0);
   void DrawWorld(FrameBuilder& frame, const TextureRegistry& textures);
   void DrawBatches(FrameBuilder& frame, const TextureRegistry& textures, bool transparent);
   void DrawFx(const WorldBatcher& world);
@@ -72,7 +73,7 @@ class Renderer {
   size_t instance_capacity_ = 0;
   GLuint fx_vao_ = 0, fx_buffer_ = 0, ui_vao_ = 0, ui_buffer_ = 0, quad_indices_ = 0;
   GLuint occluder_vao_ = 0, occluder_buffer_ = 0;
-  std::vector<Vec2> occluder_corners_;
+  std::vector<Vec3> occluder_corners_;
   size_t quad_index_capacity_ = 0;
   GLuint glyph_texture_ = 0, picture_texture_ = 0, white_texture_ = 0;
   std::vector<GLuint> world_textures_;  // by TextureId; 0 = not made yet

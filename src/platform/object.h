@@ -154,6 +154,7 @@ class Component {
   const ComponentHooks* hooks_ = &kNoHooks;
   int live_routines_ = 0;
   uint32_t last_routine_slot_ = UINT32_MAX;
+  uint32_t start_seq_ = 0;  // creation order among the components with a start hook
   bool started_ = false;
 };
 
@@ -206,8 +207,8 @@ class alignas(64) GameObject {
   // Activation visits the components only when one of them has something to do: an enable or
   // disable hook, or routines to end. Most pooled objects (ores, their columns) have neither.
   uint16_t enable_hooks_ = 0;
-  // Components with a Start still to run: the scene looks for them only after an object that
-  // has some became active.
+  // Components with a Start still to run: the scene looks at them only after their object
+  // became active.
   uint16_t pending_starts_ = 0;
   int live_routines_ = 0;
   Collider* collider_ = nullptr;

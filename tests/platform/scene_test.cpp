@@ -69,6 +69,36 @@ TEST_F(SceneTest, StartWaitsUntilFirstActiveFrame) {
   EXPECT_EQ(log, (std::vector<std::string>{"a.disable", "a.enable", "a.update", "a.late"}));
 }
 
+// Starts run in the order the components were made, whatever order their objects were
+// activated in; one activated and deactivated again before the frame waits for its next
+// activation.
+TEST_F(SceneTest, StartsRunInTheOrderOfCreation) {
+  GameObject& w = scene.CreateObject("w");
+  w.AddComponent<Probe>("w");
+  GameObject& y = scene.CreateObject("y");
+  y.AddComponent<Probe>("y");
+  GameObject& parent = scene.CreateObject("parent");
+  GameObject& z = scene.CreateObject("z", &parent);
+  z.AddComponent<Probe>("z");
+  for (GameObject* o : {&w, &y, &parent}) o->SetActive(false);
+  scene.FinishBuild();
+  scene.Frame(0.f);
+  log.clear();
+  parent.SetActive(true);
+  y.SetActive(true);
+  w.SetActive(true);
+  w.SetActive(false);
+  scene.Frame(0.f);
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"z.enable", "y.enable", "w.enable", "w.disable", "y.start",
+                                      "z.start", "y.update", "z.update", "y.late", "z.late"}));
+  log.clear();
+  w.SetActive(true);
+  scene.Frame(0.f);
+  EXPECT_EQ(log, (std::vector<std::string>{"w.enable", "w.start", "w.update", "y.update",
+                                           "z.update", "w.late", "y.late", "z.late"}));
+}
+
 // A Start that activates objects: one made after it starts in the same pass, one made before it
 // (under a parent) in a second pass, both before the frame's updates.
 struct Activator : Probe {

@@ -158,6 +158,14 @@ function desktopFirstFrame() {
   return m ? Number(m[1]) : null;
 }
 
+function commit() {
+  try {
+    return execFileSync('git', ['rev-parse', '--short', 'HEAD'], { encoding: 'utf8' }).trim();
+  } catch {
+    return 'an unknown commit';
+  }
+}
+
 function renderers() {
   let mesa = 'llvmpipe';
   try {
@@ -194,7 +202,7 @@ try {
     frameRows.push(`| ${px} desktop (${mesa}) | ${ms(dt)} | | |`);
   }
   const text = [
-    `Measured on ${os.cpus().length} cores (${os.cpus()[0]?.model ?? 'unknown CPU'}), ${new Date().toISOString().slice(0, 10)}.`,
+    `Measured at ${commit()} on ${os.cpus().length} cores (${os.cpus()[0]?.model ?? 'unknown CPU'}), ${new Date().toISOString().slice(0, 10)}, load average ${os.loadavg()[0].toFixed(0)} at the end.`,
     '',
     '### Download',
     '',
