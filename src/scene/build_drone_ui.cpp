@@ -423,7 +423,7 @@ void BuildPicker(Builder& b, GameObject& frame) {
 }
 
 void BuildDronePopup(Builder& b) {
-  GameObject& frame = *b.popup_frames[0][popup::Drones];
+  GameObject& frame = *b.popup_frames[size_t(GameMode::Mine)][popup::Drones];
   GameObject& slots = Fill(b.s, frame, "Slots");
   for (int k = 0; k < Drone_manager::kSlots; k++) BuildSlot(b, slots, k);
   Drone_manager* mp = b.g.drone_m;
@@ -547,7 +547,7 @@ void BuildResultPanel(Builder& b, GameObject& frame) {
 
 void BuildShopPopup(Builder& b) {
   Shop_manager& shop = *b.g.shop_m;
-  GameObject& frame = *b.popup_frames[0][popup::Shop];
+  GameObject& frame = *b.popup_frames[size_t(GameMode::Mine)][popup::Shop];
   auto& menu = frame.AddComponent<Menu>();
   GameObject& tabs =
       Node(b.s, frame, "Tabs",

@@ -211,7 +211,7 @@ Rank_Bar& RankRow(Builder& b, GameObject& parent, const std::string& name, const
 }
 
 void BuildRankingPopup(Builder& b, Login& login) {
-  GameObject& frame = *b.popup_frames[0][popup::Ranking];
+  GameObject& frame = *b.popup_frames[size_t(GameMode::Mine)][popup::Ranking];
   GameObject& list = Node(b.s, frame, "List",
                           Box{Vec2(0.5f, 1.f), Vec2(0.f, -150.f),
                               Vec2(920.f, kRowPitch * kRowsPerPage), Vec2(0.5f, 1.f)});
@@ -277,7 +277,7 @@ void BuildHud(Builder& b, Login& login) {
 }
 
 void BuildSettingsPopup(Builder& b, Login& login, GameObject& transfer_panel) {
-  GameObject& frame = *b.popup_frames[0][popup::Settings];
+  GameObject& frame = *b.popup_frames[size_t(GameMode::Mine)][popup::Settings];
   auto& who = frame.AddComponent<Nickname_View>();
   who.prefix = "계정: ";
   who.txt =
