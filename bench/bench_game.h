@@ -15,8 +15,13 @@
 #include "drones/drone_manager.h"
 #include "frame_percent.h"
 #include "headless/session.h"
+#include "persistence/save_system.h"
+#include "platform/storage.h"
+#include "progression/inforce_manager.h"
+#include "progression/upgrade_manager.h"
 #include "progression/weapon_manager.h"
 #include "temp_dir.h"
+#include "world/mine_manager.h"
 
 namespace bench_game {
 
@@ -29,6 +34,50 @@ inline std::unique_ptr<Session> Start(const test_support::TempDir& dir, benchmar
   std::unique_ptr<Session> s =
       Session::Create(SessionOptions{.data_dir = dir.path(), .seed = 11}, error);
   if (!s) state.SkipWithError(error.c_str());
+  return s;
+}
+
+// The late game, as a save: a new game's record with gold past the range of a double, every
+// upgrade, weapon and reinforcement at its maximum, the best weapon equipped and five top drones
+// (grade 4, star 3: two lasers, two cannons, one normal) in the unlocked slots. Written into
+// `dir`, where Start then finds it; false, with the benchmark skipped, when it cannot be.
+inline bool WriteLateGameSave(const test_support::TempDir& dir, benchmark::State& state) {
+  std::unique_ptr<Session> s = Start(dir, state);
+  if (!s) return false;
+  const Script_manager& game = s->game().registry;
+  SaveData r = SaveData::Capture(game);
+  r.Gold = BigNumber::FromParts(123456789, 400);
+  r.Accum_Gold = BigNumber::FromParts(1, 401);
+  r.ALL_Accum_Gold = BigNumber::FromParts(1, 402);
+  r.Ruby = BigNumber::FromParts(1, 350);
+  r.Dia = 2000000000;
+  r.Weapon_Lv.assign(game.weapon_m->weapons.size(), Weapon_manager::kMaxLevel);
+  r.Selected_num = int(game.weapon_m->weapons.size()) - 1;
+  r.Upgrade_Lv.clear();
+  for (const Upgrade_inform& u : game.upgrade_m->Upgrade_list) r.Upgrade_Lv.push_back(u.Max_lv);
+  r.Inforce_lv.clear();
+  for (const Inforce_inform& i : game.inforce_m->inforce_list) r.Inforce_lv.push_back(i.MaxLv);
+  r.DroneSelected_Item.clear();
+  for (Drone_type t : {Drone_type::Laser, Drone_type::Laser, Drone_type::Cannon, Drone_type::Cannon,
+                       Drone_type::Normal})
+    r.DroneSelected_Item.push_back({t, 4, 3});
+  r.DroneSlot_Unlock.assign(Drone_manager::kSlots, true);
+  s.reset();  // lets go of the directory
+  std::string error;
+  if (!storage::WriteFileAtomic(dir.save_file(), r.ToText(), &error)) {
+    state.SkipWithError(error.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The late game started from WriteLateGameSave's record and the last mine entered.
+inline std::unique_ptr<Session> StartLateGame(const test_support::TempDir& dir,
+                                              benchmark::State& state) {
+  if (!WriteLateGameSave(dir, state)) return nullptr;
+  std::unique_ptr<Session> s = Start(dir, state);
+  Mine_manager* mine = s ? s->game().registry.mine_m : nullptr;
+  if (mine) mine->Game_Enter(int(mine->Mine_name.size()) - 1);
   return s;
 }
 

@@ -3,7 +3,9 @@
 // All 25 chunks of the neighbourhood are in the instance lists (nothing is culled), so this is
 // the full load. BM_FirstFrameArt is the art the client makes before its first frame (fonts,
 // glyphs, pictures, world textures), made from scratch (/0) and read from the art cache file
-// (/1); compare the two in one run. Counters:
+// (/1); compare the two in one run. BM_FirstStartArt is the same for the window's real first frame,
+// the start screen at 540 x 960: made from scratch (/0), read from the data directory's cache
+// (/1), read from the art made at build time (/2, prebuilt_art.h). Counters:
 //   frame_pct  time per frame in percent of one 60 Hz frame (16.7 ms); the budget for this work
 //              is 2 ms, 12 percent
 //   calls      draw calls the renderer issues for the frame
@@ -19,6 +21,7 @@
 
 #include "alloc_counter.h"
 #include "app/draw/frame.h"
+#include "app/draw/prebuilt_art.h"
 #include "frame_percent.h"
 #include "headless/session.h"
 #include "temp_dir.h"
@@ -121,5 +124,45 @@ void BM_FirstFrameArt(benchmark::State& state) {
   state.counters["cache_bytes"] = double(std::filesystem::file_size(file));
 }
 BENCHMARK(BM_FirstFrameArt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_FirstStartArt(benchmark::State& state) {
+  test_support::TempDir data, dir;
+  std::string error;
+  std::unique_ptr<Session> s = Session::Create(
+      SessionOptions{.data_dir = data.path(), .seed = 11, .start_screen = true}, error);
+  std::filesystem::path cache = dir.path() / "art.bin", prebuilt = dir.path() / "prebuilt.bin";
+  const uint64_t key = PrebuiltArtKey(VS_FONT_DIR);
+  FrameBuilder once, made;
+  if (!s || !once.LoadFonts(VS_FONT_DIR, error) || !made.LoadFonts(VS_FONT_DIR, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  once.Build(s->scene(), kPrebuiltScreen);
+  {
+    // The prebuilt art from a game of its own, as the build makes it.
+    test_support::TempDir other;
+    std::unique_ptr<Session> tool = Session::Create(
+        SessionOptions{.data_dir = other.path(), .seed = 1, .start_screen = true}, error);
+    if (!tool || !MakePrebuiltArt(tool->game(), made, error) ||
+        !made.artCache().Save(prebuilt, key, &error) || !once.artCache().Save(cache, key, &error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+  }
+  WorkTimer timer;
+  for (auto _ : state) {
+    timer.Start();
+    FrameBuilder frame;
+    if (state.range(0) == 1) frame.artCache().Load(cache, key);
+    if (state.range(0) == 2) frame.prebuiltArt().Load(prebuilt, key);
+    frame.LoadFonts(VS_FONT_DIR, error);
+    frame.Build(s->scene(), kPrebuiltScreen);
+    benchmark::DoNotOptimize(frame.pictures().bitmap().rgba.data());
+    timer.Stop();
+    state.counters["painted"] = double(frame.artCache().changed());
+  }
+  state.counters["frame_pct"] = timer.FramePercent(state);
+}
+BENCHMARK(BM_FirstStartArt)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

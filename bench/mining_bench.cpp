@@ -7,6 +7,7 @@
 //              kept out of the step)
 //   speedup    game seconds played per wall-clock second
 //   ores_per_s ores destroyed per game second
+//   shots_per_s  the player's shots per game second
 //   drone_shots  drone bullets launched and beams fired per step
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -162,24 +163,20 @@ int OresDestroyed(const GameScene& g) {
   return n;
 }
 
-// Headless play as a bot plays it: 60 frames a game second, a strong player walking north with
-// both sticks held, shooting its way through the field, the neighbourhood following it. The
-// autosave is taken every five game seconds as the game does, but by this loop, so that its
-// capture stays out of the allocation count; frames in which the save file is written (at most
-// once a wall-clock second) are left out of it too.
-void BM_HeadlessPlay(benchmark::State& state) {
-  TempDir dir;
-  std::unique_ptr<Session> s = StartGame(dir, state);
-  if (!s) return;
-  GameScene& g = s->game();
+// Headless play as a bot plays it: 60 frames a game second, the player walking north with both
+// sticks held, shooting its way through the field, the neighbourhood following it. The autosave
+// is taken every five game seconds as the game does, but by this loop, so that its capture stays
+// out of the allocation count; frames in which the save file is written (at most once a
+// wall-clock second) are left out of it too.
+void Play(benchmark::State& state, GameScene& g) {
   g.registry.gamemanager->CancelAllRoutines();  // the autosave chain, taken over below
-  MakeStrong(g);
   g.registry.player->Left_Joystick->SetValue({0.f, 1.f});
   g.registry.player->Right_Joystick->SetValue({0.f, 1.f});
   constexpr int kFramesPerSave = 5 * 60;
   const float frame = 1.f / 60.f;
   for (int i = 0; i < 10 * 60; i++) g.Step(frame);  // out of the clearing, into the field
   const int ores_before = OresDestroyed(g);
+  const int64_t shots_before = g.registry.player->shotsFired();
   int64_t allocs = 0, frames = 0;
   WorkTimer timer;
   for (auto _ : state) {
@@ -197,9 +194,29 @@ void BM_HeadlessPlay(benchmark::State& state) {
   state.counters["frame_pct"] = timer.FramePercent(state);
   state.counters["speedup"] = game_seconds / timer.seconds();
   state.counters["ores_per_s"] = double(OresDestroyed(g) - ores_before) / game_seconds;
+  state.counters["shots_per_s"] =
+      double(g.registry.player->shotsFired() - shots_before) / game_seconds;
   state.counters["allocs"] = double(allocs) / double(frames);
 }
+
+// A new game made strong enough to break mine 0's ores at one hit.
+void BM_HeadlessPlay(benchmark::State& state) {
+  TempDir dir;
+  std::unique_ptr<Session> s = StartGame(dir, state);
+  if (!s) return;
+  MakeStrong(s->game());
+  Play(state, s->game());
+}
 BENCHMARK(BM_HeadlessPlay)->Unit(benchmark::kMicrosecond);
+
+// The late game (bench_game::WriteLateGameSave) in the last mine: the fastest gun and five top
+// drones at full fire, every ore broken at one hit.
+void BM_LateGamePlay(benchmark::State& state) {
+  TempDir dir;
+  std::unique_ptr<Session> s = bench_game::StartLateGame(dir, state);
+  if (s) Play(state, s->game());
+}
+BENCHMARK(BM_LateGamePlay)->Unit(benchmark::kMicrosecond);
 
 // Recentring the neighbourhood by one chunk while walking east: five chunks back to the pool,
 // five refilled (2000 ores) at places not visited before, and the physics re-sync of their

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "access_log.h"
 #include "http_server.h"
@@ -30,6 +33,36 @@ int DefaultIoThreads() {
 std::chrono::milliseconds Millis(double seconds) {
   return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
 }
+
+// Every second, the ranks follow what veinstrike-admin changed in the store.
+class BoardFollower {
+ public:
+  explicit BoardFollower(Stats& stats) : thread_([this, &stats] { Run(stats); }) {}
+  ~BoardFollower() { Stop(); }
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    woken_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void Run(Stats& stats) {
+    std::unique_lock lock(mutex_);
+    while (!woken_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+      lock.unlock();
+      stats.Follow();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "veinstrike-server: %s\n", message.c_str());
@@ -119,10 +152,12 @@ int main(int argc, char** argv) {
       std::printf("metrics on %s:%d\n", options.metrics_host.c_str(), server->metrics_port());
     std::fflush(stdout);
 
+    BoardFollower follower(stats);
     for (int signal_number = 0; sigwait(&signals, &signal_number) == 0;) {
       if (signal_number != SIGHUP) break;
       if (!log.Reopen(error)) std::fprintf(stderr, "veinstrike-server: %s\n", error.c_str());
     }
+    follower.Stop();
     // Answers what was read whole; the handlers have all returned before the store closes.
     server->Stop();
   }  // the store closes here (SQLite folds its WAL back into the database file)

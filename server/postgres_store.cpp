@@ -31,7 +31,7 @@ constexpr Statement kStatements[] = {
      "INSERT INTO accounts (player_id, secret_hash, display_name, created_at) "
      "VALUES ($1, $2, $3, $4)"},
     {"find_account",
-     "SELECT secret_hash, display_name, created_at, token_generation FROM accounts "
+     "SELECT secret_hash, display_name, created_at, token_generation, banned FROM accounts "
      "WHERE player_id = $1"},
     {"put_transfer_code",
      "INSERT INTO transfer_codes (player_id, code_hash, expires_at) VALUES ($1, $2, $3) "
@@ -63,7 +63,34 @@ constexpr Statement kStatements[] = {
      "ORDER BY name COLLATE \"C\""},
     {"all_stats",
      "SELECT s.player_id, a.display_name, s.value, s.reached_at, s.seq FROM stats s "
-     "JOIN accounts a ON a.player_id = s.player_id WHERE s.name = $1"},
+     "JOIN accounts a ON a.player_id = s.player_id WHERE s.name = $1 AND a.banned = 0"},
+    // Each operator's change and its board change in one statement, so in one transaction.
+    {"set_banned",
+     "WITH changed AS (UPDATE accounts SET banned = $2 WHERE player_id = $1 RETURNING player_id) "
+     "INSERT INTO board_changes (seq, player_id, changed_at) "
+     "SELECT (SELECT COALESCE(MAX(seq), 0) + 1 FROM board_changes), player_id, $3::bigint "
+     "FROM changed "
+     "RETURNING seq"},
+    {"remove_stat",
+     "WITH changed AS (DELETE FROM stats WHERE player_id = $1 AND name = $2 RETURNING player_id) "
+     "INSERT INTO board_changes (seq, player_id, changed_at) "
+     "SELECT (SELECT COALESCE(MAX(seq), 0) + 1 FROM board_changes), player_id, $3::bigint "
+     "FROM changed "
+     "RETURNING seq"},
+    {"set_stat",
+     "WITH changed AS (INSERT INTO stats (player_id, name, value, reached_at, seq) "
+     "SELECT $1::text, $2::text, $3::bigint, $4::bigint, "
+     "(SELECT COALESCE(MAX(seq), 0) + 1 FROM stats) "
+     "WHERE EXISTS (SELECT 1 FROM accounts WHERE player_id = $1::text) "
+     "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, "
+     "reached_at = excluded.reached_at, seq = excluded.seq RETURNING player_id) "
+     "INSERT INTO board_changes (seq, player_id, changed_at) "
+     "SELECT (SELECT COALESCE(MAX(seq), 0) + 1 FROM board_changes), player_id, $4::bigint / "
+     "1000000 "
+     "FROM changed RETURNING seq"},
+    {"board_changes", "SELECT seq, player_id FROM board_changes WHERE seq > $1 ORDER BY seq"},
+    {"save_names",
+     "SELECT name FROM saves WHERE player_id = $1 GROUP BY name ORDER BY name COLLATE \"C\""},
     {"get_save",
      "SELECT version, data FROM saves WHERE player_id = $1 AND name = $2 "
      "ORDER BY version DESC LIMIT 1"},
@@ -337,6 +364,7 @@ StoreStatus PostgresStore::FindAccount(const std::string& player_id, AccountRow&
     out.display_name = r[0][1].as<std::string>();
     out.created_at = r[0][2].as<int64_t>();
     out.token_generation = r[0][3].as<int64_t>();
+    out.banned = r[0][4].as<int64_t>() != 0;
     return StoreStatus::Ok;
   });
 }
@@ -407,6 +435,61 @@ StoreStatus PostgresStore::AllStats(const std::string& name, std::vector<StatRow
     for (const pqxx::row& row : r)
       out.push_back(StatRow{row[0].as<std::string>(), row[1].as<std::string>(), name,
                             row[2].as<int64_t>(), row[3].as<int64_t>(), row[4].as<int64_t>()});
+    return StoreStatus::Ok;
+  });
+}
+
+// An operator's change: its statement answers the board change's number, or nothing when it
+// changed no row.
+template <class... Args>
+StoreStatus PostgresStore::Operator(const char* statement, Args&&... args) {
+  return Run(
+      [&](pqxx::connection& db) {
+        pqxx::nontransaction t(db);
+        return t.exec_prepared(statement, std::forward<Args>(args)...).empty()
+                   ? StoreStatus::NotFound
+                   : StoreStatus::Ok;
+      },
+      /*repeatable=*/false);  // a second board change for one change is harmless, but the
+                              // answer would say NotFound for a change that was made
+}
+
+StoreStatus PostgresStore::SetBanned(const std::string& player_id, bool banned,
+                                     int64_t changed_at) {
+  return Operator("set_banned", player_id, int64_t{banned}, changed_at);
+}
+
+StoreStatus PostgresStore::RemoveStat(const std::string& player_id, const std::string& name,
+                                      int64_t changed_at) {
+  return Operator("remove_stat", player_id, name, changed_at);
+}
+
+StoreStatus PostgresStore::SetStat(const std::string& player_id, const std::string& name,
+                                   int64_t value, int64_t reached_at) {
+  return Operator("set_stat", player_id, name, value, reached_at);
+}
+
+StoreStatus PostgresStore::BoardChanges(int64_t after, std::vector<std::string>& players,
+                                        int64_t& last) {
+  return Run([&](pqxx::connection& db) {
+    pqxx::nontransaction t(db);
+    pqxx::result r = t.exec_prepared("board_changes", after);
+    players.clear();
+    last = after;
+    for (const pqxx::row& row : r) {
+      last = row[0].as<int64_t>();
+      players.push_back(row[1].as<std::string>());
+    }
+    return StoreStatus::Ok;
+  });
+}
+
+StoreStatus PostgresStore::SaveNames(const std::string& player_id, std::vector<std::string>& out) {
+  return Run([&](pqxx::connection& db) {
+    pqxx::nontransaction t(db);
+    pqxx::result r = t.exec_prepared("save_names", player_id);
+    out.clear();
+    for (const pqxx::row& row : r) out.push_back(row[0].as<std::string>());
     return StoreStatus::Ok;
   });
 }

@@ -24,6 +24,15 @@ void RankIndex::SetLocked(const std::string& player_id, const std::string& displ
   players_[player_id] = Player{key, display_name};
 }
 
+bool RankIndex::Remove(const std::string& player_id) {
+  std::unique_lock lock(mutex_);
+  auto found = players_.find(player_id);
+  if (found == players_.end()) return true;
+  tree_.erase(found->second.key);
+  players_.erase(found);
+  return true;
+}
+
 bool RankIndex::Load(const std::vector<StatRow>& rows) {
   std::unique_lock lock(mutex_);
   for (const StatRow& row : rows)

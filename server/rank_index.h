@@ -21,6 +21,7 @@ class RankIndex : public Ranks {
  public:
   bool Set(const std::string& player_id, const std::string& display_name, int64_t value,
            int64_t reached_at, int64_t seq) override;
+  bool Remove(const std::string& player_id) override;
   bool Page(int64_t start, int64_t count, std::vector<RankEntry>& out) override;
   bool Position(const std::string& player_id, std::optional<int64_t>& out) override;
   bool Around(const std::string& player_id, int64_t count, std::vector<RankEntry>& out) override;

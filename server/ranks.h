@@ -29,6 +29,8 @@ class Ranks {
   // order equal values (earlier first).
   virtual bool Set(const std::string& player_id, const std::string& display_name, int64_t value,
                    int64_t reached_at, int64_t seq) = 0;
+  // Takes the player off the board (an operator's change); nothing when it is not on it.
+  virtual bool Remove(const std::string& player_id) = 0;
   virtual bool Page(int64_t start, int64_t count, std::vector<RankEntry>& out) = 0;
   // `out` is empty while the player has no score.
   virtual bool Position(const std::string& player_id, std::optional<int64_t>& out) = 0;

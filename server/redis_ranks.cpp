@@ -38,6 +38,15 @@ end
 return done
 )");
 
+// KEYS: order, member, name; ARGV: the player.
+RedisScript remove_script(R"(
+local old = redis.call('HGET', KEYS[2], ARGV[1])
+if old then redis.call('ZREM', KEYS[1], old) end
+redis.call('HDEL', KEYS[2], ARGV[1])
+redis.call('HDEL', KEYS[3], ARGV[1])
+return 1
+)");
+
 // KEYS: order, member, name, ready. Pages answer {first position, then player, score, name for
 // each entry}. Without the ready mark the set may be missing rows (Redis restarted empty, or
 // updates were lost), so reads refuse rather than answer a wrong place.
@@ -145,6 +154,12 @@ bool RedisRanks::Set(const std::string& player_id, const std::string& display_na
   }
   pending_.push_back(Pending{player_id, display_name, value, reached_at, seq});
   return false;
+}
+
+bool RedisRanks::Remove(const std::string& player_id) {
+  // A best still waiting to reach Redis would put the player back after the removal.
+  if (!ReplayPending()) return false;
+  return !IsError(pool_.Run(remove_script, {zset_, members_, names_}, {player_id}));
 }
 
 bool RedisRanks::ReadEntries(const RedisReply& reply, std::vector<RankEntry>& out) const {

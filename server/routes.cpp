@@ -94,7 +94,7 @@ void AnswerOutcome(HttpResponse& res, Outcome outcome) {
       return SetError(res, 400, "bad_value", "not a value the game's score code can produce");
     case Outcome::ImplausibleScore:
       return SetError(res, 422, "implausible_score",
-                      "the score rose faster than play allows since the last one");
+                      "more lifetime gold than an account of this age can have");
     case Outcome::NoSave:
       return SetError(res, 404, "no_save", "no cloud save of that name");
     case Outcome::Conflict:
@@ -103,6 +103,8 @@ void AnswerOutcome(HttpResponse& res, Outcome outcome) {
       return SetError(res, 404, "unknown_code", "no such transfer code, or it was used");
     case Outcome::CodeExpired:
       return SetError(res, 410, "code_expired", "the transfer code has expired");
+    case Outcome::Banned:
+      return SetError(res, 403, "banned", "this account is banned");
     case Outcome::Unavailable:
       return SetError(res, 503, "unavailable", "the server cannot do its work now");
     case Outcome::Ok:

@@ -124,6 +124,7 @@ Outcome Accounts::SignIn(const std::string& player_id, const std::string& secret
   if (account.secret_hash.size() != hash.size() ||
       sodium_memcmp(account.secret_hash.data(), hash.data(), hash.size()) != 0)
     return Outcome::BadCredentials;
+  if (account.banned) return Outcome::Banned;
   token = signer_.Sign(player_id, UnixSeconds() + ttl_, account.token_generation);
   return Outcome::Ok;
 }
@@ -138,7 +139,7 @@ Outcome Accounts::Authenticate(const std::string& token, std::string& player_id)
   if (status != StoreStatus::Ok) return Outcome::Failed;
   switch (signer_.Verify(token, UnixSeconds(), account.token_generation, player_id)) {
     case TokenCheck::Ok:
-      return Outcome::Ok;
+      return account.banned ? Outcome::Banned : Outcome::Ok;
     case TokenCheck::Expired:
       return Outcome::TokenExpired;
     case TokenCheck::Invalid:
@@ -214,7 +215,41 @@ bool Stats::Load() {
   int64_t max_seq = 0;
   for (const StatRow& row : rows) max_seq = std::max(max_seq, row.seq);
   next_seq_ = max_seq + 1;
-  return CountedRanks(ranks_.Load(rows));
+  if (!CountedRanks(ranks_.Load(rows))) return false;
+  // Ranks kept in Redis may have missed a change made while no server ran: every logged change
+  // is applied again (there are only as many as an operator made).
+  std::lock_guard lock(follow_mutex_);
+  last_change_ = 0;
+  return FollowLocked();
+}
+
+bool Stats::Follow() {
+  std::lock_guard lock(follow_mutex_);
+  return FollowLocked();
+}
+
+bool Stats::FollowLocked() {
+  std::vector<std::string> changed;
+  int64_t last = 0;
+  if (Counted(store_.BoardChanges(last_change_, changed, last)) != StoreStatus::Ok) return false;
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  for (const std::string& player_id : changed) {
+    // The player as the store has it now, whatever the changes were.
+    AccountRow account;
+    std::vector<StatRow> rows;
+    if (Counted(store_.FindAccount(player_id, account)) != StoreStatus::Ok ||
+        Counted(store_.PlayerStats(player_id, rows)) != StoreStatus::Ok ||
+        !CountedRanks(ranks_.Remove(player_id)))
+      return false;
+    if (account.banned) continue;
+    for (const StatRow& row : rows)
+      if (row.name == kGold && !CountedRanks(ranks_.Set(player_id, account.display_name, row.value,
+                                                        row.reached_at, row.seq)))
+        return false;
+  }
+  last_change_ = last;
+  return true;
 }
 
 Outcome Stats::Post(const std::string& player_id, const std::string& name, int64_t value,

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,7 @@ enum class Outcome {
   Conflict,
   UnknownCode,
   CodeExpired,
+  Banned,
   Unavailable,
   Failed
 };
@@ -109,9 +111,12 @@ class Stats {
         std::function<int64_t()> now_micros = UnixMicros)
       : store_(store), ranks_(ranks), ceiling_(ceiling), now_micros_(std::move(now_micros)) {}
 
-  // Hands every stored row to the ranks (which rebuild if they need to) and continues the
-  // sequence after the highest stored one.
+  // Hands every stored row to the ranks (which rebuild if they need to), then every board
+  // change an operator made, and continues the sequence after the highest stored one.
   bool Load();
+  // Brings the ranks up to the board changes an operator made since the last call (a ban, a
+  // removed or reset score); the server calls it every second.
+  bool Follow();
   Outcome Post(const std::string& player_id, const std::string& name, int64_t value, int64_t& best);
   Outcome OfPlayer(const std::string& player_id, std::vector<StatRow>& out);
   // A page of the Gold board from place `start` (0 first), and the player's own entry with the
@@ -121,6 +126,7 @@ class Stats {
                  int64_t& total);
 
  private:
+  bool FollowLocked();
   // Whether the account may hold `value` at its age (or already holds as much).
   Outcome CheckRise(const std::string& player_id, int64_t value);
 
@@ -129,6 +135,8 @@ class Stats {
   const ScoreCeiling* ceiling_;
   std::function<int64_t()> now_micros_;
   std::atomic<int64_t> next_seq_{1};
+  std::mutex follow_mutex_;
+  int64_t last_change_ = 0;  // the last board change the ranks follow
 };
 
 class Saves {

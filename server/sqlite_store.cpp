@@ -178,7 +178,7 @@ bool Migrate(Connection& c, const std::vector<std::string>& migrations, std::str
 
 StoreStatus ReadAccount(Connection& c, const std::string& player_id, AccountRow& out) {
   sqlite3_stmt* s = c.Prepare(
-      "SELECT secret_hash, display_name, created_at, token_generation FROM accounts "
+      "SELECT secret_hash, display_name, created_at, token_generation, banned FROM accounts "
       "WHERE player_id = ?");
   if (s == nullptr) return StoreStatus::Failed;
   Bind(s, 1, player_id);
@@ -190,8 +190,31 @@ StoreStatus ReadAccount(Connection& c, const std::string& player_id, AccountRow&
   out.display_name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
   out.created_at = sqlite3_column_int64(s, 2);
   out.token_generation = sqlite3_column_int64(s, 3);
+  out.banned = sqlite3_column_int64(s, 4) != 0;
   sqlite3_reset(s);
   return StoreStatus::Ok;
+}
+
+// Logs a board change for the player, numbered after the last one.
+StoreStatus LogBoardChange(Connection& c, const std::string& player_id, int64_t changed_at) {
+  sqlite3_stmt* s = c.Prepare(
+      "INSERT INTO board_changes (seq, player_id, changed_at) "
+      "SELECT COALESCE(MAX(seq), 0) + 1, ?, ? FROM board_changes");
+  if (s == nullptr) return StoreStatus::Failed;
+  Bind(s, 1, player_id);
+  Bind(s, 2, changed_at);
+  return sqlite3_step(s) == SQLITE_DONE ? StoreStatus::Ok : StoreStatus::Failed;
+}
+
+// Runs a statement bound to `player_id` (and more by `bind`); NotFound when it changed no row.
+template <class BindRest>
+StoreStatus Change(Connection& c, const char* sql, const std::string& player_id, BindRest bind) {
+  sqlite3_stmt* s = c.Prepare(sql);
+  if (s == nullptr) return StoreStatus::Failed;
+  Bind(s, 1, player_id);
+  bind(s);
+  if (sqlite3_step(s) != SQLITE_DONE) return StoreStatus::Failed;
+  return sqlite3_changes(c.db) > 0 ? StoreStatus::Ok : StoreStatus::NotFound;
 }
 
 }  // namespace
@@ -503,7 +526,7 @@ StoreStatus SqliteStore::AllStats(const std::string& name, std::vector<StatRow>&
   if (!c) return StoreStatus::Failed;
   sqlite3_stmt* s = c->Prepare(
       "SELECT s.player_id, a.display_name, s.value, s.reached_at, s.seq FROM stats s "
-      "JOIN accounts a ON a.player_id = s.player_id WHERE s.name = ?");
+      "JOIN accounts a ON a.player_id = s.player_id WHERE s.name = ? AND a.banned = 0");
   if (s == nullptr) return StoreStatus::Failed;
   Bind(s, 1, name);
   out.clear();
@@ -513,6 +536,75 @@ StoreStatus SqliteStore::AllStats(const std::string& name, std::vector<StatRow>&
                           reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), name,
                           sqlite3_column_int64(s, 2), sqlite3_column_int64(s, 3),
                           sqlite3_column_int64(s, 4)});
+  return rc == SQLITE_DONE ? StoreStatus::Ok : StoreStatus::Failed;
+}
+
+StoreStatus SqliteStore::SetBanned(const std::string& player_id, bool banned, int64_t changed_at) {
+  return RunWrite([&](Connection& c) {
+    StoreStatus status = Change(c, "UPDATE accounts SET banned = ?2 WHERE player_id = ?1",
+                                player_id, [&](sqlite3_stmt* s) { Bind(s, 2, int64_t{banned}); });
+    return status == StoreStatus::Ok ? LogBoardChange(c, player_id, changed_at) : status;
+  });
+}
+
+StoreStatus SqliteStore::RemoveStat(const std::string& player_id, const std::string& name,
+                                    int64_t changed_at) {
+  return RunWrite([&](Connection& c) {
+    StoreStatus status = Change(c, "DELETE FROM stats WHERE player_id = ? AND name = ?", player_id,
+                                [&](sqlite3_stmt* s) { Bind(s, 2, name); });
+    return status == StoreStatus::Ok ? LogBoardChange(c, player_id, changed_at) : status;
+  });
+}
+
+StoreStatus SqliteStore::SetStat(const std::string& player_id, const std::string& name,
+                                 int64_t value, int64_t reached_at) {
+  return RunWrite([&](Connection& c) {
+    AccountRow account;
+    StoreStatus status = ReadAccount(c, player_id, account);
+    if (status != StoreStatus::Ok) return status;
+    status = Change(c,
+                    "INSERT INTO stats (player_id, name, value, reached_at, seq) "
+                    // SQLite reads an upsert after a SELECT only when the SELECT has a WHERE.
+                    "SELECT ?, ?, ?, ?, COALESCE(MAX(seq), 0) + 1 FROM stats WHERE true "
+                    "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, "
+                    "reached_at = excluded.reached_at, seq = excluded.seq",
+                    player_id, [&](sqlite3_stmt* s) {
+                      Bind(s, 2, name);
+                      Bind(s, 3, value);
+                      Bind(s, 4, reached_at);
+                    });
+    return status == StoreStatus::Ok ? LogBoardChange(c, player_id, reached_at / 1000000) : status;
+  });
+}
+
+StoreStatus SqliteStore::BoardChanges(int64_t after, std::vector<std::string>& players,
+                                      int64_t& last) {
+  Lease c(*this);
+  if (!c) return StoreStatus::Failed;
+  sqlite3_stmt* s =
+      c->Prepare("SELECT seq, player_id FROM board_changes WHERE seq > ? ORDER BY seq");
+  if (s == nullptr) return StoreStatus::Failed;
+  Bind(s, 1, after);
+  players.clear();
+  last = after;
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    last = sqlite3_column_int64(s, 0);
+    players.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+  }
+  return rc == SQLITE_DONE ? StoreStatus::Ok : StoreStatus::Failed;
+}
+
+StoreStatus SqliteStore::SaveNames(const std::string& player_id, std::vector<std::string>& out) {
+  Lease c(*this);
+  if (!c) return StoreStatus::Failed;
+  sqlite3_stmt* s = c->Prepare("SELECT DISTINCT name FROM saves WHERE player_id = ? ORDER BY name");
+  if (s == nullptr) return StoreStatus::Failed;
+  Bind(s, 1, player_id);
+  out.clear();
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+    out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
   return rc == SQLITE_DONE ? StoreStatus::Ok : StoreStatus::Failed;
 }
 

@@ -45,6 +45,14 @@ class SqliteStore : public Store {
                        int64_t reached_at, int64_t seq, StatRow& out) override;
   StoreStatus PlayerStats(const std::string& player_id, std::vector<StatRow>& out) override;
   StoreStatus AllStats(const std::string& name, std::vector<StatRow>& out) override;
+  StoreStatus SetBanned(const std::string& player_id, bool banned, int64_t changed_at) override;
+  StoreStatus RemoveStat(const std::string& player_id, const std::string& name,
+                         int64_t changed_at) override;
+  StoreStatus SetStat(const std::string& player_id, const std::string& name, int64_t value,
+                      int64_t reached_at) override;
+  StoreStatus BoardChanges(int64_t after, std::vector<std::string>& players,
+                           int64_t& last) override;
+  StoreStatus SaveNames(const std::string& player_id, std::vector<std::string>& out) override;
   StoreStatus GetSave(const std::string& player_id, const std::string& name, SaveRow& out) override;
   StoreStatus PutSave(const std::string& player_id, const std::string& name, int64_t expected,
                       const std::string& data, int64_t saved_at, int keep,

@@ -18,6 +18,7 @@ struct AccountRow {
   int64_t created_at = 0;  // unix seconds
   // Counts the account's secret changes; a token signed for an earlier one is no longer good.
   int64_t token_generation = 0;
+  bool banned = false;  // can neither sign in nor post, and is off the board
 };
 
 struct StatRow {
@@ -68,8 +69,24 @@ class Store {
   virtual StoreStatus PostBest(const std::string& player_id, const std::string& name, int64_t value,
                                int64_t reached_at, int64_t seq, StatRow& out) = 0;
   virtual StoreStatus PlayerStats(const std::string& player_id, std::vector<StatRow>& out) = 0;
-  // Every row of one statistic with the owner's display name, for the rank index at start.
+  // Every row of one statistic with the owner's display name, for the rank index at start;
+  // banned accounts' rows are left out.
   virtual StoreStatus AllStats(const std::string& name, std::vector<StatRow>& out) = 0;
+
+  // An operator's changes (veinstrike-admin). Each one logs a board change for the player in the
+  // same transaction, so that every server's ranks follow it. NotFound when there is no such
+  // account (or, for RemoveStat, no such row).
+  virtual StoreStatus SetBanned(const std::string& player_id, bool banned, int64_t changed_at) = 0;
+  virtual StoreStatus RemoveStat(const std::string& player_id, const std::string& name,
+                                 int64_t changed_at) = 0;
+  // Sets the value even below the stored one, reached at `reached_at`, after every other seq.
+  virtual StoreStatus SetStat(const std::string& player_id, const std::string& name, int64_t value,
+                              int64_t reached_at) = 0;
+  // The players of the board changes logged after `after`, in order, and the last change's
+  // number in `last` (`after` when there are none).
+  virtual StoreStatus BoardChanges(int64_t after, std::vector<std::string>& players,
+                                   int64_t& last) = 0;
+  virtual StoreStatus SaveNames(const std::string& player_id, std::vector<std::string>& out) = 0;
 
   virtual StoreStatus GetSave(const std::string& player_id, const std::string& name,
                               SaveRow& out) = 0;

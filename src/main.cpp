@@ -4,9 +4,11 @@
 //   veinstrike [--headless] [--script FILE] [--data-dir DIR] [--seed N]
 //              [--server URL] [--start-screen]
 //              [--frames N --screenshot FILE.png] [--width W --height H] [--msaa N]
+//              [--quality auto]
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -40,6 +42,7 @@ struct Args {
   std::string screenshot;
   int width = 540, height = 960;
   int msaa = 4;
+  bool auto_quality = false;  // with --frames: step the quality as a real-time run does
 };
 
 constexpr const char* kUsage =
@@ -49,7 +52,10 @@ constexpr const char* kUsage =
     "                  [--start-screen] (wait on the start screen for `enter`; the window\n"
     "                                    without --script always does)\n"
     "                  [--frames N --screenshot FILE.png] [--width W --height H]\n"
-    "                  [--msaa N]   (samples per pixel, 0 for none; default 4)\n";
+    "                  [--msaa N]   (the world's samples per pixel at the best quality, 0 for\n"
+    "                                none; default 4. The window steps its quality down from\n"
+    "                                there while frames are slow; --frames runs draw at it)\n"
+    "                  [--quality auto]  (--frames runs step their quality as the window does)\n";
 
 template <class T>
 bool Number(const char* text, T& out) {
@@ -88,6 +94,9 @@ std::optional<Args> Parse(int argc, char** argv) {
       if (!Number(v, a.height) || a.height < 64) return std::nullopt;
     } else if (flag == "--msaa" && (v = value())) {
       if (!Number(v, a.msaa) || a.msaa < 0 || a.msaa > 16) return std::nullopt;
+    } else if (flag == "--quality" && (v = value())) {
+      if (std::strcmp(v, "auto") != 0) return std::nullopt;
+      a.auto_quality = true;
     } else {
       return std::nullopt;
     }
@@ -185,6 +194,10 @@ int main(int argc, char** argv) {
   options.frames = args->frames;
   options.screenshot = args->screenshot;
   options.msaa = args->msaa;
+  // VS_PREBUILT_ART names another file of it, or none when empty (the tests draw without it).
+  const char* prebuilt = std::getenv("VS_PREBUILT_ART");
+  options.prebuilt_art = prebuilt ? prebuilt : VS_PREBUILT_ART;
+  options.auto_quality = args->frames <= 0 || args->auto_quality;
   int rc = RunClient(g, options);
   saved = SaveOnExit(*session);
   if (rc != 0) return rc;

@@ -22,6 +22,12 @@ PG_BIN = "/usr/lib/postgresql/15/bin"
 NO_LIMITS = ["--rate-ip", "0", "--rate-register", "0", "--rate-account", "0", "--rate-sign-in", "0"]
 
 
+def ceiling_off(help_text):
+    """The flags that turn the score ceiling off, for a server whose --help is `help_text`: load
+    clients post made-up scores that no account of their age could have."""
+    return ["--score-ceiling", "off"] if "FILE|off" in help_text else []
+
+
 def say(text):
     print(text, flush=True)
 
@@ -69,8 +75,10 @@ class Server:
         self.process = None
 
     def start(self, timeout=120):
+        help_text = subprocess.run([SERVER, "--help"], capture_output=True, text=True).stdout
         command = [SERVER, "--data-dir", self.data_dir, "--port", str(self.port), "--threads",
-                   str(self.threads), "--log", self.log] + NO_LIMITS + self.extra
+                   str(self.threads), "--log", self.log] + NO_LIMITS + ceiling_off(help_text)
+        command += self.extra
         if self.cpus is not None:
             command = ["taskset", "-c", self.cpus] + command
         self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)

@@ -16,6 +16,7 @@
 
 #include "app/draw/frame.h"
 #include "app/draw/frame_stats.h"
+#include "app/draw/prebuilt_art.h"
 #include "app/openal_audio.h"
 #include "app/renderer.h"
 #include "combat/player.h"
@@ -35,6 +36,14 @@ void TraceStart(const char* step, const char* detail = "") {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart)
           .count();
   std::fprintf(stderr, "veinstrike: start: %-12s %7.1f ms %s\n", step, ms, detail);
+}
+
+// With VS_TRACE_QUALITY set, every step of the world's quality.
+void TraceQuality(long frame, const QualityStep::Level& level) {
+  static const bool enabled = std::getenv("VS_TRACE_QUALITY") != nullptr;
+  if (enabled)
+    std::fprintf(stderr, "veinstrike: quality: frame %ld: msaa %d, scale %.2f\n", frame, level.msaa,
+                 double(level.scale));
 }
 
 void ReportGlfwError(int code, const char* text) {
@@ -197,7 +206,9 @@ GLFWwindow* OpenWindow(const ClientOptions& options) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-  glfwWindowHint(GLFW_SAMPLES, options.msaa);
+  // The window itself is never multisampled: the renderer draws the world multisampled into a
+  // target of its own when the quality calls for it, and the interface needs no samples.
+  glfwWindowHint(GLFW_SAMPLES, 0);
   // EGL first, as on the phone and in the browser; the native API where EGL is missing.
   for (int api : {GLFW_EGL_CONTEXT_API, GLFW_NATIVE_CONTEXT_API}) {
     glfwWindowHint(GLFW_CONTEXT_CREATION_API, api);
@@ -213,7 +224,7 @@ GLFWwindow* OpenWindow(const ClientOptions& options) {
 
 struct Client::State {
   State(GameScene& g, const ClientOptions& o, GLFWwindow* w)
-      : game(g), scene(g.scene), options(o), window(w), input(w, g) {}
+      : game(g), scene(g.scene), options(o), window(w), input(w, g), quality(o.msaa) {}
   GameScene& game;
   Scene& scene;
   ClientOptions options;
@@ -221,10 +232,11 @@ struct Client::State {
   Renderer renderer;
   FrameBuilder frame;
   ArtCacheFile art;
-  bool art_loaded = false;
+  bool prebuilt_loaded = false, art_loaded = false;
   DesktopInput input;
   FrameStats stats;
   FrameTimings timings;
+  QualityStep quality;
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
   long n = 0;
   int rc = 0;
@@ -245,10 +257,12 @@ std::unique_ptr<Client> Client::Open(GameScene& game, const ClientOptions& optio
   TraceStart("window");
   auto s = std::make_unique<State>(game, options, window);
   s->art = ArtCacheOf(game, options);
+  std::string fonts = options.font_dir.empty() ? VS_FONT_DIR : options.font_dir;
+  s->prebuilt_loaded = !options.prebuilt_art.empty() &&
+                       s->frame.prebuiltArt().Load(options.prebuilt_art, PrebuiltArtKey(fonts));
   s->art_loaded = !s->art.path.empty() && s->frame.artCache().Load(s->art.path, s->art.key);
   std::string error;
-  if (!s->renderer.Init(error) ||
-      !s->frame.LoadFonts(options.font_dir.empty() ? VS_FONT_DIR : options.font_dir, error)) {
+  if (!s->renderer.Init(error) || !s->frame.LoadFonts(fonts, error)) {
     std::fprintf(stderr, "veinstrike: %s\n", error.c_str());
     s->rc = 1;
     s->done = true;
@@ -305,9 +319,21 @@ bool Client::Step() {
   s.game.Step(dt);
   auto stepped = std::chrono::steady_clock::now();
   s.frame.Build(s.scene, screen);
-  if (s.input.showStats()) s.frame.AddOverlay(s.stats.text());
-  if (s.n == 0) TraceStart("frame built", s.art_loaded ? "(art from the cache)" : "(art made)");
+  QualityStep::Level level =
+      s.options.auto_quality ? quality() : QualityStep::Level{s.options.msaa, 1.f};
+  if (s.input.showStats()) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%.*s  msaa %d  x%.2f", int(s.stats.text().size()),
+                  s.stats.text().data(), level.msaa, double(level.scale));
+    s.frame.AddOverlay(line);
+  }
+  if (s.n == 0) {
+    TraceStart("frame built", s.prebuilt_loaded
+                                  ? (s.art_loaded ? "(art prebuilt and cached)" : "(art prebuilt)")
+                                  : (s.art_loaded ? "(art from the cache)" : "(art made)"));
+  }
   s.input.SetView(s.frame.ui().canvasSize(), screen, s.frame.world().camera());
+  s.renderer.SetWorldQuality(level.msaa, level.scale);
   s.renderer.Draw(s.frame, s.scene.textures(), w, h);
   s.done = fixed_step && s.n + 1 >= s.options.frames;
   if (s.done && !s.options.screenshot.empty()) {
@@ -321,6 +347,13 @@ bool Client::Step() {
   if (s.n == 0) TraceStart("first swap");
   auto end = std::chrono::steady_clock::now();
   s.stats.Add(period, std::chrono::duration<double>(end - now).count());
+  // The first frames pay for making and uploading the art: they say nothing of the rate. Fixed
+  // frames do not wait for the display: their work is their period.
+  double spent = fixed_step ? std::chrono::duration<double>(end - now).count() : period;
+  if (s.options.auto_quality && s.n > QualityStep::kWindow) {
+    s.quality.Add(spent);
+    if (!(s.quality.level() == level)) TraceQuality(s.n, s.quality.level());
+  }
   s.timings.Add(std::chrono::duration<double>(stepped - now).count(),
                 std::chrono::duration<double>(end - now).count());
   s.n++;
@@ -331,6 +364,7 @@ int Client::result() const { return s_->rc; }
 long Client::frames() const { return s_->n; }
 double Client::stepMs() const { return s_->timings.stepMs(); }
 double Client::frameMs() const { return s_->timings.frameMs(); }
+QualityStep::Level Client::quality() const { return s_->quality.level(); }
 FrameBuilder& Client::frame() { return s_->frame; }
 UiInput& Client::ui() { return s_->input.ui(); }
 Vec2 Client::canvasSize() const { return s_->frame.ui().canvasSize(); }

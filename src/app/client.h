@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/draw/quality.h"
 #include "platform/widgets.h"
 #include "scene/game_scene.h"
 
@@ -17,13 +18,19 @@ struct ClientOptions {
   int width = 540, height = 960;  // window size in screen coordinates
   long frames = -1;               // > 0: stop after this many frames (fixed 1/60 s each)
   std::string screenshot;         // with frames: the last frame is written here as PNG
-  int msaa = 4;                   // samples per pixel; 0 turns multisampling off
-  std::string font_dir;           // NanumGothic.ttf and NanumGothicBold.ttf; empty: the system's
+  // The world's samples per pixel at the best quality; 0 turns multisampling off.
+  int msaa = 4;
+  // Step the world's quality down from there while frames are slow, and back (QualityStep);
+  // otherwise every frame is drawn at `msaa` and full scale, alike on every machine.
+  bool auto_quality = true;
+  std::string font_dir;  // NanumGothic.ttf and NanumGothicBold.ttf; empty: the system's
   // Open the sound device with the window; otherwise OpenAudio does, later (the clips take a
   // moment to make: the page draws its first frame before).
   bool open_audio = true;
   // Keep the generated art beside the save between runs (the desktop does).
   bool art_cache = true;
+  // The art made when the game was built (app/draw/prebuilt_art.h); empty: none.
+  std::string prebuilt_art;
 };
 
 // One open window playing one game, a frame per Step. The desktop calls Step in its own loop;
@@ -47,6 +54,8 @@ class Client {
   // Averages over the last 60 frames, in milliseconds: the game's step, the whole frame's work.
   double stepMs() const;
   double frameMs() const;
+  // The world's drawing quality now: samples per pixel and render scale.
+  QualityStep::Level quality() const;
 
   FrameBuilder& frame();
   // Touches and the mouse reach the interface through here, in canvas units (y up).

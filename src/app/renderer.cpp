@@ -124,6 +124,9 @@ layout(location = 3) in vec4 a_outline;
 layout(location = 4) in vec2 a_local;
 layout(location = 5) in vec4 a_shape;
 layout(location = 6) in vec2 a_params;
+// Each quad at its own depth, later ones nearer, so that an opaque panel's occluder turns away
+// the pixels of the quads before it.
+uniform float u_quads;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_outline;
@@ -137,7 +140,8 @@ void main() {
   v_local = a_local;
   v_shape = a_shape;
   v_params = a_params;
-  gl_Position = vec4(a_position, 0.0, 1.0);
+  float quad = float(gl_VertexID / 4);
+  gl_Position = vec4(a_position, 1.0 - 2.0 * (quad + 1.0) / (u_quads + 1.0), 1.0);
 }
 )";
 
@@ -186,6 +190,19 @@ void main() {
     o_color = color * mask;
   }
 }
+)";
+
+// Depth only: the interface's opaque panels, at the depth of their place in the interface's
+// stream (or the near plane, for the world).
+const char* kOccluderVs = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+void main() { gl_Position = vec4(a_position, 1.0); }
+)";
+
+const char* kOccluderFs = R"(#version 300 es
+precision lowp float;
+out vec4 o_color;
+void main() { o_color = vec4(0.0); }
 )";
 
 GLuint Compile(GLenum type, const char* source, std::string& error) {
@@ -291,23 +308,24 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &m.vertices);
     glDeleteBuffers(1, &m.indices);
   }
-  GLuint buffers[] = {instance_buffer_, fx_buffer_, ui_buffer_, quad_indices_};
-  glDeleteBuffers(4, buffers);
-  GLuint vaos[] = {fx_vao_, ui_vao_};
-  glDeleteVertexArrays(2, vaos);
+  GLuint buffers[] = {instance_buffer_, fx_buffer_, ui_buffer_, quad_indices_, occluder_buffer_};
+  glDeleteBuffers(5, buffers);
+  GLuint vaos[] = {fx_vao_, ui_vao_, occluder_vao_};
+  glDeleteVertexArrays(3, vaos);
   GLuint textures[] = {glyph_texture_, picture_texture_, white_texture_};
   glDeleteTextures(3, textures);
   glDeleteTextures(GLsizei(world_textures_.size()), world_textures_.data());
-  glDeleteFramebuffers(1, &resolve_fbo_);
-  glDeleteRenderbuffers(1, &resolve_color_);
-  for (Program* p : {&world_, &fx_, &ui_}) glDeleteProgram(p->id);
+  Release(world_target_);
+  Release(resolve_target_);
+  for (Program* p : {&world_, &fx_, &ui_, &occluder_}) glDeleteProgram(p->id);
 }
 
 bool Renderer::Init(std::string& error) {
   world_.id = Link(kWorldVs, kWorldFs, error);
   fx_.id = world_.id ? Link(kFxVs, kFxFs, error) : 0;
   ui_.id = fx_.id ? Link(kUiVs, kUiFs, error) : 0;
-  if (!ui_.id) return false;
+  occluder_.id = ui_.id ? Link(kOccluderVs, kOccluderFs, error) : 0;
+  if (!occluder_.id) return false;
 
   glGenBuffers(1, &instance_buffer_);
   for (int k = 0; k < kMeshKinds; k++) {
@@ -345,6 +363,13 @@ bool Renderer::Init(std::string& error) {
   Attrib(3, 1, GL_FLOAT, GL_FALSE, sizeof(FxVertex), offsetof(FxVertex, shape));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad_indices_);
 
+  glGenVertexArrays(1, &occluder_vao_);
+  glBindVertexArray(occluder_vao_);
+  glGenBuffers(1, &occluder_buffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, occluder_buffer_);
+  Attrib(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad_indices_);
+
   glGenVertexArrays(1, &ui_vao_);
   glBindVertexArray(ui_vao_);
   glGenBuffers(1, &ui_buffer_);
@@ -366,7 +391,73 @@ bool Renderer::Init(std::string& error) {
   picture_texture_ = MakeTexture(GL_RGBA8, PictureAtlas::kSize, PictureAtlas::kSize, GL_RGBA,
                                  nullptr, GL_CLAMP_TO_EDGE);
   AllocateMips(PictureAtlas::kSize, PictureAtlas::kSize, kPictureMipLevels);
+  glGetIntegerv(GL_MAX_SAMPLES, &max_samples_);
   return true;
+}
+
+void Renderer::SetWorldQuality(int msaa, float scale) {
+  msaa_ = std::clamp(msaa, 0, max_samples_);
+  scale_ = std::clamp(scale, 0.1f, 1.f);
+}
+
+void Renderer::Ensure(Target& t, int w, int h, int samples, bool depth) {
+  if (t.fbo && t.w == w && t.h == h && t.samples == samples) return;
+  if (!t.fbo) {
+    glGenFramebuffers(1, &t.fbo);
+    glGenRenderbuffers(1, &t.color);
+    if (depth) glGenRenderbuffers(1, &t.depth);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+  if (depth) {
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  }
+  t.w = w;
+  t.h = h;
+  t.samples = samples;
+}
+
+void Renderer::Release(Target& t) {
+  glDeleteFramebuffers(1, &t.fbo);
+  GLuint buffers[] = {t.color, t.depth};
+  glDeleteRenderbuffers(2, buffers);
+  t = Target();
+}
+
+GLuint Renderer::WorldTarget(int width, int height, int& w, int& h) {
+  w = std::max(1, int(float(width) * scale_ + 0.5f));
+  h = std::max(1, int(float(height) * scale_ + 0.5f));
+  if (msaa_ == 0 && w == width && h == height) {
+    w = width;
+    h = height;
+    return 0;
+  }
+  Ensure(world_target_, w, h, msaa_, true);
+  return world_target_.fbo;
+}
+
+void Renderer::PresentWorld(int width, int height) {
+  const Target& world = world_target_;
+  GLuint from = world.fbo;
+  if (world.samples > 0 && (world.w != width || world.h != height)) {
+    // A multisampled image resolves only at its own size: first into a plain one.
+    Ensure(resolve_target_, world.w, world.h, 0, false);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, world.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_target_.fbo);
+    glBlitFramebuffer(0, 0, world.w, world.h, 0, 0, world.w, world.h, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    from = resolve_target_.fbo;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  bool same = world.w == width && world.h == height;
+  glBlitFramebuffer(0, 0, world.w, world.h, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                    same ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 const char* Renderer::Name() {
@@ -435,13 +526,47 @@ void Renderer::UploadAtlases(FrameBuilder& frame) {
 void Renderer::Draw(FrameBuilder& frame, const TextureRegistry& textures, int width, int height) {
   draw_calls_ = 0;
   const CameraView& cam = frame.world().camera();
-  glViewport(0, 0, width, height);
+  int w = width, h = height;
+  GLuint target = cam.valid ? WorldTarget(width, height, w, h) : 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, w, h);
   Color bg = cam.background;
   glClearColor(bg.r, bg.g, bg.b, 1.f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (cam.valid) DrawWorld(frame, textures);
+  if (cam.valid) {
+    DrawOccluders(frame.ui().occluders());
+    DrawWorld(frame, textures);
+  }
+  if (target) PresentWorld(width, height);
+  glViewport(0, 0, width, height);
   DrawUi(frame);
+}
+
+void Renderer::DrawOccluders(const std::vector<UiBatcher::Occluder>& occluders, int quads) {
+  if (occluders.empty()) return;
+  occluder_corners_.clear();
+  for (const UiBatcher::Occluder& o : occluders) {
+    // Half a step nearer than the quads before the panel, half a step farther than its own.
+    float z = quads > 0 ? 1.f - 2.f * (float(o.quad) + 0.5f) / (float(quads) + 1.f) : -1.f;
+    const Vec4& r = o.rect;
+    for (Vec2 c : {Vec2(r.x, r.y), Vec2(r.z, r.y), Vec2(r.z, r.w), Vec2(r.x, r.w)})
+      occluder_corners_.push_back(Vec3(c, z));
+  }
+  EnsureQuadIndices(occluders.size());
+  glUseProgram(occluder_.id);
+  glBindVertexArray(occluder_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, occluder_buffer_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(occluder_corners_.size() * sizeof(Vec3)),
+               occluder_corners_.data(), GL_STREAM_DRAW);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDrawElements(GL_TRIANGLES, GLsizei(occluders.size() * 6), GL_UNSIGNED_INT, nullptr);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBindVertexArray(0);
+  draw_calls_++;
 }
 
 void Renderer::DrawWorld(FrameBuilder& frame, const TextureRegistry& textures) {
@@ -486,7 +611,7 @@ void Renderer::DrawBatches(FrameBuilder& frame, const TextureRegistry& textures,
   const WorldBatcher& world = frame.world();
   // Opaque batches take the front of the instance buffer, translucent ones follow.
   size_t offset = 0;
-  for (int i = 0; i < world.batchCount(); i++) {
+  for (int i : world.drawOrder()) {
     const WorldBatch& b = world.batches()[size_t(i)];
     size_t bytes = b.instances.size() * sizeof(WorldInstance);
     if (b.transparent == transparent) {
@@ -533,9 +658,16 @@ void Renderer::DrawUi(FrameBuilder& frame) {
   const std::vector<UiVertex>& v = frame.ui().vertices();
   if (v.empty()) return;
   EnsureQuadIndices(v.size() / 4);
+  int quads = int(v.size() / 4);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  DrawOccluders(frame.ui().occluders(), quads);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(ui_.id);
+  glUniform1f(ui_.Uniform("u_quads"), float(quads));
   glUniform1i(ui_.Uniform("u_pictures"), 0);
   glUniform1i(ui_.Uniform("u_glyphs"), 1);
   glActiveTexture(GL_TEXTURE0);
@@ -550,35 +682,15 @@ void Renderer::DrawUi(FrameBuilder& frame) {
   draw_calls_++;
   glBindVertexArray(0);
   glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
 }
 
 bool Renderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) {
-  GLint samples = 0;
-  glGetIntegerv(GL_SAMPLES, &samples);
-  if (samples > 0) {
-    // A multisampled window cannot be read directly: resolve into a plain framebuffer first.
-    if (!resolve_fbo_ || resolve_w_ != width || resolve_h_ != height) {
-      if (!resolve_fbo_) {
-        glGenFramebuffers(1, &resolve_fbo_);
-        glGenRenderbuffers(1, &resolve_color_);
-      }
-      glBindRenderbuffer(GL_RENDERBUFFER, resolve_color_);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-      glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo_);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                resolve_color_);
-      resolve_w_ = width;
-      resolve_h_ = height;
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_fbo_);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve_fbo_);
-  }
   std::vector<uint8_t> rows(size_t(width) * size_t(height) * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (glGetError() != GL_NO_ERROR) return false;
   // GL's rows start at the bottom; images start at the top.
   rgba.resize(rows.size());

@@ -35,7 +35,9 @@ void Shot::Explode(Objects_Type fx_kind, SFX_type sound) {
   if (is_Destroy) return;
   Script_manager& game = Registry(*this);
   Vec3 pos = transform().position();
-  int count = scene().physics().OverlapSphere(pos, Radius(Boom_Range), hitColliders, Boom_layer);
+  const float radius = Radius(Boom_Range);
+  int count = scene().physics().OverlapSphere(pos, radius, hitColliders, Boom_layer);
+  blast_ = {scene().time().time, pos, radius, count};
   game.gamemanager->Damage_Collider_list(hitColliders, count, Damage, Damage_str, is_Cri);
   if (GameObject* fx = game.polling_m->Object_Polling(fx_kind)) {
     if (auto* effect = fx->GetComponent<Bullet_FX>()) effect->Init(pos, Weapon_num);

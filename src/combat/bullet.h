@@ -12,6 +12,15 @@
 enum class Objects_Type : int;
 enum class SFX_type : int;
 
+// A blast as it went off: where, how far it reached, and how many colliders it reached (the
+// first `count` of its owner's hitColliders). Kept by each shot and beam for the console.
+struct Blast {
+  double time = -1.0;  // scene time; below 0 before the first
+  Vec3 at{0.f};
+  float radius = 0.f;
+  int count = 0;
+};
+
 // What the player's shots and the drones' shots share: a pooled body that flies, expires after
 // kRange units, and on its first contact damages everything of the blast layer within its radius,
 // shows its impact effect and plays its sound.
@@ -34,6 +43,8 @@ class Shot : public Component {
   // Blast radius in world units for a blast size.
   static float Radius(float boom_range) { return (boom_range - 1.f) * 0.25f; }
 
+  const Blast& lastBlast() const { return blast_; }
+
  protected:
   // Shows skin `Num` and flies from `Pos` facing `direction` at `velocity`.
   void Launch(int Num, Vec3 Pos, Vec3 direction, Vec3 velocity, const BigNumber& Dmg, float Boom,
@@ -43,6 +54,7 @@ class Shot : public Component {
 
  private:
   RoutineHandle expiry_;
+  Blast blast_;
 };
 
 class Bullet : public Shot {

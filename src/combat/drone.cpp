@@ -101,8 +101,9 @@ void Drone_Laser::Attack(const BigNumber& Dmg, const std::string& Dmg_str, float
       if (!Playing(*b)) Play(*b);
     }
   }
-  int count =
-      scene().physics().OverlapSphere(hit.point, Shot::Radius(BoomRange), hitColliders, Boom_layer);
+  const float radius = Shot::Radius(BoomRange);
+  int count = scene().physics().OverlapSphere(hit.point, radius, hitColliders, Boom_layer);
+  blast_ = {scene().time().time, hit.point, radius, count};
   Registry(*this).gamemanager->Damage_Collider_list(hitColliders, count, Dmg, Dmg_str, is_Cri);
 }
 
@@ -121,9 +122,21 @@ void Drone::Balance_Reload(int DroneDegree, int /*StarNum: already in the number
                            int BoomRange) {
   type = DroneType;
   Drone_Degree = DroneDegree;
+  const Inforce_manager& inforce = *Registry(*this).inforce_m;
+  Damage = Dmg;
+  Damage_str = Gamemanager::SpecialNumberConversion(Gamemanager::BigNumber_change(Damage));
+  Cri_Dmg = Damage * BigNumber(inforce.Value_return(Inforce_Type::CriDmg) + 100) / BigNumber(100);
+  Cri_str = Gamemanager::SpecialNumberConversion(Gamemanager::BigNumber_change(Cri_Dmg));
+  Max_Attack_cool = AttackCool;
+  Boom_range = float(BoomRange);
+  Cri_Per = float(inforce.Value_return(Inforce_Type::Cri)) / 100.f;
+  Model_reload();
+}
+
+void Drone::Model_reload() {
   const int t = int(type);
   ShowOnly(Base_obj, t);
-  const int turret = drone_kinds::PictureIndex(type, DroneDegree);
+  const int turret = drone_kinds::PictureIndex(type, Drone_Degree);
   ShowOnly(Turret_obj, turret);
   if (t >= 0 && t < int(Base_obj.size()))
     drone_mesh = Base_obj[size_t(t)]->GetComponentInChildren<MeshRenderer>();
@@ -139,20 +152,11 @@ void Drone::Balance_Reload(int DroneDegree, int /*StarNum: already in the number
       Shoot_trans->childCount() > 0) {
     laser = Shoot_trans->GetChild(0)->gameObject()->GetComponent<Drone_Laser>();
   }
-  if (DroneDegree >= 0 && DroneDegree < int(textures.size())) {
+  if (Drone_Degree >= 0 && Drone_Degree < int(textures.size())) {
     for (MeshRenderer* r : {drone_mesh, Turret_mesh}) {
-      if (r) r->texture = textures[size_t(DroneDegree)];
+      if (r) r->texture = textures[size_t(Drone_Degree)];
     }
   }
-
-  const Inforce_manager& inforce = *Registry(*this).inforce_m;
-  Damage = Dmg;
-  Damage_str = Gamemanager::SpecialNumberConversion(Gamemanager::BigNumber_change(Damage));
-  Cri_Dmg = Damage * BigNumber(inforce.Value_return(Inforce_Type::CriDmg) + 100) / BigNumber(100);
-  Cri_str = Gamemanager::SpecialNumberConversion(Gamemanager::BigNumber_change(Cri_Dmg));
-  Max_Attack_cool = AttackCool;
-  Boom_range = float(BoomRange);
-  Cri_Per = float(inforce.Value_return(Inforce_Type::Cri)) / 100.f;
 }
 
 void Drone::FixedUpdate() {
@@ -178,20 +182,26 @@ bool Drone::Cast(Vec3 origin, Vec3 dir) {
 }
 
 Collider* Drone::TryRaycast() {
+  last_ray_ = {};
   rayDistance = Attack_Length;
   forward = Lay_trans->forward();
-  if (Cast(Lay_trans->position(), forward)) return hit.collider;
+  if (Cast(Lay_trans->position(), forward)) return Found(0.f);
   if (maxAngle < 0.f) return nullptr;
   const Vec3 from = transform().position();
   currentAngle = 0.f;
   do {
     currentAngle += angleIncrement;
     angledForwardPos = math::Heading(currentAngle) * forward;
-    if (Cast(from, angledForwardPos)) return hit.collider;
+    if (Cast(from, angledForwardPos)) return Found(currentAngle);
     angledForwardNeg = math::Heading(-currentAngle) * forward;
-    if (Cast(from, angledForwardNeg)) return hit.collider;
+    if (Cast(from, angledForwardNeg)) return Found(-currentAngle);
   } while (currentAngle <= maxAngle);
   return nullptr;
+}
+
+Collider* Drone::Found(float angle) {
+  last_ray_ = {true, angle, hit.point};
+  return hit.collider;
 }
 
 void Drone::Attack() {

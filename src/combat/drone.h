@@ -59,8 +59,12 @@ class Drone_Laser : public Component {
   void Attack(const BigNumber& Dmg, const std::string& Dmg_str, float BoomRange, Collider* enemy,
               bool is_Cri);
 
+  const Blast& lastBlast() const { return blast_; }
+
  private:
   bool Cast(RaycastHit& hit);
+
+  Blast blast_;
 };
 
 class Drone : public Component {
@@ -107,11 +111,24 @@ class Drone : public Component {
   Collider* TryRaycast();
   void Attack();
 
+  // The last target search: whether it found a target, and along which ray: 0 degrees is the
+  // straight ray from Lay_trans, a fan ray is the angle it is turned by (positive side first).
+  struct TargetRay {
+    bool found = false;
+    float angle = 0.f;
+    Vec3 point{0.f};
+  };
+  const TargetRay& lastRay() const { return last_ray_; }
   int shotsFired() const { return shots_fired_; }
   int beamsFired() const { return beams_fired_; }
 
  private:
+  // The kind's model shown (body, turret and grade texture), and the muzzle and beam it fires
+  // from.
+  void Model_reload();
   bool Cast(Vec3 origin, Vec3 dir);
+  // The search's hit, along the ray turned by `angle`.
+  Collider* Found(float angle);
   Vec3 TargetPoint() const { return enemyColl->bounds().center(); }
 
   Gamemanager* gamemanager = nullptr;
@@ -120,4 +137,5 @@ class Drone : public Component {
   SFX_manager* sfx = nullptr;
   int shots_fired_ = 0;
   int beams_fired_ = 0;
+  TargetRay last_ray_;
 };

@@ -43,9 +43,30 @@ void Gamemanager::Credit(const BigNumber& amount) {
 }
 
 void Gamemanager::Get_Gold(const BigNumber& amount, Vec3 position) {
-  BigNumber g = Gold_Buff(amount);
-  Credit(g);
-  Gold_Txt_Spawn(position, BigNumber_change(g));
+  const GoldMemo& m = BuffedGold(amount);
+  Credit(m.paid);
+  EmitGoldText(position, m.text);
+}
+
+const Gamemanager::GoldMemo& Gamemanager::BuffedGold(const BigNumber& amount) {
+  const BigNumber& factor = upgrade_m->Gold_balance[upgrade_m->Upgrade_list[2].Lv];
+  int inforce = inforce_m->Value_return(Inforce_Type::Gold);
+  bool buff = reward_m->is_GoldBuff;
+  for (const GoldMemo& m : gold_memo_) {
+    if (m.filled && m.inforce == inforce && m.buff == buff && Identical(m.amount, amount) &&
+        Identical(m.factor, factor))
+      return m;
+  }
+  GoldMemo& m = gold_memo_[gold_memo_next_];
+  gold_memo_next_ = (gold_memo_next_ + 1) % gold_memo_.size();
+  m.amount = amount;
+  m.factor = factor;
+  m.inforce = inforce;
+  m.buff = buff;
+  m.paid = Gold_Buff(amount);
+  m.text = GoldText(BigNumber_change(m.paid));
+  m.filled = true;
+  return m;
 }
 
 void Gamemanager::Get_PureGold(const BigNumber& amount, Vec3 position) {
@@ -199,9 +220,16 @@ void Gamemanager::Dmg_Txt_Spawn(Vec3 Pos, bool Is_Cri, std::string_view str) {
 
 void Gamemanager::Gold_Txt_Spawn(Vec3 Pos, std::string_view Gold_str) {
   if (!gold_system || !gold_system->gameObject()->activeInHierarchy()) return;
-  std::string folded = SpecialNumberConversion(Gold_str);
-  char buf[FloatingText::kMaxChars + 1];
-  int n = std::snprintf(buf, sizeof(buf), "+%s", folded.c_str());
-  size_t len = std::min(size_t(std::max(n, 0)), size_t(FloatingText::kMaxChars));
-  gold_system->Emit(std::string_view(buf, len), Pos, Color(1.f, 0.85f, 0.2f, 1.f), 2.f);
+  EmitGoldText(Pos, GoldText(Gold_str));
+}
+
+std::string Gamemanager::GoldText(std::string_view gold_str) {
+  std::string text = "+" + SpecialNumberConversion(gold_str);
+  text.resize(std::min(text.size(), size_t(FloatingText::kMaxChars)));
+  return text;
+}
+
+void Gamemanager::EmitGoldText(Vec3 Pos, std::string_view text) {
+  if (!gold_system || !gold_system->gameObject()->activeInHierarchy()) return;
+  gold_system->Emit(text, Pos, Color(1.f, 0.85f, 0.2f, 1.f), 2.f);
 }

@@ -3,6 +3,7 @@
 // the gold multipliers.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,6 +76,20 @@ class Gamemanager : public Component {
   void Gold_Txt_Spawn(Vec3 Pos, std::string_view Gold_str);
 
  private:
+  // An amount through Get_Gold, what the buffs made of it and its floating text. The ores of a
+  // mine pay a handful of amounts and a late game breaks hundreds of ores a second: the last few
+  // are kept, each with the buffs it was worked out under.
+  struct GoldMemo {
+    BigNumber amount, factor;  // the amount and the gold upgrade's table entry
+    int inforce = 0;
+    bool buff = false;
+    BigNumber paid;
+    std::string text;
+    bool filled = false;
+  };
+  const GoldMemo& BuffedGold(const BigNumber& amount);
+  static std::string GoldText(std::string_view gold_str);
+  void EmitGoldText(Vec3 Pos, std::string_view text);
   void Credit(const BigNumber& amount);
   void AutoSave();
   void Report_Save(bool ok);
@@ -84,4 +99,6 @@ class Gamemanager : public Component {
   Reward_manager* reward_m = nullptr;
   Upgrade_manager* upgrade_m = nullptr;
   bool save_failed_ = false;
+  std::array<GoldMemo, 8> gold_memo_;
+  size_t gold_memo_next_ = 0;
 };

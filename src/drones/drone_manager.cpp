@@ -207,31 +207,7 @@ void Drone_manager::Item_Panel_Close() {
 
 void Drone_manager::ItemInform_Panel_Open(const Item_inform& item) {
   if (item.type == Drone_type::Null) return;
-  if (Drone_img) Drone_img->sprite = Drone_Sprite(item);
-  for (Image* badge : Degree_img) badge->sprite = Degree_sprites[size_t(item.Degree)];
-  drone_view::ShowOne(Star_obj, item.Star);
-  drone_view::ShowOne(Degree_obj, item.Degree);
-  drone_view::ShowOne(Explain_obj, int(item.type));
-  drone_view::Bars bars{Power_Fill, Speed_Fill, Boom_Fill};
-  bars.Show(*this, item, drone_view::BarForm::Scaled);
-  for (TextLabel* t : {Power_txt, PowerFill_txt}) {
-    if (t) t->SetText(drone_view::DamageText(DamageValue_return(item)));
-  }
-  for (TextLabel* t : {Speed_txt, SpeedFill_txt}) {
-    if (t) t->SetText(drone_view::SpeedText(AttackCool_return(item)));
-  }
-  for (TextLabel* t : {Boom_txt, BoomFill_txt}) {
-    if (t) t->SetText(drone_view::BoomText(BoomRange_return(item)));
-  }
-  const int count = Drone_Gasu_return(item);
-  if (Gasu_txt) Gasu_txt->SetText("보유수량 : " + std::to_string(count) + "개");
-  if (Fusion_txt) {
-    Fusion_txt->SetText(std::to_string(count) + " / " + std::to_string(kFusionCount));
-    Fusion_txt->color = count < kFusionCount ? kPriceShort : Color(1.f);
-  }
-  if (FusionBtn_obj) FusionBtn_obj->SetActive(item.Star < drone_kinds::kStarCount - 1);
-  if (Unlocked_obj) Unlocked_obj->SetActive(count > 0);
-  if (Locked_obj) Locked_obj->SetActive(count == 0);
+  if (Inform_view) Inform_view->Reload(*this, item);
   See_infrom = item;
   if (Inform_Panel) Inform_Panel->SetActive(true);
   Registry(*this).sfx->Play(SFX_type::Button);
@@ -310,7 +286,8 @@ void Drone_manager::Slot_Price_reload() {
 
 void Drone_manager::Item_Fusion() {
   const Item_inform k = See_infrom;
-  if (k.type == Drone_type::Null || k.Star > 2 || Drone_Gasu_return(k) < kFusionCount) {
+  if (k.type == Drone_type::Null || k.Star >= drone_kinds::kStarCount - 1 ||
+      Drone_Gasu_return(k) < kFusionCount) {
     Registry(*this).ui_m->Alert("드론개수가 부족합니다.");
     return;
   }

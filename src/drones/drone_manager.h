@@ -19,6 +19,7 @@ class Drone;
 class Drone_Item;
 class Drone_Slot;
 class Drone_SelectSlot;
+class Drone_InformPanel;
 
 struct balance_inform {
   std::string Star;
@@ -72,24 +73,7 @@ class Drone_manager : public Component {
   GameObject* Inform_Panel = nullptr;
   GameObject* Selecting_Panel = nullptr;
 
-  // --- the information panel ------------------------------------------------------------------
-  Image* Drone_img = nullptr;
-  std::vector<Image*> Degree_img;
-  std::vector<GameObject*> Star_obj, Degree_obj, Explain_obj;
-  FillBar* Power_Fill = nullptr;
-  FillBar* Speed_Fill = nullptr;
-  FillBar* Boom_Fill = nullptr;
-  TextLabel* Power_txt = nullptr;
-  TextLabel* Speed_txt = nullptr;
-  TextLabel* Boom_txt = nullptr;
-  TextLabel* PowerFill_txt = nullptr;
-  TextLabel* SpeedFill_txt = nullptr;
-  TextLabel* BoomFill_txt = nullptr;
-  TextLabel* Gasu_txt = nullptr;
-  TextLabel* Fusion_txt = nullptr;
-  GameObject* FusionBtn_obj = nullptr;
-  GameObject* Unlocked_obj = nullptr;
-  GameObject* Locked_obj = nullptr;
+  Drone_InformPanel* Inform_view = nullptr;  // draws the information panel (drone_views.h)
 
   void Awake();
   void Start();

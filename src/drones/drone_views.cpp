@@ -1,6 +1,8 @@
 #include "drones/drone_views.h"
 
 #include "core/script_manager.h"
+#include "progression/price_look.h"
+#include "ui/sfx_manager.h"
 
 namespace drone_view {
 
@@ -96,6 +98,7 @@ void Drone_SelectSlot::Touch() { Registry(*this).drone_m->Drone_Select(SlotNum);
 
 void Drone_Sample::Reload(const Item_inform& item) {
   const Drone_manager& m = *Registry(*this).drone_m;
+  grade_ = item.Degree;
   if (Drone_img) Drone_img->sprite = m.Drone_Sprite(item);
   if (Degree_img) Degree_img->sprite = m.Degree_sprites[size_t(item.Degree)];
   drone_view::ShowOne(Type_objs, int(item.type));
@@ -103,8 +106,58 @@ void Drone_Sample::Reload(const Item_inform& item) {
 
 void Drone_Sample::Item_Hide() {
   if (item_obj) item_obj->SetActive(false);
+  if (Lucky_obj) Lucky_obj->SetActive(false);
 }
 
 void Drone_Sample::Item_View() {
   if (item_obj) item_obj->SetActive(true);
+  if (grade_ < kLuckyGrade) return;
+  if (Lucky_obj) Lucky_obj->SetActive(true);
+  if (SFX_manager* sfx = Registry(*this).sfx) sfx->Play(SFX_type::S_Upgrade);
+}
+
+void Draw_Result::Lay_Out(int count) {
+  if (!First_card) return;
+  if (!grid_known_) {
+    grid_anchor_ = First_card->anchorMin;
+    grid_position_ = First_card->anchoredPosition;
+    grid_pivot_ = First_card->pivot;
+    grid_known_ = true;
+  }
+  bool alone = count == 1;
+  Vec2 size = First_card->sizeDelta;
+  if (alone) {
+    First_card->Place(Vec2(0.5f), Single_position, size);
+  } else {
+    First_card->Place(grid_anchor_, grid_position_, size, grid_pivot_);
+  }
+  First_card->gameObject()->transform().SetLocalScale(Vec3(alone ? Single_scale : 1.f));
+}
+
+void Drone_InformPanel::Reload(const Drone_manager& m, const Item_inform& item) {
+  if (Drone_img) Drone_img->sprite = m.Drone_Sprite(item);
+  for (Image* badge : Degree_img) badge->sprite = m.Degree_sprites[size_t(item.Degree)];
+  drone_view::ShowOne(Star_obj, item.Star);
+  drone_view::ShowOne(Degree_obj, item.Degree);
+  drone_view::ShowOne(Explain_obj, int(item.type));
+  bars.Show(m, item, drone_view::BarForm::Scaled);
+  for (TextLabel* t : {Power_txt, PowerFill_txt}) {
+    if (t) t->SetText(drone_view::DamageText(m.DamageValue_return(item)));
+  }
+  for (TextLabel* t : {Speed_txt, SpeedFill_txt}) {
+    if (t) t->SetText(drone_view::SpeedText(m.AttackCool_return(item)));
+  }
+  for (TextLabel* t : {Boom_txt, BoomFill_txt}) {
+    if (t) t->SetText(drone_view::BoomText(m.BoomRange_return(item)));
+  }
+  const int count = m.Drone_Gasu_return(item);
+  if (Gasu_txt) Gasu_txt->SetText("보유수량 : " + std::to_string(count) + "개");
+  if (Fusion_txt) {
+    Fusion_txt->SetText(std::to_string(count) + " / " +
+                        std::to_string(Drone_manager::kFusionCount));
+    Fusion_txt->color = count < Drone_manager::kFusionCount ? kPriceShort : Color(1.f);
+  }
+  if (FusionBtn_obj) FusionBtn_obj->SetActive(item.Star < drone_kinds::kStarCount - 1);
+  if (Unlocked_obj) Unlocked_obj->SetActive(count > 0);
+  if (Locked_obj) Locked_obj->SetActive(count == 0);
 }

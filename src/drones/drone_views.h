@@ -105,15 +105,61 @@ class Drone_SelectSlot : public Drone_SlotView {
   void Touch();
 };
 
+// The information panel of one kind: its picture, badges and markers, its figures as bars and
+// texts (each figure twice: beside its bar and in the detail list), the count owned against the
+// five a fusion takes, and the fusion button while a star is left to gain.
+class Drone_InformPanel : public Component {
+ public:
+  Image* Drone_img = nullptr;
+  std::vector<Image*> Degree_img;
+  std::vector<GameObject*> Star_obj, Degree_obj, Explain_obj;
+  drone_view::Bars bars;
+  TextLabel* Power_txt = nullptr;
+  TextLabel* Speed_txt = nullptr;
+  TextLabel* Boom_txt = nullptr;
+  TextLabel* PowerFill_txt = nullptr;
+  TextLabel* SpeedFill_txt = nullptr;
+  TextLabel* BoomFill_txt = nullptr;
+  TextLabel* Gasu_txt = nullptr;
+  TextLabel* Fusion_txt = nullptr;
+  GameObject* FusionBtn_obj = nullptr;
+  GameObject* Unlocked_obj = nullptr;
+  GameObject* Locked_obj = nullptr;
+
+  void Reload(const Drone_manager& m, const Item_inform& item);
+};
+
 // A draw result card: its face stays hidden until the reveal reaches it.
 class Drone_Sample : public Component {
  public:
+  // Grades from this one up are a lucky draw: their card lights up and sounds as it turns.
+  static constexpr int kLuckyGrade = 3;
   GameObject* item_obj = nullptr;
   Image* Drone_img = nullptr;
   Image* Degree_img = nullptr;
   std::vector<GameObject*> Type_objs;
+  GameObject* Lucky_obj = nullptr;  // the highlight of a lucky draw
 
   void Reload(const Item_inform& item);
   void Item_Hide();
   void Item_View();
+
+ private:
+  int grade_ = 0;
+};
+
+// The draw result panel's layout: a batch of one shows its one card alone, centred and large;
+// a larger batch fills the grid.
+class Draw_Result : public Component {
+ public:
+  RectTransform* First_card = nullptr;  // the card a batch of one shows
+  Vec2 Single_position{0.f};            // from the panel's centre
+  float Single_scale = 2.4f;
+
+  void Lay_Out(int count);
+
+ private:
+  // The first card's place in the grid, as the scene built it (taken at the first layout).
+  bool grid_known_ = false;
+  Vec2 grid_anchor_{0.5f}, grid_position_{0.f}, grid_pivot_{0.5f};
 };

@@ -55,6 +55,7 @@ void Shop_manager::Drone_Draw(int Count, int DrawLv) {
     card.Reload(drawn[size_t(b)]);
     card.Item_Hide();
   }
+  if (Result_view) Result_view->Lay_Out(Count);
   CancelRoutine(reveal_);
   reveal_next_ = 0;
   reveal_count_ = std::min(Count, int(DrawDrone_items.size()));

@@ -14,6 +14,7 @@
 
 class Gamemanager;
 class Drone_Sample;
+class Draw_Result;
 class Menu;
 
 // One draw level: its label and the probability of each grade (fractions of 1, by grade).
@@ -32,6 +33,7 @@ class Shop_manager : public Component {
   std::array<Draw_Per, kLevels> Percent_inform;
   std::array<int, kLevels> Draw_Price{};
   std::vector<Drone_Sample*> DrawDrone_items;  // at least as many as the largest batch
+  Draw_Result* Result_view = nullptr;          // lays the cards out for the batch
   GameObject* DrawDrone_Panel = nullptr;
   GameObject* Close_obj = nullptr;
   Menu* Shop_menu = nullptr;

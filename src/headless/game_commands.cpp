@@ -15,6 +15,7 @@
 #include "progression/inforce_manager.h"
 #include "progression/upgrade_manager.h"
 #include "progression/weapon_manager.h"
+#include "ui/modes.h"
 #include "ui/ui_manager.h"
 #include "world/mine_manager.h"
 #include "world/ore.h"

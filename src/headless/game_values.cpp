@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "combat/bullet.h"
 #include "combat/drone.h"
 #include "combat/player.h"
 #include "core/gamemanager.h"
@@ -21,6 +22,7 @@
 #include "progression/upgrade_manager.h"
 #include "progression/weapon_manager.h"
 #include "rewards/reward_manager.h"
+#include "ui/modes.h"
 #include "ui/sfx_manager.h"
 #include "world/mine_manager.h"
 #include "world/ore.h"
@@ -126,6 +128,7 @@ GameValues::GameValues(GameScene& g) : g_(g) {
   AddPlayerValues();
   AddInterfaceValues();
   AddCombatDroneValues();
+  AddShotValues();
   AddDroneCollectionValues();
   AddRewardValues();
   AddInfiniteValues();
@@ -350,6 +353,19 @@ void GameValues::AddCombatDroneValues() {
   each("cri_damage", [](const Drone& d) { return Show(d.Cri_Dmg); });
   each("cool", [](const Drone& d) { return Show(d.Max_Attack_cool); });
   each("boom", [](const Drone& d) { return Show(d.Boom_range); });
+  each("ray", [](const Drone& d) {
+    const Drone::TargetRay& ray = d.lastRay();
+    if (!ray.found) return std::string("no target");
+    return "angle " + Show(ray.angle) + " hit " + Show(ray.point);
+  });
+  // The beam of a laser drone as last drawn: its particles along its length, in its own units.
+  each("beam", [](const Drone& d) {
+    if (d.type != Drone_type::Laser || !d.laser) return std::string("no beam");
+    std::vector<std::string> lines;
+    const int stored = std::min(d.laser->particleCount, Beam::kMaxParticles);
+    for (int i = 0; i < stored; i++) lines.push_back(Show(d.laser->particlesPositions[size_t(i)]));
+    return List(lines);
+  });
   auto total = [drones](int (Drone::*count)() const) {
     int n = 0;
     for (const Drone* d : drones) n += d ? (d->*count)() : 0;
@@ -357,6 +373,44 @@ void GameValues::AddCombatDroneValues() {
   };
   getters_["drone_shots"] = [total] { return total(&Drone::shotsFired); };
   getters_["drone_beams"] = [total] { return total(&Drone::beamsFired); };
+}
+
+void GameValues::AddShotValues() {
+  Scene& scene = g_.scene;
+  // The latest blast of any shot or beam: its radius, where, and every collider it reached.
+  getters_["blast"] = [&scene] {
+    const Blast* last = nullptr;
+    const std::array<Collider*, 100>* hits = nullptr;
+    auto consider = [&](const Blast& b, const std::array<Collider*, 100>& h) {
+      if (b.time >= 0.0 && (!last || b.time > last->time)) {
+        last = &b;
+        hits = &h;
+      }
+    };
+    for (const auto& o : scene.objects()) {
+      if (const Shot* s = o->GetComponent<Shot>()) consider(s->lastBlast(), s->hitColliders);
+      if (const Drone_Laser* l = o->GetComponent<Drone_Laser>())
+        consider(l->lastBlast(), l->hitColliders);
+    }
+    if (!last) return std::string("none yet");
+    std::vector<std::string> lines;
+    for (int i = 0; i < last->count; i++) {
+      const GameObject& o = *(*hits)[size_t(i)]->gameObject();
+      lines.push_back(o.tag + " at " + Show(o.transform().position()));
+    }
+    return "radius " + Show(last->radius) + " at " + Show(last->at) + ", reached " + List(lines);
+  };
+  // Every shot in flight and impact showing, with the skin it draws.
+  getters_["skins"] = [&scene] {
+    std::vector<std::string> lines;
+    ForEachShown<Shot>(scene, [&](const GameObject& o, const Shot& s) {
+      lines.push_back(o.Path() + " skin " + std::to_string(s.Weapon_num));
+    });
+    ForEachShown<Bullet_FX>(scene, [&](const GameObject& o, const Bullet_FX& fx) {
+      lines.push_back(o.Path() + " skin " + std::to_string(fx.Skin_num));
+    });
+    return List(lines);
+  };
 }
 
 void GameValues::AddRewardValues() {

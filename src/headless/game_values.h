@@ -24,6 +24,7 @@ class GameValues {
   void AddPlayerValues();
   void AddInterfaceValues();
   void AddCombatDroneValues();
+  void AddShotValues();
   void AddDroneCollectionValues();
   void AddRewardValues();
   void AddInfiniteValues();

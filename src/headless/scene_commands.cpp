@@ -137,6 +137,18 @@ void RegisterSceneCommands(Console& console, Scene& scene) {
     out << text;
     return std::string();
   });
+  // The window size the interface is laid out for, as a client reports its window's: with it,
+  // locate answers for a window of that shape. A window's client sets its own every frame.
+  console.Register("screen", "screen WIDTH HEIGHT", [&scene](Console::Args args, std::ostream&) {
+    if (auto e = NeedArgs(args, 2, "screen WIDTH HEIGHT"); !e.empty()) return e;
+    char* end_w = nullptr;
+    char* end_h = nullptr;
+    long w = std::strtol(args[0].c_str(), &end_w, 10), h = std::strtol(args[1].c_str(), &end_h, 10);
+    if (*end_w || *end_h || w < 64 || h < 64 || w > 16384 || h > 16384)
+      return std::string("screen: WIDTH and HEIGHT must be whole numbers of pixels, 64 to 16384");
+    scene.input().screenSize = Vec2(float(w), float(h));
+    return std::string();
+  });
   console.Register("active", "active PATH", [&scene](Console::Args args, std::ostream& out) {
     if (auto e = NeedArgs(args, 1, "active PATH"); !e.empty()) return e;
     std::string error;

@@ -10,7 +10,6 @@
 #include "modes/ticket.h"
 #include "platform/scene.h"
 #include "rewards/reward_manager.h"
-#include "rewards/reward_views.h"
 #include "ui/motion.h"
 #include "ui/popups.h"
 #include "ui/ui_manager.h"
@@ -38,25 +37,20 @@ void GoldBox_manager::Game_Enter() {
   game.ui_m->Popup_Close();
   // A run entered again before leaving the last one starts on a fresh floor too.
   Grid_Destroy();
-  gamemanager->is_gaming = true;
-  gamemanager->GameMode_Change(GameMode::GoldBox);
+  Run_Begin(GameMode::GoldBox);
   GenerateCubesAroundPlayer();
-  TimeLimit_now = TimeLimit_max;
   AccumGold = BigNumber(0);
   // The last run's figures must not show while this one starts.
   if (RunGold_txt) RunGold_txt->SetText(Gamemanager::BigNumber_change(AccumGold));
-  if (Limit_Slider) Limit_Slider->SetFill(1.f);
-  if (TimeLimit_txt) TimeLimit_txt->SetText(FloatToTime(TimeLimit_now));
+  Clock_Start();
 }
 
 void GoldBox_manager::FixedUpdate() {
   if (!Running()) return;
   Vec2Int c = CellOf(player_trans->position());
   if (c != Origin_PlayerGrid) Grid_Move(Origin_PlayerGrid, c);
-  TimeLimit_now -= scene().time().fixedDeltaTime;
-  if (TimeLimit_now <= 0.f) Game_End();
-  if (Limit_Slider) Limit_Slider->SetFill(TimeLimit_now / TimeLimit_max);
-  if (TimeLimit_txt) TimeLimit_txt->SetText(FloatToTime(TimeLimit_now));
+  if (Clock_Step()) Game_End();
+  Clock_reload();
 }
 
 void GoldBox_manager::Game_End() {
@@ -68,29 +62,19 @@ void GoldBox_manager::Game_End() {
 
 void GoldBox_manager::EndPanel_Open() {
   if (Gold_txt) Gold_txt->SetText(Gamemanager::BigNumber_change(AccumGold));
-  if (BonusGold_txt)
-    BonusGold_txt->SetText(Gamemanager::BigNumber_change(AccumGold * BigNumber(3)));
+  run_bonus::Offer(BonusBtn_obj, Bonus_view, BonusGold_txt, nullptr, AccumGold, 0);
   Registry(*this).ui_m->ShowPopup(GameMode::GoldBox, popup::Result);
-  if (BonusBtn_obj) BonusBtn_obj->SetActive(true);
-  if (Bonus_view) Bonus_view->Offer();
 }
 
 void GoldBox_manager::Game_Exit() {
   Grid_Destroy();
-  Script_manager& game = Registry(*this);
-  game.ui_m->Popup_Close();
-  game.mine_m->Game_Enter(game.mine_m->Stage_num);
+  Run_ExitToMine();
 }
 
 void GoldBox_manager::Bonus_View() { Registry(*this).reward_m->ShowRewardAd(AD_Type::GoldBox); }
 
 void GoldBox_manager::Bonus_Get() {
-  // The offer stands while its button does: two presses before the grant's frame pay once.
-  if (BonusBtn_obj && !BonusBtn_obj->activeSelf()) return;
-  BigNumber gold = gamemanager->Gold;
-  gamemanager->Get_RealGold(AccumGold * BigNumber(3));
-  if (BonusBtn_obj) BonusBtn_obj->SetActive(false);
-  if (Bonus_view) Bonus_view->Paid(gamemanager->Gold - gold, 0);
+  run_bonus::Take(BonusBtn_obj, Bonus_view, *gamemanager, AccumGold, 0);
 }
 
 std::string GoldBox_manager::FloatToTime(float value) { return ::FloatToTime(value); }

@@ -13,16 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "modes/timed_run.h"
 #include "platform/big_number.h"
 #include "platform/object.h"
 #include "platform/random.h"
 #include "platform/widgets.h"
 
 class Bounce;
-class Gamemanager;
-class Triple_Bonus;
 class GoldBox;
-class Ticket;
 
 namespace ListExtensions {
 // Fisher-Yates in place: while n > 1, k is drawn from 0 to n - 1, n goes down by one, and the
@@ -31,17 +29,11 @@ template <class T>
 void Shuffle(std::vector<T>& list, EngineRandom& rng);
 }  // namespace ListExtensions
 
-class GoldBox_manager : public Component {
+class GoldBox_manager : public TimedRun {
  public:
   static constexpr float kCellSize = 10.f;
   static constexpr int kWindow = 2;  // cells on each side of the player's
 
-  Gamemanager* gamemanager = nullptr;
-  float TimeLimit_now = 0.f;
-  float TimeLimit_max = 0.f;  // scene data
-  FillBar* Limit_Slider = nullptr;
-  TextLabel* TimeLimit_txt = nullptr;
-  Ticket* ticket = nullptr;
   std::array<BigNumber, 3> Gold_balance;  // by size - 1, fixed at entry
   std::array<int, 3> Gold_value{1, 4, 9};
   Transform* Spawn_trans = nullptr;
@@ -51,8 +43,7 @@ class GoldBox_manager : public Component {
   TextLabel* Gold_txt = nullptr;
   TextLabel* BonusGold_txt = nullptr;
   GameObject* BonusBtn_obj = nullptr;
-  Triple_Bonus* Bonus_view = nullptr;  // what the bonus paid, once it has
-  TextLabel* RunGold_txt = nullptr;    // the run's gold so far, on the mode's screen
+  TextLabel* RunGold_txt = nullptr;  // the run's gold so far, on the mode's screen
   std::vector<class GoldBox_Grid*> Spawned_Grid;
   std::vector<class GoldBox_Grid*> NonSpawned_Grid;
 

@@ -11,7 +11,6 @@
 #include "platform/math.h"
 #include "platform/scene.h"
 #include "rewards/reward_manager.h"
-#include "rewards/reward_views.h"
 #include "ui/popups.h"
 #include "ui/ui_manager.h"
 #include "world/mine_manager.h"
@@ -39,8 +38,7 @@ int Infinite_manager::PlayerGrid() const {
 void Infinite_manager::Game_Enter() {
   Script_manager& game = Registry(*this);
   game.ui_m->Popup_Close();
-  gamemanager->is_gaming = true;
-  gamemanager->GameMode_Change(GameMode::Infinite);
+  Run_Begin(GameMode::Infinite);
   entered_ = true;
   DontSpawn_Grid.clear();
   DontSpawn_Grid_Max = 0;
@@ -57,7 +55,11 @@ void Infinite_manager::Game_Enter() {
   // gold from the panel and the bonus.
   AccumGold = BigNumber(0).ToPrecision(kGoldDigits);
   // The last run's figures would otherwise stay up until the first ore breaks.
-  if (Score_txt) Score_txt->SetText("0");
+  Hud_reload();
+}
+
+void Infinite_manager::Hud_reload() {
+  if (Score_txt) Score_txt->SetText(std::to_string(Score_now));
   if (Gold_txt) Gold_txt->SetText(Gamemanager::BigNumber_change(AccumGold));
   if (MaxScore_txt) MaxScore_txt->SetText(std::to_string(MaxScore));
   Time_reload();
@@ -67,20 +69,18 @@ void Infinite_manager::FixedUpdate() {
   if (!Is_Running()) return;
   int c = PlayerGrid();
   if (c != Origin_PlayerGrid) Grid_Move(Origin_PlayerGrid, c);
-  TimeLimit_now -= scene().time().fixedDeltaTime;
-  if (TimeLimit_now <= 0.f) Game_End();
+  if (Clock_Step()) Game_End();
   Time_reload();
 }
 
 void Infinite_manager::Time_reload() {
-  if (Limit_Slider) {
-    Limit_Slider->SetFill(TimeLimit_now / TimeLimit_max);
-    Limit_Slider->color = TimeLimit_now > kHurry ? Limit_color : Hurry_color;
-  }
+  Clock_reload();
+  if (Limit_Slider) Limit_Slider->color = TimeLimit_now > kHurry ? Limit_color : Hurry_color;
+}
+
+std::string Infinite_manager::Clock_text() const {
   // The last step can leave a hair below zero: the clock stops at 0 : 00.
-  if (TimeLimit_txt)
-    TimeLimit_txt->SetText(TimeLimit_now > 0.f ? FloatToTime(TimeLimit_now)
-                                               : std::string("0 : 00"));
+  return TimeLimit_now > 0.f ? FloatToTime(TimeLimit_now) : std::string("0 : 00");
 }
 
 void Infinite_manager::Game_End() {
@@ -108,11 +108,7 @@ void Infinite_manager::EndPanel_Open() {
   if (E_Gold_txt) E_Gold_txt->SetText(Gamemanager::BigNumber_change(AccumGold));
   Accum_Dia = Dia_return(S, MaxScore);
   if (E_Dia_txt) E_Dia_txt->SetText(std::to_string(Accum_Dia));
-  if (E_BonusGold_txt)
-    E_BonusGold_txt->SetText(Gamemanager::BigNumber_change(AccumGold * BigNumber(3)));
-  if (E_BonusDia_txt) E_BonusDia_txt->SetText(std::to_string(Accum_Dia * 3));
-  if (BonusBtn_obj) BonusBtn_obj->SetActive(true);
-  if (Bonus_view) Bonus_view->Offer();
+  run_bonus::Offer(BonusBtn_obj, Bonus_view, E_BonusGold_txt, E_BonusDia_txt, AccumGold, Accum_Dia);
   if (NewBest_obj) NewBest_obj->SetActive(S > MaxScore);
   game.ui_m->ShowPopup(GameMode::Infinite, popup::Result);
 }
@@ -120,21 +116,12 @@ void Infinite_manager::EndPanel_Open() {
 void Infinite_manager::Bonus_View() { Registry(*this).reward_m->ShowRewardAd(AD_Type::Infinite); }
 
 void Infinite_manager::Bonus_Get() {
-  // The grant arrives a frame after the press: a second press in that frame must not pay twice.
-  if (BonusBtn_obj && !BonusBtn_obj->activeSelf()) return;
-  BigNumber gold = gamemanager->Gold;
-  int dia = gamemanager->Dia;
-  gamemanager->Get_RealGold(AccumGold * BigNumber(3));
-  gamemanager->Get_Dia(Accum_Dia * 3);
-  if (BonusBtn_obj) BonusBtn_obj->SetActive(false);
-  if (Bonus_view) Bonus_view->Paid(gamemanager->Gold - gold, gamemanager->Dia - dia);
+  run_bonus::Take(BonusBtn_obj, Bonus_view, *gamemanager, AccumGold, Accum_Dia);
 }
 
 void Infinite_manager::Game_Exit() {
-  Script_manager& game = Registry(*this);
-  game.ui_m->Popup_Close();
   if (Camera_trans) Camera_trans->SetRotation(math::Heading(0.f));
-  game.mine_m->Game_Enter(game.mine_m->Stage_num);
+  Run_ExitToMine();
   Gird_Clear();
 }
 

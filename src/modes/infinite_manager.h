@@ -7,31 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "modes/timed_run.h"
 #include "platform/big_number.h"
 #include "platform/object.h"
 #include "platform/widgets.h"
 
-class Ticket;
-class Gamemanager;
-class Triple_Bonus;
 class Infinite_Grid;
 
-class Infinite_manager : public Component {
+class Infinite_manager : public TimedRun {
  public:
   static constexpr int kWindow = 4;       // columns each side of the player's
   static constexpr int kGoldDigits = 17;  // precision of the run's gold sum
 
   int MaxScore = 0;
-  float TimeLimit_now = 0.f;
-  float TimeLimit_max = 0.f;  // scene data, as Camera_heading
-  FillBar* Limit_Slider = nullptr;
-  TextLabel* TimeLimit_txt = nullptr;
-  Gamemanager* gamemanager = nullptr;
   int Origin_PlayerGrid = 0;
   Transform* player_trans = nullptr;
   int Score_now = 0;
   BigNumber AccumGold;
-  Ticket* ticket = nullptr;
   TextLabel* Score_txt = nullptr;
   Transform* Spawn_trans = nullptr;
   std::vector<int> DontSpawn_Grid;
@@ -45,7 +37,6 @@ class Infinite_manager : public Component {
   TextLabel* E_BonusGold_txt = nullptr;
   TextLabel* E_BonusDia_txt = nullptr;
   GameObject* BonusBtn_obj = nullptr;
-  Triple_Bonus* Bonus_view = nullptr;  // what the bonus paid, once it has
   int Accum_Dia = 0;
 
   // The HUD's run gold and best record, the time bar's colours (it turns to Hurry_color for the
@@ -58,7 +49,7 @@ class Infinite_manager : public Component {
   Color Hurry_color{1.f, 0.36f, 0.3f, 1.f};
   GameObject* NewBest_obj = nullptr;
   Transform* Camera_trans = nullptr;
-  float Camera_heading = 0.f;
+  float Camera_heading = 0.f;  // scene data
 
   void Awake();
   void Start();
@@ -86,7 +77,10 @@ class Infinite_manager : public Component {
   void Grid_Spawn(int g);
   void Gird_Clear();
   void EndPanel_Open();
+  // The HUD: the clock, the score, the run's gold and the best record.
+  void Hud_reload();
   void Time_reload();
+  std::string Clock_text() const override;
   bool In_Play(int g) const;
 
   // Set by Game_Enter, cleared by Game_End: a switch to the mode by other means (the console)

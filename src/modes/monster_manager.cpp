@@ -10,7 +10,6 @@
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "rewards/reward_manager.h"
-#include "rewards/reward_views.h"
 #include "ui/motion.h"
 #include "ui/popups.h"
 #include "ui/ui_manager.h"
@@ -97,25 +96,26 @@ void Monster_manager::Game_Enter() {
   gamemanager = game.gamemanager;
   // A run entered again before leaving the last one starts with the pool whole.
   Monster_Destroy_All();
-  gamemanager->is_gaming = true;
   game.ui_m->ClosePopup(GameMode::Mine, popup::Drones);
   MonsterPanel_Close();
   if (IngameUpgrade_obj) IngameUpgrade_obj->SetActive(false);
-  gamemanager->GameMode_Change(GameMode::Boss);
+  Run_Begin(GameMode::Boss);
   game.player->Warp(Player_Spawn_trans->position());
-  TimeLimit_now = TimeLimit_max;
   Stage_num = See_num;
   Spawn_Cool_now = 0.f;
   // Held at 17 digits, as the gold totals are: a sum keeps only the digits of its more precise
   // operand, so the run's total never depends on how precise the first coin was.
   Accum_Gold = BigNumber(0).ToPrecision(kGoldDigits);
+  Boss_Spawn();
+  Monster_Spawn(kFirstWave);
+  Hud_reload();
+  Clock_Start();
+}
+
+void Monster_manager::Hud_reload() {
   if (Stage_txt) Stage_txt->SetText(Stage_text(Stage_num));
   if (Hud_Monster_img) Hud_Monster_img->sprite = Monster_sprites[size_t(Stage_num + 1)];
   if (RunGold_txt) RunGold_txt->SetText(Gamemanager::BigNumber_change(Accum_Gold));
-  if (Limit_Slider) Limit_Slider->SetFill(1.f);
-  if (TimeLimit_txt) TimeLimit_txt->SetText(FloatToTime(TimeLimit_now));
-  Boss_Spawn();
-  Monster_Spawn(kFirstWave);
   if (Health_Slider) Health_Slider->SetFill(1.f);
 }
 
@@ -143,20 +143,17 @@ void Monster_manager::Monster_Spawn(int count) {
 
 void Monster_manager::FixedUpdate() {
   if (!Running()) return;
-  float dt = scene().time().fixedDeltaTime;
-  TimeLimit_now -= dt;
-  if (TimeLimit_now <= 0.f) {
+  if (Clock_Step()) {
     TimeLimit_now = 0.f;
     Game_Fail();
   }
-  Spawn_Cool_now += dt;
+  Spawn_Cool_now += scene().time().fixedDeltaTime;
   if (Spawn_Cool_max <= Spawn_Cool_now) {
     Spawn_Cool_now = 0.f;
     Monster_Spawn(kWave);
   }
   if (Health_Slider) Health_Slider->SetFill(Boss_monster->Health_fraction());
-  if (Limit_Slider) Limit_Slider->SetFill(TimeLimit_now / TimeLimit_max);
-  if (TimeLimit_txt) TimeLimit_txt->SetText(FloatToTime(TimeLimit_now));
+  Clock_reload();
 }
 
 void Monster_manager::Monster_Destroy(Monster& monster, const BigNumber& gold) {
@@ -186,11 +183,7 @@ void Monster_manager::Game_Win() {
   // Taken before the record moves: a first clear pays the whole ladder entry.
   RewardDia = Price_return(Stage_num);
   if (Clear_Dia_txt) Clear_Dia_txt->SetText(std::to_string(RewardDia));
-  if (Bonus_Gold_txt)
-    Bonus_Gold_txt->SetText(Gamemanager::BigNumber_change(Accum_Gold * BigNumber(3)));
-  if (Bonus_Dia_txt) Bonus_Dia_txt->SetText(std::to_string(RewardDia * 3));
-  if (Bonus_obj) Bonus_obj->SetActive(true);
-  if (Bonus_view) Bonus_view->Offer();
+  run_bonus::Offer(Bonus_obj, Bonus_view, Bonus_Gold_txt, Bonus_Dia_txt, Accum_Gold, RewardDia);
   if (Max_Clear_Lv < Stage_num) Max_Clear_Lv = Stage_num;
   gamemanager->is_gaming = false;
   Registry(*this).ui_m->ShowPopup(GameMode::Boss, popup::Victory);
@@ -209,10 +202,8 @@ void Monster_manager::Game_Fail() {
 }
 
 void Monster_manager::Game_Exit() {
-  Script_manager& game = Registry(*this);
-  game.ui_m->Popup_Close();
   Monster_Destroy_All();
-  game.mine_m->Game_Enter(game.mine_m->Stage_num);
+  Run_ExitToMine();
   // Opening, the picker moves to the next stage (open now after a win) and the panel follows it.
   MonsterPanel_Open();
   if (IngameUpgrade_obj) IngameUpgrade_obj->SetActive(true);
@@ -221,14 +212,7 @@ void Monster_manager::Game_Exit() {
 void Monster_manager::Bonus_View() { Registry(*this).reward_m->ShowRewardAd(AD_Type::Monster); }
 
 void Monster_manager::Bonus_Get() {
-  // The offer stands while its button does: two presses before the grant's frame pay once.
-  if (Bonus_obj && !Bonus_obj->activeSelf()) return;
-  if (Bonus_obj) Bonus_obj->SetActive(false);
-  BigNumber gold = gamemanager->Gold;
-  int dia = gamemanager->Dia;
-  gamemanager->Get_RealGold(Accum_Gold * BigNumber(3));
-  gamemanager->Get_Dia(RewardDia * 3);
-  if (Bonus_view) Bonus_view->Paid(gamemanager->Gold - gold, gamemanager->Dia - dia);
+  run_bonus::Take(Bonus_obj, Bonus_view, *gamemanager, Accum_Gold, RewardDia);
 }
 
 void Monster_manager::AD_Ticket_Get() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "modes/timed_run.h"
 #include "platform/big_number.h"
 #include "platform/object.h"
 #include "platform/widgets.h"
@@ -20,12 +21,10 @@
 class Bounce;
 class Collider;
 class Gamemanager;
-class Triple_Bonus;
 class Level_Select;
 class Monster;
-class Ticket;
 
-class Monster_manager : public Component {
+class Monster_manager : public TimedRun {
  public:
   static constexpr int kLadder = 50;
   // The boss of stage s uses ladder entry s + 1: the last stage is 48.
@@ -38,13 +37,9 @@ class Monster_manager : public Component {
   Transform* Player_Spawn_trans = nullptr;
   int Stage_num = 0;
   float Spawn_Cool_now = 0.f;
-  float Spawn_Cool_max = 0.f;  // scene data, as TimeLimit_max
-  float TimeLimit_now = 0.f;
-  float TimeLimit_max = 0.f;
-  FillBar* Limit_Slider = nullptr;
+  float Spawn_Cool_max = 0.f;  // scene data
   FillBar* Health_Slider = nullptr;
   TextLabel* Stage_txt = nullptr;
-  TextLabel* TimeLimit_txt = nullptr;    // the seconds left, beside the time bar
   TextLabel* HealthValue_txt = nullptr;  // the boss's health left, on its bar
   Image* Hud_Monster_img = nullptr;      // the boss's portrait beside its bar
   Monster* Boss_monster = nullptr;
@@ -53,8 +48,6 @@ class Monster_manager : public Component {
   std::vector<std::string> Monster_sprites;  // the boss of stage s is picture s + 1
   std::array<BigNumber, kLadder> Health_balance;
   std::vector<int> Dia_balance;  // at least kLadder entries
-  Ticket* ticket = nullptr;
-  Gamemanager* gamemanager = nullptr;
   Level_Select* level_select = nullptr;
 
   // The stage panel.
@@ -81,7 +74,6 @@ class Monster_manager : public Component {
   TextLabel* Fail_Stage_txt = nullptr;
   TextLabel* Fail_Gold_txt = nullptr;
   GameObject* Bonus_obj = nullptr;
-  Triple_Bonus* Bonus_view = nullptr;  // what the bonus paid, once it has
   GameObject* AD_Ticket_obj = nullptr;
   int RewardDia = 0;
 
@@ -115,6 +107,8 @@ class Monster_manager : public Component {
   void Boss_Spawn();
   void Monster_Spawn(int count);
   void Monster_Destroy_All();
+  // The HUD of a run starting: the stage, the boss's portrait and bar, the run's gold.
+  void Hud_reload();
 };
 
 class Monster : public Component {

@@ -11,6 +11,7 @@
 #include "persistence/save_system.h"
 #include "platform/json.h"
 #include "ui/popups.h"
+#include "ui/ranking_view.h"
 #include "ui/ui_manager.h"
 #include "world/mine_manager.h"
 
@@ -18,6 +19,9 @@ namespace {
 
 constexpr const char* kPlayingOffline = "오프라인으로 플레이합니다";
 constexpr const char* kRankingOffline = "오프라인: 서버에 연결할 수 없습니다";
+constexpr const char* kHudOffline = "오프라인";
+constexpr const char* kPlaceUnknown = "순위 알 수 없음";
+constexpr const char* kPlaceAsked = "순위 확인 중";
 constexpr const char* kCloudOffline = "오프라인: 클라우드를 사용할 수 없습니다";
 constexpr const char* kCloudSaved = "클라우드에 저장했습니다";
 constexpr const char* kCloudConflict = "다른 기기에서 더 최근에 저장했습니다. 먼저 불러오세요.";
@@ -254,6 +258,7 @@ void Login::Signed_In(const HttpResponse& r) {
   const std::string* id = Text(j, "player_id");
   GetPlayerProfile(id ? *id : My_Email);
   Offer_Enter();
+  Show_Name();
   if (load_after_sign_in_) {
     load_after_sign_in_ = false;
     LoadCloud();
@@ -398,6 +403,7 @@ void Login::GetTop50PlayersForStage() {
       fresh.Score.push_back(*value);
     }
     Rank_inform_Global = std::move(fresh);
+    Ranking_Arrived();
   });
 }
 
@@ -412,6 +418,7 @@ void Login::GetMyRank() {
         std::optional<int> value = Count(s, "value");
         if (name && *name == "Gold" && value) myInform.Score = *value;
       }
+      Ranking_Arrived();
     }
     Player_Request(Request("GET", "/v1/leaderboards/Gold/around-me?count=1"), "around-me",
                    [this](const HttpResponse& a) {
@@ -423,6 +430,7 @@ void Login::GetMyRank() {
                      }
                      std::optional<int> position = Count(k["entries"][0], "position");
                      if (position && *position < INT_MAX) myInform.Rank = *position + 1;
+                     Ranking_Arrived();
                    });
   });
 }
@@ -430,12 +438,35 @@ void Login::GetMyRank() {
 void Login::Rank_Panel_Open() {
   Rank_Panel_reload();
   Registry(*this).ui_m->ShowPopup(GameMode::Mine, popup::Ranking);
+  // Fresh copies now and while it stays open, not only after the minute's post: opened soon
+  // after signing in it would show nothing but the player's own row.
+  Refresh_Ranking();
+  if (!rank_refreshing_) {
+    rank_refreshing_ = true;
+    InvokeRepeating(kRankRefresh, kRankRefresh, [this] {
+      if (Ranking_Open()) Refresh_Ranking();
+    });
+  }
+}
+
+bool Login::Ranking_Open() const {
+  return Registry(*this).ui_m->IsPopupOpen(GameMode::Mine, popup::Ranking);
+}
+
+// An answer changed the copies: an open popup shows them at once, its pages counted again.
+void Login::Ranking_Arrived() {
+  if (!Ranking_Open()) return;
+  Rank_Panel_reload();
+  if (Rank_pages) Rank_pages->Page_reload(Rank_pages->page);
 }
 
 void Login::Rank_Panel_Close() { Registry(*this).ui_m->ClosePopup(GameMode::Mine, popup::Ranking); }
 
 void Login::Rank_Panel_reload() {
-  if (My_Rank_bar) My_Rank_bar->Reload(myInform.Rank, My_nickname, myInform.Score);
+  if (My_Rank_bar) {
+    My_Rank_bar->Reload(myInform.Rank, My_nickname, myInform.Score);
+    if (myInform.Rank <= 0) My_Rank_bar->Place_Unknown(online() ? kPlaceAsked : kPlaceUnknown);
+  }
   const Rank_inform& top = Rank_inform_Global;
   for (size_t i = 0; i < GlobarRank_bars.size(); i++) {
     Rank_Bar* bar = GlobarRank_bars[i];
@@ -754,6 +785,7 @@ void Login::Play_Offline() {
   token_.clear();
   if (message_.empty()) Set_Message(kPlayingOffline);
   Offer_Enter();
+  Show_Name();
 }
 
 void Login::Schedule_Retry(bool register_again, const HttpResponse& r) {
@@ -778,8 +810,9 @@ void Login::Show_Loading() {
   if (mode_ != LoginMode::Enter) LoginPaenl_reload(LoginMode::Loading);
 }
 
+// The name stands for the account the game is signed in with; without one it says offline.
 void Login::Show_Name() {
-  if (entered_ && NickName_txt) NickName_txt->SetText(My_nickname);
+  if (entered_ && NickName_txt) NickName_txt->SetText(online() ? My_nickname : kHudOffline);
 }
 
 void Login::Set_Message(std::string text) {

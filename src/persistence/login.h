@@ -57,9 +57,15 @@ class Rank_Bar : public Component {
   TextLabel* Name_txt = nullptr;
   TextLabel* Score_txt = nullptr;
   std::array<GameObject*, 4> Rank_Img_objs{};  // medals of places 1, 2, 3; the plain badge
+  std::array<Color, 2> score_colors{Color(1.f), Color(1.f)};  // 0: a score; 1: a word instead
 
   void Reload(int Rank, const std::string& Name, int Score);
+  // The player's own row while the server has not given its place (offline, or not asked yet):
+  // the badge with a question mark, and `why` where the score would be, never a place of 0.
+  void Place_Unknown(std::string_view why);
 };
+
+class Rank_Page;
 
 class Login : public Component {
  public:
@@ -76,6 +82,7 @@ class Login : public Component {
   std::vector<Rank_Bar*> GlobarRank_bars;
   Rank_Bar* My_Rank_bar = nullptr;
   TextLabel* Rank_Status_txt = nullptr;  // the ranking popup's one-line status (offline)
+  Rank_Page* Rank_pages = nullptr;       // the ranking popup's pager
   TextLabel* Offline_txt = nullptr;      // the start screen's note when playing without a server
   TextLabel* Error_txt = nullptr;        // the error panel's reason
 
@@ -149,6 +156,8 @@ class Login : public Component {
   // Retry delays in game seconds after a failure for want of a network or server.
   static constexpr float kFirstRetry = 5.f;
   static constexpr float kLongestRetry = 300.f;
+  // While the ranking popup is open its copies are fetched again this often.
+  static constexpr float kRankRefresh = 10.f;
   // After a refused sign-in, the wait before the second one that confirms the refusal; it
   // doubles with each account given up, so a server that refuses everyone costs a registration
   // an hour at most, never a loop of them.
@@ -190,6 +199,8 @@ class Login : public Component {
   void Adopt_Transferred(const std::string& id, const std::string& secret, const std::string& name);
   void Follow_Up(float seconds, void (Login::*fn)());
   void Refresh_Ranking();
+  bool Ranking_Open() const;
+  void Ranking_Arrived();
 
   LoginMode mode_ = LoginMode::Loading;
   std::string token_;  // kept in memory only: never saved, never shown
@@ -201,6 +212,7 @@ class Login : public Component {
   bool load_after_sign_in_ = false;  // a transferred account's cloud save is still to come
   std::vector<std::function<void(bool ok)>> sign_in_waiters_;
   bool entered_ = false;
+  bool rank_refreshing_ = false;
   int follow_ups_ = 0;
   float retry_delay_ = 0.f;    // 0: no failure since the last success
   int refusals_ = 0;           // refused sign-ins of this account in a row

@@ -19,6 +19,21 @@ void Rank_Bar::Reload(int Rank, const std::string& Name, int Score) {
     }
   }
   if (Name_txt) Name_txt->SetText(Name);
-  if (Score_txt) Score_txt->SetText("<sprite=0>" + BigNumber_change(Uncry(Score)));
+  if (Score_txt) {
+    Score_txt->SetText("<sprite=0>" + BigNumber_change(Uncry(Score)));
+    Score_txt->color = score_colors[0];
+  }
   gameObject()->SetActive(true);
+}
+
+void Rank_Bar::Place_Unknown(std::string_view why) {
+  for (size_t g = 0; g < 3; g++) {
+    if (Rank_Img_objs[g]) Rank_Img_objs[g]->SetActive(false);
+  }
+  if (Rank_Img_objs[3]) Rank_Img_objs[3]->SetActive(true);
+  if (EtcRank_txt) EtcRank_txt->SetText("?");
+  if (Score_txt) {
+    Score_txt->SetText(why);
+    Score_txt->color = score_colors[1];
+  }
 }

@@ -92,6 +92,12 @@ class BigNumber {
 
   // Exact by value: 1.5 == 1.50 and 1000 == 1e3.
   friend bool operator==(const BigNumber& a, const BigNumber& b) { return Compare(a, b) == 0; }
+  // The same mantissa, exponent and precision, so interchangeable in every operation: 1.5 and
+  // 1.50 are equal but not identical.
+  friend bool Identical(const BigNumber& a, const BigNumber& b) {
+    if (a.exponent_ != b.exponent_ || a.digits_ != b.digits_) return false;
+    return a.big_ || b.big_ ? Compare(a, b) == 0 : a.small_ == b.small_;
+  }
   friend std::weak_ordering operator<=>(const BigNumber& a, const BigNumber& b) {
     return Compare(a, b) <=> 0;
   }

@@ -147,6 +147,7 @@ void GameObject::PropagateActive(bool parent_active) {
   bool now = parent_active && active_self_;
   if (now == active_in_hierarchy_) return;
   active_in_hierarchy_ = now;
+  if (now && pending_starts_ > 0) scene_->NoteActivation(this);
   if (enable_hooks_ > 0 || live_routines_ > 0) VisitComponents(now);
   if (collider_) scene_->physics().OnActiveChanged(collider_);
   for (Transform* child : transform_.children()) child->owner_->PropagateActive(now);

@@ -127,6 +127,10 @@ class Component {
   Transform& transform() const;
   Scene& scene() const { return *scene_; }
   bool isActiveAndEnabled() const;
+  // Whether this is a T itself (not a class derived from it): a cheap dynamic_cast for scans
+  // over every component of a scene.
+  template <class T>
+  bool Is() const;
 
   // Timed routines run after the frame's updates. They belong to this component and end when
   // its object goes inactive, so a pooled object taken over never runs its previous life's work.
@@ -150,6 +154,7 @@ class Component {
   const ComponentHooks* hooks_ = &kNoHooks;
   int live_routines_ = 0;
   uint32_t last_routine_slot_ = UINT32_MAX;
+  uint32_t start_seq_ = 0;  // creation order among the components with a start hook
   bool started_ = false;
 };
 
@@ -202,6 +207,9 @@ class alignas(64) GameObject {
   // Activation visits the components only when one of them has something to do: an enable or
   // disable hook, or routines to end. Most pooled objects (ores, their columns) have neither.
   uint16_t enable_hooks_ = 0;
+  // Components with a Start still to run: the scene looks at them only after their object
+  // became active.
+  uint16_t pending_starts_ = 0;
   int live_routines_ = 0;
   Collider* collider_ = nullptr;
   Scene* scene_;

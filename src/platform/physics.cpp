@@ -242,9 +242,11 @@ bool Physics::Eligible(Collider* c) const {
   return c->enabled_ && c->gameObject()->activeInHierarchy();
 }
 
-uint32_t Physics::Bucket(int cx, int cz) const {
-  return ((uint32_t(cx) * 73856093u) ^ (uint32_t(cz) * 19349663u)) & (kBuckets - 1);
+uint32_t Physics::CellKey(int cx, int cz) {
+  return (uint32_t(cx) * 73856093u) ^ (uint32_t(cz) * 19349663u);
 }
+
+uint32_t Physics::Bucket(int cx, int cz) const { return CellKey(cx, cz) & (kBuckets - 1); }
 
 void Physics::UpdateBounds(Collider* c) {
   const Mat4& m = c->transform().LocalToWorld();
@@ -301,6 +303,7 @@ void Physics::Insert(Collider* c) {
       uint32_t bucket = Bucket(x, z);
       Node& n = nodes_[k];
       n.collider = c->index_;
+      n.cell = CellKey(x, z);
       n.prev = kHeadOf | bucket;
       n.next = heads_[bucket];
       if (n.next != kNone) nodes_[n.next].prev = k;
@@ -344,6 +347,15 @@ void Physics::ForEachInCell(int cx, int cz, F&& f) {
 }
 
 template <class F>
+void Physics::ForEachOwnInCell(int cx, int cz, F&& f) {
+  uint32_t key = CellKey(cx, cz);
+  for (uint32_t k = heads_[key & (kBuckets - 1)]; k != kNone; k = nodes_[k].next) {
+    if (nodes_[k].cell != key) continue;
+    if (Collider* c = FirstVisit(nodes_[k].collider)) f(c);
+  }
+}
+
+template <class F>
 void Physics::ForEachInGrid(F&& f) {
   for (Collider* c : colliders_) {
     if (c->in_grid_ && FirstVisit(c->index_)) f(c);
@@ -357,7 +369,7 @@ void Physics::ForEachLarge(F&& f) {
   }
 }
 
-template <class F>
+template <bool kOwnCells, class F>
 void Physics::ForEachInRegion(Vec3 min, Vec3 max, F&& f) {
   SyncTransforms();
   stamp_++;
@@ -367,7 +379,13 @@ void Physics::ForEachInRegion(Vec3 min, Vec3 max, F&& f) {
     return;
   }
   for (int x = x0; x <= x1; x++) {
-    for (int z = z0; z <= z1; z++) ForEachInCell(x, z, f);
+    for (int z = z0; z <= z1; z++) {
+      if constexpr (kOwnCells) {
+        ForEachOwnInCell(x, z, f);
+      } else {
+        ForEachInCell(x, z, f);
+      }
+    }
   }
   ForEachLarge(f);
 }
@@ -394,8 +412,10 @@ bool Physics::Raycast(Vec3 origin, Vec3 dir, float max_distance, LayerMask mask,
     }
   };
   ForEachLarge(test);
-  // Past as many cells as there are colliders, testing every collider is the cheaper way.
-  auto in_cell = [&](int cx, int cz) { ForEachInCell(cx, cz, test); };
+  // Past as many cells as there are colliders, testing every collider is the cheaper way. The
+  // nearest hit is the same whatever order the colliders are tested in, so a cell's bucket
+  // neighbours wait for their own cells.
+  auto in_cell = [&](int cx, int cz) { ForEachOwnInCell(cx, cz, test); };
   auto settled = [&](float t) { return best <= t; };
   if (!WalkRay(origin, dir, max_distance, int(colliders_.size()), in_cell, settled)) {
     ForEachInGrid(test);
@@ -468,7 +488,10 @@ void Physics::MoveTrigger(Body& body, Collider& col, Vec3 delta) {
   std::array<Touch, kMaxTouches> found;  // the first n are set
   int n = 0;
   Vec3 lo = glm::min(p0, p0 + delta) - Vec3(r), hi = glm::max(p0, p0 + delta) + Vec3(r);
-  ForEachInRegion(lo, hi, [&](Collider* c) {
+  // Only touches at equal distances could come in another order than the buckets' (every
+  // trigger of the game acts on its first touch whatever it is), so the sweep looks at the
+  // colliders of each cell alone.
+  ForEachInRegion<true>(lo, hi, [&](Collider* c) {
     if (c == &col || !LayersCollide(layer, c->gameObject()->layer)) return;
     float t = SweepSphere(p0, delta, r, *c);
     if (t < 0.f) return;

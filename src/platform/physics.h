@@ -116,6 +116,7 @@ class Physics {
   struct Node {
     uint32_t collider;
     uint32_t prev, next;  // within the bucket; the first node's prev is kHeadOf | its bucket
+    uint32_t cell;        // CellKey of the node's cell: tells it from other cells of its bucket
   };
   struct Body {
     Rigidbody* rb;
@@ -137,17 +138,25 @@ class Physics {
   void UpdateBounds(Collider* c);
   void Insert(Collider* c);
   void Remove(Collider* c);
+  static uint32_t CellKey(int cx, int cz);
   uint32_t Bucket(int cx, int cz) const;
   bool Eligible(Collider* c) const;
   // The collider at `index` the first time the current query meets it, else null.
   Collider* FirstVisit(uint32_t index);
   template <class F>
   void ForEachInCell(int cx, int cz, F&& f);
+  // Only the colliders that lie in the cell itself, not the others of its bucket: for queries
+  // whose answer does not depend on the order the colliders are met in.
+  template <class F>
+  void ForEachOwnInCell(int cx, int cz, F&& f);
   template <class F>
   void ForEachInGrid(F&& f);
   template <class F>
   void ForEachLarge(F&& f);
-  template <class F>
+  // Every collider in the cells of the box min..max, once each, in the order of the buckets'
+  // lists (the answers of OverlapSphere and of the solid bodies' push-outs depend on it); with
+  // kOwnCells, cell by cell without the cells' bucket neighbours, for queries that do not.
+  template <bool kOwnCells = false, class F>
   void ForEachInRegion(Vec3 min, Vec3 max, F&& f);
   template <class F>
   void ForEachSolidNear(const SolidProbe& probe, Vec3 c, F&& f);

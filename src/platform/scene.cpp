@@ -47,27 +47,43 @@ GameObject* Scene::Find(std::string_view path) const {
 void Scene::EnsureStarted(Component* c) {
   if (c->started_ || !c->hooks_->start) return;
   c->started_ = true;
+  c->object_->pending_starts_--;
   c->hooks_->start(c);
 }
 
 void Scene::RunStarts() {
   // Start runs once, before the first update in which the component is active. A Start may
-  // activate other objects, so passes repeat until none starts anything new.
-  for (bool progress = true; progress;) {
-    progress = false;
-    size_t keep = 0;
-    for (size_t i = 0; i < start_pending_.size(); i++) {
-      Hook h = start_pending_[i];
-      if (h.component->started_) continue;
-      if (h.component->isActiveAndEnabled()) {
-        EnsureStarted(h.component);
-        progress = true;
-      } else {
-        start_pending_[keep++] = h;
-      }
+  // activate other objects, so passes repeat until none starts anything new; each pass starts
+  // components in their order of creation, as one walk over all of them would: those a start
+  // activates join its pass when made after it, the next pass when made before.
+  auto later = [](const Component* a, const Component* b) { return a->start_seq_ > b->start_seq_; };
+  while (!activated_.empty() || !next_pass_.empty()) {
+    this_pass_.swap(next_pass_);
+    next_pass_.clear();
+    TakeActivated(-1);
+    std::make_heap(this_pass_.begin(), this_pass_.end(), later);
+    while (!this_pass_.empty()) {
+      std::pop_heap(this_pass_.begin(), this_pass_.end(), later);
+      Component* c = this_pass_.back();
+      this_pass_.pop_back();
+      if (c->started_ || !c->isActiveAndEnabled()) continue;
+      EnsureStarted(c);
+      const size_t before = this_pass_.size();
+      TakeActivated(c->start_seq_);
+      for (size_t i = before; i < this_pass_.size(); i++)
+        std::push_heap(this_pass_.begin(), this_pass_.begin() + ptrdiff_t(i) + 1, later);
     }
-    start_pending_.resize(keep);
   }
+}
+
+void Scene::TakeActivated(int64_t after) {
+  for (GameObject* o : activated_) {
+    for (const auto& c : o->components_) {
+      if (c->started_ || !c->hooks_->start) continue;
+      (int64_t(c->start_seq_) > after ? this_pass_ : next_pass_).push_back(c.get());
+    }
+  }
+  activated_.clear();
 }
 
 void Scene::RunHooks(const std::vector<Hook>& hooks) {

@@ -125,7 +125,14 @@ class Scene {
     RoutineFn fn;
   };
 
+  friend class GameObject;
   void RunStarts();
+  // An object with components still waiting for their start became active (or gained one while
+  // active): they may be due it.
+  void NoteActivation(GameObject* o) { activated_.push_back(o); }
+  // Moves the waiting components of the objects activated so far into this pass (those after
+  // `after` in creation order; -1: all) or the next.
+  void TakeActivated(int64_t after);
   static void EnsureStarted(Component* c);
   void FixedStep();
   void RunHooks(const std::vector<Hook>& hooks);
@@ -136,7 +143,7 @@ class Scene {
   Arena arena_;
   std::vector<ArenaPtr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
-  std::vector<Hook> awake_, start_pending_, fixed_, update_, late_;
+  std::vector<Hook> awake_, fixed_, update_, late_;
   std::vector<Routine> routines_;
   std::vector<uint32_t> free_routines_;
   // Per block of slots, a time before which none of its routines is due: the least due time of
@@ -150,6 +157,12 @@ class Scene {
   Time time_;
   double accumulator_ = 0.0;
   bool built_ = false;
+  // The starts' pass looks only at the components of objects activated since the last pass
+  // (most components waiting for a start belong to objects that stay inactive for long: pooled
+  // effects, closed popups), so a frame that activates nothing looks at none.
+  uint32_t next_start_seq_ = 0;
+  std::vector<GameObject*> activated_;
+  std::vector<Component*> this_pass_, next_pass_;
   bool quit_requested_ = false;
   SceneContext* context_ = nullptr;
   Physics physics_;
@@ -179,6 +192,12 @@ constexpr ComponentHooks HooksOf() {
 template <class T>
 inline constexpr ComponentHooks kHooksOf = HooksOf<T>();
 
+// Each type has its own hook table, so the table's address names the type.
+template <class T>
+bool Component::Is() const {
+  return hooks_ == &kHooksOf<T>;
+}
+
 template <class T>
 void Scene::RegisterHooks(T* c) {
   auto add = [c](std::vector<Hook>& list, void (*fn)(Component*)) { list.push_back({c, fn}); };
@@ -186,7 +205,7 @@ void Scene::RegisterHooks(T* c) {
     add(awake_, [](Component* p) { static_cast<T*>(p)->Awake(); });
   Component* base = c;
   base->hooks_ = &kHooksOf<T>;
-  if (base->hooks_->start) add(start_pending_, base->hooks_->start);
+  if (base->hooks_->start) base->start_seq_ = next_start_seq_++;
   if constexpr (requires(T & t) { t.FixedUpdate(); })
     add(fixed_, [](Component* p) { static_cast<T*>(p)->FixedUpdate(); });
   if constexpr (requires(T & t) { t.Update(); })
@@ -206,6 +225,10 @@ T& GameObject::AddComponent(Args&&... args) {
   if constexpr (requires { c->Attach(); }) c->Attach();
   scene_->RegisterHooks(c);
   if (base->hooks_->on_enable || base->hooks_->on_disable) enable_hooks_++;
+  if (base->hooks_->start) {
+    pending_starts_++;
+    if (active_in_hierarchy_) scene_->NoteActivation(this);
+  }
   return *c;
 }
 

@@ -240,16 +240,7 @@ void BuildHud(Builder& b, Monster_manager& m) {
 // A figure row of the win and failure panels: caption left, icon and figure right.
 TextLabel& Row(Builder& b, GameObject& parent, const char* name, const char* caption,
                const char* icon, float y, Color color) {
-  GameObject& row = Panel(b.s, parent, name, Box{Vec2(0.5f, 1.f), Vec2(0.f, y), Vec2(760.f, 92.f)},
-                          palette::kCard, 22.f);
-  row.GetComponent<Image>()->raycastTarget = false;
-  Label(b.s, row, "Caption",
-        Box{Vec2(0.f, 0.5f), Vec2(40.f, 0.f), Vec2(300.f, 60.f), Vec2(0.f, 0.5f)}, caption, 40.f,
-        palette::kTextDim, TextAlign::Left);
-  Icon(b.s, row, "Icon", Box{Vec2(1.f, 0.5f), Vec2(-330.f, 0.f), Vec2(56.f)}, icon);
-  return Caption(b, row, "Value",
-                 Box{Vec2(1.f, 0.5f), Vec2(-36.f, 0.f), Vec2(280.f, 70.f), Vec2(1.f, 0.5f)}, "0",
-                 50.f, color, TextAlign::Right);
+  return ResultRow(b, parent, name, caption, icon, y, color, {92.f, 56.f, 50.f});
 }
 
 Image& Portrait(Builder& b, GameObject& frame, Color glow) {

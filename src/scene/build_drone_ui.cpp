@@ -305,6 +305,8 @@ void BuildInformPanel(Builder& b, GameObject& frame) {
   Drone_manager& m = *b.g.drone_m;
   GameObject& cover = Fill(b.s, frame, "Inform");
   cover.AddComponent<Image>().color = palette::kBackdrop;
+  auto& view = cover.AddComponent<Drone_InformPanel>();
+  m.Inform_view = &view;
   GameObject& p = Panel(b.s, cover, "Panel", Box{Vec2(0.5f), Vec2(0.f, -30.f), Vec2(920.f, 1220.f)},
                         palette::kPanelLight, 32.f);
   GameObject* coverp = &cover;
@@ -315,15 +317,17 @@ void BuildInformPanel(Builder& b, GameObject& frame) {
 
   Panel(b.s, p, "PictureBack", Box{Vec2(0.f, 1.f), Vec2(190.f, -200.f), Vec2(300.f)}, kSlotBack,
         28.f);
-  m.Drone_img = &Icon(b.s, p, "Drone", Box{Vec2(0.f, 1.f), Vec2(190.f, -200.f), Vec2(260.f)}, "");
-  m.Degree_img.push_back(
+  view.Drone_img =
+      &Icon(b.s, p, "Drone", Box{Vec2(0.f, 1.f), Vec2(190.f, -200.f), Vec2(260.f)}, "");
+  view.Degree_img.push_back(
       &Icon(b.s, p, "Badge", Box{Vec2(0.f, 1.f), Vec2(80.f, -90.f), Vec2(76.f)}, ""));
-  m.Degree_img.push_back(
+  view.Degree_img.push_back(
       &Icon(b.s, p, "GradeBadge", Box{Vec2(0.f, 1.f), Vec2(390.f, -96.f), Vec2(60.f)}, ""));
-  m.Degree_obj = GradeMarkers(
+  view.Degree_obj = GradeMarkers(
       b, p, Box{Vec2(0.f, 1.f), Vec2(430.f, -96.f), Vec2(200.f, 60.f), Vec2(0.f, 0.5f)}, 46.f,
       TextAlign::Left);
-  m.Star_obj = StarMarkers(b, p, Box{Vec2(0.f, 1.f), Vec2(520.f, -236.f), Vec2(260.f, 50.f)}, 46.f);
+  view.Star_obj =
+      StarMarkers(b, p, Box{Vec2(0.f, 1.f), Vec2(520.f, -236.f), Vec2(260.f, 50.f)}, 46.f);
   for (int t = 0; t < drone_kinds::kTypeCount; t++) {
     GameObject& about =
         Group(b, p, "About" + std::to_string(t), Box{Vec2(0.5f), Vec2(0.f), Vec2(920.f, 1220.f)});
@@ -332,18 +336,16 @@ void BuildInformPanel(Builder& b, GameObject& frame) {
         .bold = true;
     Label(b.s, about, "Text", Box{Vec2(0.5f, 1.f), Vec2(0.f, -420.f), Vec2(840.f, 110.f)},
           drone_kinds::kTypes[t].about, 32.f, palette::kTextDim);
-    m.Explain_obj.push_back(&about);
+    view.Explain_obj.push_back(&about);
   }
-  m.Gasu_txt =
+  view.Gasu_txt =
       &LeftText(b, p, "Count", Vec2(370.f, -310.f), Vec2(480.f, 56.f), "", 38.f, palette::kGold);
 
   FigureRows fig = Figures(b, p, 50.f, -520.f, 68.f, 420.f, 36.f);
-  m.Power_Fill = fig.bars.Power_Fill;
-  m.Speed_Fill = fig.bars.Speed_Fill;
-  m.Boom_Fill = fig.bars.Boom_Fill;
-  m.Power_txt = fig.texts[0];
-  m.Speed_txt = fig.texts[1];
-  m.Boom_txt = fig.texts[2];
+  view.bars = fig.bars;
+  view.Power_txt = fig.texts[0];
+  view.Speed_txt = fig.texts[1];
+  view.Boom_txt = fig.texts[2];
 
   GameObject& detail =
       Panel(b.s, p, "Detail",
@@ -353,9 +355,9 @@ void BuildInformPanel(Builder& b, GameObject& frame) {
   LeftText(b, detail, "Title", Vec2(30.f, -36.f), Vec2(400.f, 50.f), "상세 정보", 32.f,
            palette::kGold)
       .bold = true;
-  m.PowerFill_txt = &DetailLine(b, detail, "PowerValue", "공격력 (전투력 대비)", -92.f);
-  m.SpeedFill_txt = &DetailLine(b, detail, "SpeedValue", "공격 간격", -146.f);
-  m.BoomFill_txt = &DetailLine(b, detail, "BoomValue", "폭발 범위", -200.f);
+  view.PowerFill_txt = &DetailLine(b, detail, "PowerValue", "공격력 (전투력 대비)", -92.f);
+  view.SpeedFill_txt = &DetailLine(b, detail, "SpeedValue", "공격 간격", -146.f);
+  view.BoomFill_txt = &DetailLine(b, detail, "BoomValue", "폭발 범위", -200.f);
 
   Drone_manager* mp = &m;
   const Box left_action{Vec2(0.5f, 0.f), Vec2(-210.f, 120.f), Vec2(380.f, 150.f)};
@@ -374,13 +376,13 @@ void BuildInformPanel(Builder& b, GameObject& frame) {
   Label(b.s, *fusion.gameObject(), "Caption",
         Box{Vec2(0.5f, 1.f), Vec2(0.f, -48.f), Vec2(360.f, 60.f)}, "합성", 46.f, palette::kGold)
       .bold = true;
-  m.Fusion_txt = &Label(b.s, *fusion.gameObject(), "Need",
-                        Box{Vec2(0.5f, 0.f), Vec2(0.f, 40.f), Vec2(360.f, 56.f)}, "0 / 5", 38.f);
-  m.Fusion_txt->bold = true;
-  m.Fusion_txt->outline = Color(0.f, 0.f, 0.f, 0.8f);
-  m.FusionBtn_obj = fusion.gameObject();
-  m.Unlocked_obj = &owned;
-  m.Locked_obj = &missing;
+  view.Fusion_txt = &Label(b.s, *fusion.gameObject(), "Need",
+                           Box{Vec2(0.5f, 0.f), Vec2(0.f, 40.f), Vec2(360.f, 56.f)}, "0 / 5", 38.f);
+  view.Fusion_txt->bold = true;
+  view.Fusion_txt->outline = Color(0.f, 0.f, 0.f, 0.8f);
+  view.FusionBtn_obj = fusion.gameObject();
+  view.Unlocked_obj = &owned;
+  view.Locked_obj = &missing;
   cover.SetActive(false);
   m.Inform_Panel = &cover;
 }
@@ -421,7 +423,7 @@ void BuildPicker(Builder& b, GameObject& frame) {
 }
 
 void BuildDronePopup(Builder& b) {
-  GameObject& frame = *b.popup_frames[0][popup::Drones];
+  GameObject& frame = *b.popup_frames[size_t(GameMode::Mine)][popup::Drones];
   GameObject& slots = Fill(b.s, frame, "Slots");
   for (int k = 0; k < Drone_manager::kSlots; k++) BuildSlot(b, slots, k);
   Drone_manager* mp = b.g.drone_m;
@@ -464,8 +466,10 @@ void BuildDrawSection(Builder& b, GameObject& page, int level) {
   LeftText(b, o, "About", Vec2(260.f, -150.f), Vec2(620.f, 50.f),
            level ? "높은 등급의 드론이 더 자주 나옵니다." : "드론 한 대를 무작위로 얻습니다.", 32.f,
            palette::kTextDim);
-  LeftText(b, o, "Odds", Vec2(260.f, -210.f), Vec2(640.f, 50.f),
-           OddsText(shop.Percent_inform[size_t(level)].Percent), 25.f, palette::kGold);
+  // Large enough to read on the smallest window: the longest list takes two lines.
+  LeftText(b, o, "Odds", Vec2(260.f, -226.f), Vec2(640.f, 76.f),
+           OddsText(shop.Percent_inform[size_t(level)].Percent), 27.f, palette::kGold)
+      .lines = 2;
   Shop_manager* sp = &shop;
   for (int i = 0; i < 3; i++) {
     const int count = Shop_manager::kBatches[i];
@@ -500,10 +504,19 @@ void BuildResultPanel(Builder& b, GameObject& frame) {
                   Vec2(172.f, 202.f), Vec2(0.5f, 1.f)},
               Color(0.22f, 0.2f, 0.3f, 1.f), 20.f);
     card.GetComponent<Image>()->raycastTarget = false;
+    auto& sample = card.AddComponent<Drone_Sample>();
+    // A lucky draw lights up: a glow around the card and a gold edge.
+    GameObject& lucky = Node(b.s, card, "Lucky", Box{Vec2(0.5f), Vec2(0.f), Vec2(172.f, 202.f)});
+    Icon(b.s, lucky, "Glow", Box{Vec2(0.5f), Vec2(0.f), Vec2(300.f)}, "glow").color =
+        Color(1.f, 0.82f, 0.3f, 1.f);
+    Panel(b.s, lucky, "Edge", Box{Vec2(0.5f), Vec2(0.f), Vec2(184.f, 214.f)}, palette::kGold, 26.f)
+        .GetComponent<Image>()
+        ->raycastTarget = false;
+    lucky.SetActive(false);
+    sample.Lucky_obj = &lucky;
     Label(b.s, card, "Back", Box{Vec2(0.5f), Vec2(0.f), Vec2(160.f, 100.f)}, "?", 80.f,
           Color(1.f, 1.f, 1.f, 0.6f))
         .bold = true;
-    auto& sample = card.AddComponent<Drone_Sample>();
     GameObject& face = Panel(b.s, card, "Face", Box{Vec2(0.5f), Vec2(0.f), Vec2(172.f, 202.f)},
                              palette::kCard, 20.f);
     face.GetComponent<Image>()->raycastTarget = false;
@@ -522,6 +535,11 @@ void BuildResultPanel(Builder& b, GameObject& frame) {
       MakeButton(b.s, panel, "Confirm", Box{Vec2(0.5f, 0.f), Vec2(0.f, 80.f), Vec2(320.f, 110.f)},
                  palette::kButton, "확인", 46.f, [sp] { sp->DrawDrone_Panel_Close(); });
   ok.gameObject()->AddComponent<SFX_BtnScript>();
+  // A batch of one shows its card alone in the middle, large.
+  auto& layout = panel.AddComponent<Draw_Result>();
+  layout.First_card = shop.DrawDrone_items[0]->gameObject()->GetComponent<RectTransform>();
+  layout.Single_position = Vec2(0.f, 60.f);
+  shop.Result_view = &layout;
   panel.SetActive(false);
   shop.DrawDrone_Panel = &panel;
   shop.Close_obj = ok.gameObject();
@@ -529,7 +547,7 @@ void BuildResultPanel(Builder& b, GameObject& frame) {
 
 void BuildShopPopup(Builder& b) {
   Shop_manager& shop = *b.g.shop_m;
-  GameObject& frame = *b.popup_frames[0][popup::Shop];
+  GameObject& frame = *b.popup_frames[size_t(GameMode::Mine)][popup::Shop];
   auto& menu = frame.AddComponent<Menu>();
   GameObject& tabs =
       Node(b.s, frame, "Tabs",

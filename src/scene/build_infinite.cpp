@@ -160,16 +160,7 @@ void BuildHud(Builder& b) {
 // A figure row of the end panel: its caption on the left, an icon and the figure on the right.
 TextLabel& Row(Builder& b, GameObject& parent, const char* name, const char* caption,
                const char* icon, float y, Color color) {
-  GameObject& row = Panel(b.s, parent, name, Box{Vec2(0.5f, 1.f), Vec2(0.f, y), Vec2(760.f, 96.f)},
-                          palette::kCard, 22.f);
-  row.GetComponent<Image>()->raycastTarget = false;
-  Label(b.s, row, "Caption",
-        Box{Vec2(0.f, 0.5f), Vec2(40.f, 0.f), Vec2(300.f, 60.f), Vec2(0.f, 0.5f)}, caption, 40.f,
-        palette::kTextDim, TextAlign::Left);
-  if (icon) Icon(b.s, row, "Icon", Box{Vec2(1.f, 0.5f), Vec2(-330.f, 0.f), Vec2(58.f)}, icon);
-  return Caption(b, row, "Value",
-                 Box{Vec2(1.f, 0.5f), Vec2(-36.f, 0.f), Vec2(280.f, 70.f), Vec2(1.f, 0.5f)}, "0",
-                 52.f, color, TextAlign::Right);
+  return ResultRow(b, parent, name, caption, icon, y, color, {96.f, 58.f, 52.f});
 }
 
 void BuildEndPanel(Builder& b) {

@@ -105,8 +105,9 @@ GameObject& EnterPanel(Builder& b, GameObject& screen, Login& login) {
   // The label beats, not the button: the button's scale is its press squash.
   Beat(*start.gameObject()->Find("Label"), 1.07f, 1.2f);
   login.Offline_txt =
-      &Label(b.s, o, "Offline", Box{Vec2(0.5f, 0.f), Vec2(0.f, 80.f), Vec2(820.f, 60.f)}, "", 38.f,
+      &Label(b.s, o, "Offline", Box{Vec2(0.5f, 0.f), Vec2(0.f, 80.f), Vec2(820.f, 110.f)}, "", 38.f,
              palette::kTextDim);
+  login.Offline_txt->lines = 2;  // what became of the account takes two
   return o;
 }
 
@@ -115,8 +116,9 @@ GameObject& ErrorPanel(Builder& b, GameObject& screen, Login& login) {
   Caption(b, o, "Title", Box{Vec2(0.5f, 1.f), Vec2(0.f, -100.f), Vec2(820.f, 90.f)}, "서버 오류",
           66.f, palette::kButtonRed);
   login.Error_txt =
-      &Label(b.s, o, "Message", Box{Vec2(0.5f, 1.f), Vec2(0.f, -220.f), Vec2(820.f, 120.f)},
+      &Label(b.s, o, "Message", Box{Vec2(0.5f, 1.f), Vec2(0.f, -240.f), Vec2(820.f, 170.f)},
              "계정에 접속하지 못했습니다", 42.f, palette::kTextDim);
+  login.Error_txt->lines = 3;
   Login* l = &login;
   // With an account kept from a save there is nothing to register: try its sign-in again.
   SoundButton(b, o, "Retry", Box{Vec2(0.5f, 0.f), Vec2(-212.f, 130.f), Vec2(400.f, 140.f)},
@@ -206,15 +208,17 @@ Rank_Bar& RankRow(Builder& b, GameObject& parent, const std::string& name, const
   bar.Score_txt = &Caption(b, o, "Score",
                            Box{Vec2(1.f, 0.5f), Vec2(-30.f, 0.f), Vec2(330.f, h), Vec2(1.f, 0.5f)},
                            "", 40.f, palette::kGold, TextAlign::Right);
+  bar.score_colors = {palette::kGold, palette::kTextDim};
   return bar;
 }
 
 void BuildRankingPopup(Builder& b, Login& login) {
-  GameObject& frame = *b.popup_frames[0][popup::Ranking];
+  GameObject& frame = *b.popup_frames[size_t(GameMode::Mine)][popup::Ranking];
   GameObject& list = Node(b.s, frame, "List",
                           Box{Vec2(0.5f, 1.f), Vec2(0.f, -150.f),
                               Vec2(920.f, kRowPitch * kRowsPerPage), Vec2(0.5f, 1.f)});
   auto& pages = list.AddComponent<Rank_Page>();
+  login.Rank_pages = &pages;
   for (int p = 0; p < kRankRows / kRowsPerPage; p++) {
     GameObject& page = Fill(b.s, list, "Page" + std::to_string(p));
     pages.Pages.push_back(&page);
@@ -275,7 +279,7 @@ void BuildHud(Builder& b, Login& login) {
 }
 
 void BuildSettingsPopup(Builder& b, Login& login, GameObject& transfer_panel) {
-  GameObject& frame = *b.popup_frames[0][popup::Settings];
+  GameObject& frame = *b.popup_frames[size_t(GameMode::Mine)][popup::Settings];
   auto& who = frame.AddComponent<Nickname_View>();
   who.prefix = "계정: ";
   who.txt =
@@ -346,7 +350,7 @@ GameObject& BuildTransferPanel(Builder& b, Login& login) {
               palette::kButtonBlue, "이전 코드 받기", 44.f, [l] { l->Transfer_Code_Request(); });
   view.Code_txt =
       &Caption(b, frame, "Code", Box{Vec2(0.5f, 1.f), Vec2(0.f, -410.f), Vec2(900.f, 100.f)},
-               "----", 78.f, palette::kGold);
+               "----", 66.f, palette::kGold);
   view.Expiry_txt =
       &Label(b.s, frame, "Expiry", Box{Vec2(0.5f, 1.f), Vec2(0.f, -490.f), Vec2(900.f, 56.f)}, "",
              34.f, palette::kTextDim);
@@ -383,6 +387,7 @@ void BuildQuestion(Builder& b) {
   ScrollingPattern(b.s, frame, size, 36.f);
   view.Text_txt = &Label(b.s, frame, "Text",
                          Box{Vec2(0.5f, 1.f), Vec2(0.f, -230.f), Vec2(840.f, 300.f)}, "", 46.f);
+  view.Text_txt->lines = 3;  // the longest question, a newer save elsewhere, takes three
   Question_View* v = &view;
   view.Choice_pitch = 300.f;
   view.First_color = palette::kButtonBlue;

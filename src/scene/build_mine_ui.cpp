@@ -227,8 +227,8 @@ void BuildMineHud(Builder& b) {
 }
 
 void BuildMinePopups(Builder& b) {
-  BuildMineCards(b, *b.popup_frames[0][popup::MineSelect]);
-  BuildCollection(b, *b.popup_frames[0][popup::Collection]);
+  BuildMineCards(b, *b.popup_frames[size_t(GameMode::Mine)][popup::MineSelect]);
+  BuildCollection(b, *b.popup_frames[size_t(GameMode::Mine)][popup::Collection]);
 }
 
 }  // namespace scene_build

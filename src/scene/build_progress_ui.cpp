@@ -147,7 +147,7 @@ void BuildWeaponCard(Builder& b, GameObject& frame, int num) {
 }
 
 void BuildWeaponPopup(Builder& b) {
-  GameObject& frame = *b.popup_frames[0][popup::Weapons];
+  GameObject& frame = *b.popup_frames[size_t(GameMode::Mine)][popup::Weapons];
   for (int n = 0; n < int(b.g.weapon_m->weapons.size()); n++) BuildWeaponCard(b, frame, n);
   auto& panel = frame.AddComponent<Weapon_Panel>();
   panel.cards = b.g.weapon_m->Weapon_cards;
@@ -156,7 +156,7 @@ void BuildWeaponPopup(Builder& b) {
 void BuildInforcePopup(Builder& b) {
   static constexpr const char* kIcons[] = {"icon:power", "buff", "coin_stack",
                                            "star",       "ring", "arrow"};
-  GameObject& frame = *b.popup_frames[0][popup::Inforce];
+  GameObject& frame = *b.popup_frames[size_t(GameMode::Mine)][popup::Inforce];
   Inforce_manager& m = *b.g.inforce_m;
   for (int j = 0; j < kInforceCount; j++) {
     GameObject& o = Panel(b.s, frame, "Stat" + std::to_string(j),
@@ -194,7 +194,7 @@ void BuildInforcePopup(Builder& b) {
 }
 
 void BuildRebirthPopup(Builder& b) {
-  GameObject& frame = *b.popup_frames[0][popup::Rebirth];
+  GameObject& frame = *b.popup_frames[size_t(GameMode::Mine)][popup::Rebirth];
   Rebirth& r = *b.g.rebirth;
   Icon(b.s, frame, "Icon", Box{Vec2(0.5f, 1.f), Vec2(0.f, -250.f), Vec2(200.f)}, "rebirth");
   Label(b.s, frame, "About", Box{Vec2(0.5f, 1.f), Vec2(0.f, -420.f), Vec2(800.f, 110.f)},

@@ -68,7 +68,7 @@ void BuffCard(Builder& b, GameObject& frame, const char* name, float y, const ch
 }
 
 void BuildBuffPopup(Builder& b) {
-  GameObject& frame = *b.popup_frames[0][popup::Buffs];
+  GameObject& frame = *b.popup_frames[size_t(GameMode::Mine)][popup::Buffs];
   BuffCard(b, frame, "GoldBuff", -160.f, "icon:gold", "골드 버프", palette::kGold,
            "골드 획득량 x3");
   BuffCard(b, frame, "PowerBuff", -395.f, "icon:power", "공격력 버프", kPowerRed, "공격력 x3");

@@ -14,6 +14,21 @@ TextLabel& Caption(Builder& b, GameObject& parent, const char* name, const Box& 
   return t;
 }
 
+TextLabel& ResultRow(Builder& b, GameObject& parent, const char* name, const char* caption,
+                     const char* icon, float y, Color color, const ResultRowLook& look) {
+  GameObject& row =
+      Panel(b.s, parent, name, Box{Vec2(0.5f, 1.f), Vec2(0.f, y), Vec2(760.f, look.height)},
+            palette::kCard, 22.f);
+  row.GetComponent<Image>()->raycastTarget = false;
+  Label(b.s, row, "Caption",
+        Box{Vec2(0.f, 0.5f), Vec2(40.f, 0.f), Vec2(300.f, 60.f), Vec2(0.f, 0.5f)}, caption, 40.f,
+        palette::kTextDim, TextAlign::Left);
+  if (icon) Icon(b.s, row, "Icon", Box{Vec2(1.f, 0.5f), Vec2(-330.f, 0.f), Vec2(look.icon)}, icon);
+  return Caption(b, row, "Value",
+                 Box{Vec2(1.f, 0.5f), Vec2(-36.f, 0.f), Vec2(280.f, 70.f), Vec2(1.f, 0.5f)}, "0",
+                 look.value_font, color, TextAlign::Right);
+}
+
 GameObject& TripleBonusButton(Builder& b, GameObject& frame, std::function<void()> on_click,
                               TextLabel*& gold, TextLabel*& dia) {
   Button& bonus =

@@ -21,7 +21,7 @@ GameObject& BuildTicketCounter(Builder& b, GameObject& parent, Ticket& ticket, c
   ticket.Cool_txt = &Label(b.s, o, "Cool",
                            Box{Vec2(0.f, 0.5f), Vec2(h * 0.95f, -h * 0.24f),
                                Vec2(box.size.x - h * 1.9f, h * 0.4f), Vec2(0.f, 0.5f)},
-                           "", h * 0.3f, palette::kTextDim, TextAlign::Left);
+                           "", h * 0.34f, palette::kTextDim, TextAlign::Left);
   Ticket* t = &ticket;
   Button& refill =
       MakeButton(b.s, o, "Refill", Box{Vec2(1.f, 0.5f), Vec2(-h * 0.5f, 0.f), Vec2(h * 0.8f)},

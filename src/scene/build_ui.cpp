@@ -5,6 +5,7 @@
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
 #include "scene/builder.h"
+#include "ui/modes.h"
 #include "ui/motion.h"
 #include "ui/popups.h"
 #include "ui/sfx_manager.h"
@@ -68,14 +69,14 @@ void BuildExitPanel(Builder& b) {
 
 void BuildScreens(Builder& b) {
   UI_manager& ui = *b.g.ui_m;
-  for (int m = 0; m < kGameModeCount; m++) {
-    const GameMode mode = GameMode(m);
-    const std::string name(GameModeName(mode));
-    GameObject& screen = Fill(b.s, *b.canvas, name);
+  for (const ModeKind& row : kModes) {
+    const GameMode mode = row.mode;
+    const int m = int(mode);
+    GameObject& screen = Fill(b.s, *b.canvas, row.name);
     screen.SetActive(false);
     b.screens[size_t(m)] = &screen;
-    UIElement element{name, mode, &screen, {}};
-    for (const popup::Kind& kind : popup::Of(mode)) {
+    UIElement element{row.name, mode, &screen, {}};
+    for (const popup::Kind& kind : row.popups) {
       UI_manager* uip = &ui;
       const int i = kind.index;
       GameObject* panel = nullptr;

@@ -50,7 +50,7 @@ void BuildChunks(Builder& b, Mine_manager& mine) {
   Scene& s = b.s;
   TextureId atlas = s.textures().Id("ore_atlas");
   TextureId ground = s.textures().Id("ground");
-  GameObject& pool = s.CreateObject("Chunks", b.world_roots[0]);
+  GameObject& pool = s.CreateObject("Chunks", b.world_roots[size_t(GameMode::Mine)]);
   Ore_Grid* first = nullptr;
   for (int n = 0; n < b.c.chunk_pool; n++) {
     GameObject& chunk = s.CreateObject("Chunk" + std::to_string(n), &pool);
@@ -201,13 +201,14 @@ void BuildWorld(Builder& b) {
   // drone shots share the bullet layer and meet only ores.
 
   b.world = &s.CreateObject("World");
-  static constexpr const char* kRoots[] = {"Mine", "Infinite", "GoldBox", "Boss"};
-  for (int i = 0; i < 4; i++) {
-    b.world_roots[size_t(i)] = &s.CreateObject(kRoots[i], b.world);
-    b.world_roots[size_t(i)]->SetActive(false);
-    b.g.gamemanager->Map_objs.push_back(b.world_roots[size_t(i)]);
+  for (const ModeKind& row : kModes) {
+    if (!row.world) continue;
+    GameObject& root = s.CreateObject(row.name, b.world);
+    root.SetActive(false);
+    b.world_roots[size_t(row.mode)] = &root;
+    b.g.gamemanager->Map_objs.push_back(&root);
   }
-  GameObject& spawn = s.CreateObject("Spawn", b.world_roots[0]);
+  GameObject& spawn = s.CreateObject("Spawn", b.world_roots[size_t(GameMode::Mine)]);
   spawn.transform().SetLocalPosition(Vec3(5.f, 0.f, 5.f));  // the middle of chunk (0, 0)
   b.g.mine_m->Spawn_trans = &spawn.transform();
   BuildChunks(b, *b.g.mine_m);

@@ -9,6 +9,7 @@
 #include "platform/render.h"
 #include "scene/game_scene.h"
 #include "scene/ui_kit.h"
+#include "ui/modes.h"
 
 class Ore_Sample;
 class Player;
@@ -25,14 +26,14 @@ struct Builder {
 
   GameObject* managers = nullptr;
   GameObject* world = nullptr;
-  std::array<GameObject*, 4> world_roots{};  // Mine, Infinite, GoldBox, Boss
+  std::array<GameObject*, kGameModeCount> world_roots{};  // by mode; none for the start screen
   GameObject* canvas = nullptr;
-  std::array<GameObject*, 5> screens{};  // by mode
+  std::array<GameObject*, kGameModeCount> screens{};  // by mode
   GameObject* controls = nullptr;
   GameObject* mine_hud = nullptr;
   // Popup objects by mode, then index.
-  std::array<std::vector<GameObject*>, 5> popups;
-  std::array<std::vector<GameObject*>, 5> popup_frames;
+  std::array<std::vector<GameObject*>, kGameModeCount> popups;
+  std::array<std::vector<GameObject*>, kGameModeCount> popup_frames;
 
   explicit Builder(GameScene& game) : g(game.registry), s(game.scene), c(game.content) {}
   GameObject& Manager(const char* name) { return s.CreateObject(name, managers); }
@@ -98,6 +99,15 @@ TextLabel& Caption(Builder& b, GameObject& parent, const char* name, const ui_ki
                    TextAlign align = TextAlign::Center);
 // An end panel's "보상 3배" button near its foot, with the gold and dia it pays (texts wired into
 // `gold` and `dia`); returns the button's object.
+// A figure of an end panel: a card at `y` (from the frame's top) with its caption on the left,
+// an icon (none when null) and the value, returned, on the right.
+struct ResultRowLook {
+  float height;
+  float icon;
+  float value_font;
+};
+TextLabel& ResultRow(Builder& b, GameObject& parent, const char* name, const char* caption,
+                     const char* icon, float y, Color color, const ResultRowLook& look);
 GameObject& TripleBonusButton(Builder& b, GameObject& frame, std::function<void()> on_click,
                               TextLabel*& gold, TextLabel*& dia);
 // In place of an end panel's bonus `offer` once the bonus is paid: the gold (and dia) it paid.

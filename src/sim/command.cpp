@@ -1,6 +1,9 @@
 #include "sim/command.h"
 
 #include <cstdlib>
+#include <set>
+
+#include "platform/storage.h"
 
 namespace sim {
 
@@ -38,11 +41,18 @@ bool ParseStrategies(const std::string& list, std::vector<const Strategy*>& out,
 std::string Usage() {
   std::string text =
       "usage: veinstrike-sim --strategy NAME[,NAME...]|all --seeds A-B --hours H [--threads N]\n"
-      "                      --out DIR\n"
+      "                      [--frame SECONDS] [--set PATH=VALUE]... [--variants FILE] --out DIR\n"
       "Plays every strategy on every seed from A to B (or the one seed A) for H game hours, N\n"
       "games at a time (default: every core), and writes DIR/runs/STRATEGY-SEED.csv (a row per\n"
-      "game minute), DIR/summary.csv (a row per game) and DIR/game.csv (what there is to reach).\n"
-      "A game's figures depend only on its strategy and seed.\n"
+      "game minute), DIR/summary.csv (a row per game), DIR/game.csv (what there is to reach) and\n"
+      "DIR/settings.txt. A game's figures depend only on its content, strategy and seed.\n"
+      "  --frame     seconds of one frame pass: 1/60 by default, a phone's frame; 0.16 plays\n"
+      "              faster but steps per-frame logic late (see docs/balance.md)\n"
+      "  --set       changes one value of assets/content.json (drone_shop.draw_prices[1]=150) or\n"
+      "              of a text table (Drone[ROW][COLUMN]=14, Grid_Numfield[LINE][FIELD]=3) for\n"
+      "              every game; a value the game would refuse stops the sweep before it starts\n"
+      "  --variants  a file of named variants ([NAME] lines, each followed by its PATH = VALUE\n"
+      "              lines), each played over the same strategies and seeds into DIR/NAME/\n"
       "Strategies:\n";
   for (const Strategy& s : Strategies()) text += "  " + s.name + ": " + s.about + "\n";
   return text;
@@ -81,6 +91,32 @@ bool ParseCommand(const std::vector<std::string>& args, int cores, Command& out,
       }
       out.sweep.hours = hours;
       have_hours = true;
+    } else if (arg == "--set") {
+      Setting setting;
+      if (!ParseSetting(value, setting, error)) {
+        error = "--set: " + error;
+        return false;
+      }
+      out.sweep.settings.push_back(setting);
+    } else if (arg == "--variants") {
+      std::optional<std::string> text = storage::ReadFile(value);
+      if (!text) {
+        error = "cannot read --variants '" + value + "'";
+        return false;
+      }
+      if (!ParseVariants(*text, out.sweep.variants, error)) {
+        error = value + ": " + error;
+        return false;
+      }
+    } else if (arg == "--frame") {
+      char* end = nullptr;
+      double frame = std::strtod(value.c_str(), &end);
+      // Up to the fixed steps one frame pass may run; a frame of fixed steps only is 0.02.
+      if (end == value.c_str() || *end || !(frame >= 0.005) || frame > 0.16) {
+        error = "bad --frame '" + value + "': seconds from 0.005 to 0.16";
+        return false;
+      }
+      out.sweep.frame = float(frame);
     } else if (arg == "--threads") {
       uint64_t n = 0;
       if (!ParseU64(value, n) || n < 1 || n > 1024) {

@@ -30,17 +30,23 @@ int main(int argc, char** argv) {
   }
   std::filesystem::path scratch =
       std::filesystem::path(c.out) / ("scratch-" + std::to_string(getpid()));
+  // Every setting is checked as the game will read it before any game is played.
+  if (!sim::PrepareVariants(c.sweep, scratch, error)) {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    return Fail(error);
+  }
   auto start = std::chrono::steady_clock::now();
   std::vector<sim::RunResult> results = sim::RunSweep(c.sweep, scratch);
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::error_code ec;
   std::filesystem::remove_all(scratch, ec);
-  if (!sim::WriteResults(results, c.out, error)) return Fail(error);
+  if (!sim::WriteResults(c.sweep, results, c.out, error)) return Fail(error);
   int failed = 0;
   for (const sim::RunResult& r : results) {
     if (!r.error.empty()) {
-      std::cerr << "veinstrike-sim: " << r.strategy << " seed " << r.seed << ": " << r.error
-                << "\n";
+      std::cerr << "veinstrike-sim: " << (r.variant.empty() ? "" : r.variant + " ") << r.strategy
+                << " seed " << r.seed << ": " << r.error << "\n";
       failed++;
     }
   }

@@ -10,16 +10,14 @@ namespace sim {
 
 namespace {
 
-constexpr int kMaxBuysPerLook = 200;
-
 // Gold upgrades by the strategy's rule: the damage upgrade first when others_share < 1.
 void BuyUpgrades(Bot& bot, const Strategy& s) {
   if (s.others_share >= 1.0) {
-    bot.BuyCheapestUpgrades(kMaxBuysPerLook);
+    bot.BuyCheapestUpgrades(s.taps_per_look);
     return;
   }
   Upgrade_manager& u = *bot.game().registry.upgrade_m;
-  for (int n = 0; n < kMaxBuysPerLook; n++) {
+  for (int n = 0; n < s.taps_per_look; n++) {
     if (bot.BuyUpgrade(0)) continue;
     const BigNumber cap = u.Price_return(0) * BigNumber(s.others_share);
     bool bought = false;
@@ -50,6 +48,20 @@ void TakeChallengeTurn(Bot& bot, const Strategy& s) {
   bot.notes.next_challenge = bot.seconds_played() + s.challenge_every;
 }
 
+// While drones wait for a slot, dia go to the next slot first and to draws only beyond its price.
+// Drones are looked after when new ones came, when a slot can be opened, and once a minute for
+// what fused.
+void LookAfterDrones(Bot& bot) {
+  const int slot = bot.NextSlotPrice();
+  const bool waiting = slot > 0 && bot.IdleDrones() > 0;
+  const bool drew = bot.DrawDrones(waiting ? slot : 0) > 0;
+  if (drew || (waiting && bot.game().registry.gamemanager->Dia >= slot) ||
+      bot.seconds_played() >= bot.notes.next_drone_care) {
+    bot.ManageDrones(0);
+    bot.notes.next_drone_care = bot.seconds_played() + 60.0;
+  }
+}
+
 // One look at the screen, as the strategy's numbers say: the free bonuses, the deepest mine
 // open, gold upgrades, then rebirth and ruby, dia, and a challenge run when one is due.
 void Standard(Bot& bot, const Strategy& s) {
@@ -58,19 +70,14 @@ void Standard(Bot& bot, const Strategy& s) {
   BuyUpgrades(bot, s);
   if (s.rebirth_ratio > 0.0) {
     MaybeRebirth(bot, s);
-    bot.BuyWeapons(kMaxBuysPerLook);
+    bot.BuyWeapons(s.taps_per_look);
   }
-  if (s.buy_inforce) bot.BuyInforce(0, kMaxBuysPerLook);
-  // Drones are looked after when new ones came, and once a minute for what fused or unlocked.
-  if (s.collect_drones &&
-      (bot.DrawDrones(0) > 0 || bot.seconds_played() >= bot.notes.next_drone_care)) {
-    bot.ManageDrones(0);
-    bot.notes.next_drone_care = bot.seconds_played() + 60.0;
-  }
+  if (s.buy_inforce) bot.BuyInforce(0, s.taps_per_look);
+  if (s.collect_drones) LookAfterDrones(bot);
   TakeChallengeTurn(bot, s);
 }
 
-const std::array<Strategy, 5> kStrategies = {{
+const std::array<Strategy, 7> kStrategies = {{
     {.name = "greedy",
      .about = "always the cheapest affordable gold upgrade; never rebirths",
      .policy = Standard},
@@ -92,11 +99,31 @@ const std::array<Strategy, 5> kStrategies = {{
      .buy_inforce = true,
      .policy = Standard},
     {.name = "drones",
-     .about = "as challenge, but every dia goes to drone draws, fusions and slots",
+     .about = "as challenge, but every dia goes to drone slots and draws, drones fused and placed",
      .rebirth_ratio = 1.0,
      .min_payout = 10.0,
      .challenge_every = 180.0,
      .collect_drones = true,
+     .policy = Standard},
+    {.name = "casual",
+     .about = "as challenge, in sessions of 5 to 20 minutes with the game closed in between",
+     .rebirth_ratio = 1.0,
+     .min_payout = 10.0,
+     .challenge_every = 180.0,
+     .buy_inforce = true,
+     .session_min = 5.0,
+     .session_max = 20.0,
+     .policy = Standard},
+    {.name = "careless",
+     .about = "as challenge, but looks every 6 s, taps at most 3 times a look and misses half "
+              "the offers",
+     .rebirth_ratio = 1.0,
+     .min_payout = 10.0,
+     .challenge_every = 180.0,
+     .buy_inforce = true,
+     .decide_every = 6.0,
+     .taps_per_look = 3,
+     .miss_offers = 0.5,
      .policy = Standard},
 }};
 

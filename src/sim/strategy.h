@@ -24,8 +24,16 @@ struct Strategy {
   double challenge_every = 0.0;
   bool collect_drones = false;
   bool buy_inforce = false;
-  // Seconds of game time between two looks at the screen.
+  // Seconds of game time between two looks at the screen, and the most taps of one kind (gold
+  // upgrade levels, weapon levels, reinforcements) in one look.
   double decide_every = 1.0;
+  int taps_per_look = 200;
+  // The chance of passing over an offer for good: a timed bonus, a run's or a rebirth's triple
+  // reward; a finished ore collection waits for a later look.
+  double miss_offers = 0.0;
+  // Sessions: the game is played for a time drawn between these many minutes, then closed and
+  // opened again (no game time passes while it is closed). 0: played without a break.
+  double session_min = 0.0, session_max = 0.0;
   // One look: what the bot presses now. The standard look follows the numbers above; a
   // strategy of another kind brings its own.
   void (*policy)(Bot& bot, const Strategy& s) = nullptr;

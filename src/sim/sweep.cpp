@@ -7,48 +7,90 @@
 #include <thread>
 
 #include "modes/monster_manager.h"
+#include "platform/resources.h"
 #include "progression/weapon_manager.h"
 #include "world/mine_manager.h"
 
 namespace sim {
 
-RunResult PlayOne(const Strategy& strategy, uint64_t seed, int minutes,
-                  const std::filesystem::path& data_dir) {
+namespace {
+
+// The sweep's variants: one without a name when it has none.
+std::vector<Variant> VariantsOf(const SweepOptions& o) {
+  return o.variants.empty() ? std::vector<Variant>{Variant{"", {}}} : o.variants;
+}
+
+std::vector<Setting> SettingsOf(const SweepOptions& o, const Variant& v) {
+  std::vector<Setting> all = o.settings;
+  all.insert(all.end(), v.settings.begin(), v.settings.end());
+  return all;
+}
+
+// Where a variant's assets are: the game's own when nothing is set.
+std::filesystem::path AssetsOf(const SweepOptions& o, const Variant& v,
+                               const std::filesystem::path& scratch) {
+  if (SettingsOf(o, v).empty()) return {};
+  return scratch / "assets" / (v.name.empty() ? "base" : v.name);
+}
+
+}  // namespace
+
+RunResult PlayOne(const Strategy& strategy, uint64_t seed, int minutes, float frame,
+                  const std::filesystem::path& data_dir, const std::filesystem::path& asset_dir) {
   RunResult r;
   r.strategy = strategy.name;
   r.seed = seed;
   std::string error;
-  std::unique_ptr<Session> session =
-      Session::Create(SessionOptions{.data_dir = data_dir, .seed = seed}, error);
+  const SessionOptions options{.data_dir = data_dir, .seed = seed, .asset_dir = asset_dir};
+  std::unique_ptr<Session> session = Session::Create(options, error);
   if (!session) {
     r.error = error;
     return r;
   }
-  Bot bot(std::move(session), strategy);
+  Bot bot(std::move(session), strategy, BotOptions{.frame = frame, .seed = seed});
   r.mines = int(bot.game().registry.mine_m->Mine_Balance.size());
   r.boss_stages = Monster_manager::kLastStage + 1;
   r.weapons = int(bot.game().registry.weapon_m->weapons.size());
-  bot.Play(minutes);
+  if (!bot.Play(minutes)) r.error = bot.error();
   r.samples = bot.samples();
   return r;
 }
 
+bool PrepareVariants(const SweepOptions& o, const std::filesystem::path& scratch,
+                     std::string& error) {
+  for (const Variant& v : VariantsOf(o)) {
+    const std::filesystem::path dir = AssetsOf(o, v, scratch);
+    if (dir.empty()) continue;
+    if (!WriteVariantAssets(resources::DefaultAssetDir(), SettingsOf(o, v), dir, error)) {
+      if (!v.name.empty()) error = "variant " + v.name + ": " + error;
+      return false;
+    }
+  }
+  return true;
+}
+
 std::vector<RunResult> RunSweep(const SweepOptions& o, const std::filesystem::path& scratch) {
   struct Job {
+    const Variant* variant;
     const Strategy* strategy;
     uint64_t seed;
   };
+  const std::vector<Variant> variants = VariantsOf(o);
   std::vector<Job> jobs;
-  for (const Strategy* s : o.strategies)
-    for (uint64_t seed = o.first_seed; seed <= o.last_seed; seed++) jobs.push_back({s, seed});
+  for (const Variant& v : variants)
+    for (const Strategy* s : o.strategies)
+      for (uint64_t seed = o.first_seed; seed <= o.last_seed; seed++) jobs.push_back({&v, s, seed});
   std::vector<RunResult> results(jobs.size());
   const int minutes = int(std::lround(o.hours * 60.0));
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
       const Job& job = jobs[i];
-      std::filesystem::path dir = scratch / (job.strategy->name + "-" + std::to_string(job.seed));
-      results[i] = PlayOne(*job.strategy, job.seed, minutes, dir);
+      std::filesystem::path dir =
+          scratch / (job.variant->name + "-" + job.strategy->name + "-" + std::to_string(job.seed));
+      results[i] = PlayOne(*job.strategy, job.seed, minutes, o.frame, dir,
+                           AssetsOf(o, *job.variant, scratch));
+      results[i].variant = job.variant->name;
       std::error_code ec;
       std::filesystem::remove_all(dir, ec);
     }
@@ -90,17 +132,11 @@ std::string SummaryRow(const RunResult& r) {
   for (int v : {s.upgrade[0], s.upgrade[1], s.upgrade[2], s.weapon, s.weapon_lv, s.mine, s.rebirths,
                 drones, s.boss_cleared, ores, s.infinite_runs, s.goldbox_runs, s.boss_runs})
     row += "," + std::to_string(v);
-  return row + ",";
+  return row + "," + (r.error.empty() ? "" : Quoted(r.error));
 }
 
-bool WriteResults(const std::vector<RunResult>& results, const std::filesystem::path& dir,
-                  std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir / "runs", ec);
-  if (ec) {
-    error = "cannot make '" + (dir / "runs").string() + "': " + ec.message();
-    return false;
-  }
+bool WriteResults(const SweepOptions& o, const std::vector<RunResult>& results,
+                  const std::filesystem::path& dir, std::string& error) {
   auto write = [&error](const std::filesystem::path& path, const std::string& text) {
     std::ofstream f(path, std::ios::binary);
     f << text;
@@ -108,20 +144,41 @@ bool WriteResults(const std::vector<RunResult>& results, const std::filesystem::
     if (!f) error = "cannot write '" + path.string() + "'";
     return bool(f);
   };
-  std::string summary = SummaryHeader() + "\n";
-  for (const RunResult& r : results) {
-    summary += SummaryRow(r) + "\n";
-    std::string csv = SampleHeader() + "\n";
-    for (const Sample& s : r.samples) csv += SampleRow(s) + "\n";
-    if (!write(dir / "runs" / (r.strategy + "-" + std::to_string(r.seed) + ".csv"), csv))
-      return false;
+  // The variants in their file's order, the first being the baseline of a comparison.
+  if (!o.variants.empty()) {
+    std::string names;
+    for (const Variant& v : o.variants) names += v.name + "\n";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!write(dir / "variants.txt", names)) return false;
   }
-  if (!write(dir / "summary.csv", summary)) return false;
-  for (const RunResult& r : results) {
-    if (!r.error.empty()) continue;
-    return write(dir / "game.csv", "mines,boss_stages,weapons\n" + std::to_string(r.mines) + "," +
-                                       std::to_string(r.boss_stages) + "," +
-                                       std::to_string(r.weapons) + "\n");
+  for (const Variant& v : VariantsOf(o)) {
+    const std::filesystem::path out = v.name.empty() ? dir : dir / v.name;
+    std::error_code ec;
+    std::filesystem::create_directories(out / "runs", ec);
+    if (ec) {
+      error = "cannot make '" + (out / "runs").string() + "': " + ec.message();
+      return false;
+    }
+    std::string summary = SummaryHeader() + "\n";
+    const RunResult* played = nullptr;
+    for (const RunResult& r : results) {
+      if (r.variant != v.name) continue;
+      summary += SummaryRow(r) + "\n";
+      std::string csv = SampleHeader() + "\n";
+      for (const Sample& s : r.samples) csv += SampleRow(s) + "\n";
+      if (!write(out / "runs" / (r.strategy + "-" + std::to_string(r.seed) + ".csv"), csv))
+        return false;
+      if (r.error.empty() && !played) played = &r;
+    }
+    if (!write(out / "summary.csv", summary) ||
+        !write(out / "settings.txt", SettingsText(SettingsOf(o, v))))
+      return false;
+    if (played &&
+        !write(out / "game.csv", "mines,boss_stages,weapons\n" + std::to_string(played->mines) +
+                                     "," + std::to_string(played->boss_stages) + "," +
+                                     std::to_string(played->weapons) + "\n"))
+      return false;
   }
   return true;
 }

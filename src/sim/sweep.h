@@ -1,5 +1,5 @@
 // Many bot games at once: one game per job, each with its own scene, seed and data directory,
-// spread over a pool of threads. A game's result depends only on its strategy and seed.
+// spread over a pool of threads. A game's result depends only on its variant, strategy and seed.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,12 @@
 
 #include "sim/bot.h"
 #include "sim/strategy.h"
+#include "sim/variant.h"
 
 namespace sim {
 
 struct RunResult {
+  std::string variant;
   std::string strategy;
   uint64_t seed = 0;
   std::vector<Sample> samples;
@@ -26,20 +28,35 @@ struct SweepOptions {
   uint64_t first_seed = 1, last_seed = 1;
   double hours = 1.0;
   int threads = 1;
+  float frame = BotOptions{}.frame;  // seconds of one frame pass
+  // Settings for every game of the sweep, then each variant's own. No variants: one game per
+  // strategy and seed on the settings alone, its files written straight into the output.
+  std::vector<Setting> settings;
+  std::vector<Variant> variants;
 };
 
-// Plays one game of `minutes` game minutes with its save files in `data_dir`.
-RunResult PlayOne(const Strategy& strategy, uint64_t seed, int minutes,
-                  const std::filesystem::path& data_dir);
+// Plays one game of `minutes` game minutes with its save files in `data_dir` and its content
+// from `asset_dir` (empty: the game's own assets).
+RunResult PlayOne(const Strategy& strategy, uint64_t seed, int minutes, float frame,
+                  const std::filesystem::path& data_dir,
+                  const std::filesystem::path& asset_dir = {});
 
-// Every strategy on every seed, in that order, over `threads` threads. Each game saves into its
-// own directory under `scratch`, removed when the game ends.
+// Writes each variant's assets under `scratch` and checks them as the game will, before any game
+// is played: false, with the setting named in `error`, when the game would refuse one.
+bool PrepareVariants(const SweepOptions& options, const std::filesystem::path& scratch,
+                     std::string& error);
+
+// Every variant, strategy and seed, in that order, over `threads` threads, on the assets that
+// PrepareVariants wrote. Each game saves into its own directory under `scratch`, removed when
+// the game ends.
 std::vector<RunResult> RunSweep(const SweepOptions& options, const std::filesystem::path& scratch);
 
-// runs/STRATEGY-SEED.csv per game, summary.csv (a row per game) and game.csv (what there is to
-// reach) into `dir`; false, with the reason, when a file cannot be written.
-bool WriteResults(const std::vector<RunResult>& results, const std::filesystem::path& dir,
-                  std::string& error);
+// Into `dir` (into dir/VARIANT when the sweep has variants, with dir/variants.txt naming them in
+// order): runs/STRATEGY-SEED.csv per game, summary.csv (a row per game), game.csv (what there is
+// to reach) and settings.txt (the content's settings, a PATH=VALUE line each); false, with the
+// reason, when a file cannot be written.
+bool WriteResults(const SweepOptions& options, const std::vector<RunResult>& results,
+                  const std::filesystem::path& dir, std::string& error);
 
 std::string SummaryHeader();
 std::string SummaryRow(const RunResult& r);

@@ -7,8 +7,6 @@
 #include <iterator>
 #include <span>
 
-#include "core/game_mode.h"
-
 namespace popup {
 
 enum Mine : int {
@@ -72,22 +70,5 @@ static_assert(InIndexOrder(kMine) && InIndexOrder(kInfinite) && InIndexOrder(kGo
 // Indices the game's rules fix.
 static_assert(MineSelect == 0 && Weapons == 1 && Drones == 2 && BossStages == 3 && Shop == 8 &&
               Defeat == 0 && Victory == 1);
-
-// The popups of `mode`'s screen; none for the start screen.
-constexpr std::span<const Kind> Of(GameMode mode) {
-  switch (mode) {
-    case GameMode::Mine:
-      return kMine;
-    case GameMode::Infinite:
-      return kInfinite;
-    case GameMode::GoldBox:
-      return kGoldBox;
-    case GameMode::Boss:
-      return kBoss;
-    case GameMode::Login:
-      break;
-  }
-  return {};
-}
 
 }  // namespace popup

@@ -6,6 +6,7 @@
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
 #include "platform/scene.h"
+#include "ui/modes.h"
 #include "ui/sound_bank.h"
 
 void SFX_manager::Awake() {
@@ -54,8 +55,8 @@ void SFX_manager::Play(SFX_type type) {
 
 void SFX_manager::BGM_Change() {
   if (!BGM_Source) return;
-  bool mine = Registry(*this).gamemanager->gameMode == GameMode::Mine;
-  BGM_Source->clip = mine ? Main_BGM : Contents_BGM;
+  BGM_Source->clip =
+      ModeOf(Registry(*this).gamemanager->gameMode).main_bgm ? Main_BGM : Contents_BGM;
   BGM_Source->loop = true;
   BGM_Source->Play();
 }

@@ -1,7 +1,12 @@
-// veinstrike in a browser page: the saves come back from IndexedDB first, then the game is made
-// and steps once per animation frame. Fingers reach the interface one pointer each, the drawing
-// buffer follows the page's size and pixel density, and the page's script reaches the console
-// through the functions exported here (see index.html, window.veinstrike).
+// veinstrike in a browser page: once the page holds the game (one tab at a time, see index.html),
+// the saves come back from IndexedDB, the newer of that copy and the one kept in localStorage
+// wins, then the game is made and steps once per animation frame. Fingers reach the interface one
+// pointer each, the drawing buffer follows the page's size and pixel density, and the page's
+// script reaches the console through the functions exported here (window.veinstrike).
+//
+// Saves: every write goes to the in-memory files at once, is copied into localStorage there and
+// then (synchronously: it survives a tab closed right after), and is followed by one copy into
+// IndexedDB. A purchase is saved within kPurchaseSave.
 //
 // Query parameters: server=URL (the online server; without it the game plays offline) and
 // seed=N (fixed randomness, for tests).
@@ -11,6 +16,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +30,7 @@
 
 #include "app/client.h"
 #include "app/draw/frame.h"
+#include "core/gamemanager.h"
 #include "headless/session.h"
 #include "platform/touch_pointers.h"
 
@@ -34,8 +41,13 @@ constexpr const char* kStore = "/veinstrike";
 constexpr const char* kDataDir = "/veinstrike/data";
 constexpr const char* kAssets = "/assets";
 constexpr const char* kFonts = "/fonts";
-// Fetched after the first frame: the face with every Hangul syllable, for players' names.
-constexpr const char* kFallbackUrl = "veinstrike-fallback.ttf";
+// Where the save system keeps its file under the data directory.
+constexpr const char* kSaveFile = "/veinstrike/data/saves/NoSaveFile.json";
+// A purchase is saved at most this long after it (a held upgrade button buys every frame).
+constexpr double kPurchaseSave = 0.25;
+// Past twice the CSS pixels a phone's screen shows no finer detail at arm's length, and every
+// pixel more is fill a phone's GPU pays for each frame (three times the pixels at 3x).
+constexpr double kMaxDensity = 2.0;
 // Touch pointers take the ids after the mouse's 0, up to the interface's eight captures.
 constexpr int kFirstTouchPointer = 1, kPointers = 8;
 
@@ -48,6 +60,14 @@ struct Page {
   double css_width = 1.0, css_height = 1.0;
   SerialCopy copies;  // to IndexedDB
   bool stopped = false;
+  bool stopping = false;  // stopped: the page is told once the last copy is in
+  bool quit = false;      // the player quit (else another tab took the game)
+  bool restored = false;  // the localStorage copy was newer than IndexedDB's at the start
+  // What the player had at the last frame: spending any of it is a purchase, saved soon.
+  BigNumber gold, ruby;
+  int dia = 0;
+  bool purchase = false;
+  double last_purchase_save = -1e9;
   TouchPointers fingers{kFirstTouchPointer, kPointers - 1};
   std::string answer;  // the text handed back to the page's script
   // Start-up marks, in ms since navigation: the saves back, the game made, the window ready.
@@ -79,17 +99,45 @@ std::optional<std::string> Query(const char* name) {
   return s;
 }
 
-// IndexedDB's files into memory; vs_store_loaded when done (even when the store is
-// unavailable, as in some private windows: the game then plays with saves for this visit only).
+// IndexedDB's files into memory, then the save kept in localStorage put in place of IndexedDB's
+// when it is newer (its copy into IndexedDB had not finished); vs_store_loaded when done, even
+// when the store is unavailable, as in some private windows: the game then plays with what
+// localStorage has, or with saves for this visit only.
 // clang-format off
-EM_JS(void, LoadStore, (const char* dir), {
-  var d = UTF8ToString(dir);
+EM_JS(void, LoadStore, (const char* dir, const char* save), {
+  var d = UTF8ToString(dir), file = UTF8ToString(save);
   FS.mkdir(d);
   FS.mount(IDBFS, {}, d);
   FS.syncfs(true, function(err) {
     if (err) console.error('veinstrike: the saved games could not be read: ' + err);
-    _vs_store_loaded(err ? 0 : 1);
+    var restored = 0;
+    try {
+      var kept = JSON.parse(localStorage.getItem('veinstrike-save') || 'null');
+      var stored = FS.analyzePath(file).exists ? FS.stat(file).mtime.getTime() : -1;
+      if (kept && typeof kept.text == 'string' && kept.mtime > stored) {
+        FS.mkdirTree(file.slice(0, file.lastIndexOf('/')));
+        FS.writeFile(file, kept.text);
+        FS.utime(file, kept.mtime, kept.mtime);
+        restored = 1;
+      }
+    } catch (e) {
+      console.error('veinstrike: the copy in localStorage could not be read: ' + e);
+    }
+    _vs_store_loaded(restored);
   });
+});
+
+// The save file as it is now, with its time, into localStorage: synchronous, so it is there
+// even when the tab closes before any copy into IndexedDB can finish.
+EM_JS(void, KeepInLocalStorage, (const char* save), {
+  var file = UTF8ToString(save);
+  try {
+    var text = FS.readFile(file, {encoding: 'utf8'});
+    var mtime = FS.stat(file).mtime.getTime();
+    localStorage.setItem('veinstrike-save', JSON.stringify({mtime: mtime, text: text}));
+  } catch (e) {
+    console.error('veinstrike: the save could not be kept in localStorage: ' + e);
+  }
 });
 
 EM_JS(void, CopyToStore, (), {
@@ -106,13 +154,35 @@ void RequestCopy() {
   if (ThePage().copies.Request()) CopyToStore();
 }
 
+// A tab that let another take the game writes nothing more: the storage is the other's now.
 void SaveAndCopy() {
   Page& p = ThePage();
-  if (!p.session) return;
+  if (!p.session || p.stopped) return;
   std::string error;
   if (!p.session->game().Save(&error))
     std::fprintf(stderr, "veinstrike: could not save the game: %s\n", error.c_str());
+}
+
+// Every write of the save, the autosave's included, lands here (the save system's on_result).
+void Saved(bool ok) {
+  if (!ok) return;
+  KeepInLocalStorage(kSaveFile);
   RequestCopy();
+}
+
+// Gold, ruby or dia that went down since the last frame were spent: a purchase.
+void SaveAfterPurchase() {
+  Page& p = ThePage();
+  const Gamemanager& g = *p.session->game().registry.gamemanager;
+  if (g.Gold < p.gold || g.Ruby < p.ruby || g.Dia < p.dia) p.purchase = true;
+  if (g.Gold != p.gold) p.gold = g.Gold;
+  if (g.Ruby != p.ruby) p.ruby = g.Ruby;
+  p.dia = g.Dia;
+  double now = emscripten_get_now() / 1000.0;
+  if (!p.purchase || now - p.last_purchase_save < kPurchaseSave) return;
+  p.purchase = false;
+  p.last_purchase_save = now;
+  SaveAndCopy();
 }
 
 // Browsers start audio suspended until the page is touched, clicked or typed on.
@@ -167,14 +237,14 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   return EM_FALSE;
 }
 
-// The canvas's size on the page (CSS decides it) times the pixel density, checked every frame
-// so resizes and rotations follow at once. GLFW's window record is kept in step by hand: its
-// own resize turns a window of the screen's size into a fullscreen request.
+// The canvas's size on the page (CSS decides it) times the pixel density (at most kMaxDensity),
+// checked every frame so resizes and rotations follow at once. GLFW's window record is kept in step
+// by hand: its own resize turns a window of the screen's size into a fullscreen request.
 void FollowPageSize() {
   Page& p = ThePage();
   double w = 0.0, h = 0.0;
   emscripten_get_element_css_size("#game", &w, &h);
-  double density = emscripten_get_device_pixel_ratio();
+  double density = std::min(emscripten_get_device_pixel_ratio(), kMaxDensity);
   p.css_width = std::max(w, 1.0);
   p.css_height = std::max(h, 1.0);
   int pw = std::max(1, int(std::lround(p.css_width * density)));
@@ -195,14 +265,35 @@ void FollowPageSize() {
   // clang-format on
 }
 
-void FetchFallbackFont();
+void SuspendAudio() {
+  // clang-format off
+  EM_ASM({
+    if (typeof AL == 'undefined' || !AL.contexts) return;
+    for (var id in AL.contexts) {
+      var c = AL.contexts[id];
+      if (c && c.audioCtx) c.audioCtx.suspend();
+    }
+  });
+  // clang-format on
+}
 
-void Stop() {
+void TellStopped() {
+  EM_ASM({ Module.veinstrikeStopped($0 ? 'quit' : 'moved'); }, ThePage().quit);
+}
+
+// Ends the game in this tab. save: write it first and tell the page once the copy into
+// IndexedDB is in (the player quit, or another tab takes the game over); otherwise nothing more
+// is written (another tab has taken it).
+void Stop(bool save, bool quit) {
   Page& p = ThePage();
   if (p.stopped) return;
+  if (save) SaveAndCopy();
   p.stopped = true;
+  p.quit = quit;
   emscripten_cancel_main_loop();
-  SaveAndCopy();
+  SuspendAudio();
+  p.stopping = p.copies.running();
+  if (!p.stopping) TellStopped();
 }
 
 void Frame(void*) {
@@ -220,32 +311,9 @@ void Frame(void*) {
         "the window and fonts in %.0f ms, the first frame and its art in %.0f ms\n",
         now, p.open_ms - p.start_ms, p.ready_ms - p.open_ms, now - before);
     p.client->OpenAudio();
-    FetchFallbackFont();
   }
-  if (!going || p.session->quit()) Stop();
-}
-
-void OnFallbackFont(void*, void* data, int size) {
-  Page& p = ThePage();
-  if (!p.client) return;
-  auto* bytes = static_cast<const uint8_t*>(data);
-  GlyphCache& glyphs = p.client->frame().glyphs();
-  if (!glyphs.AddFallback(std::vector<uint8_t>(bytes, bytes + size))) {
-    std::fprintf(stderr, "veinstrike: %s\n", glyphs.error().c_str());
-    return;
-  }
-  EM_ASM({ window.veinstrike.fallbackFont = true; });
-}
-
-void OnFallbackFontError(void*) {
-  std::fprintf(stderr,
-               "veinstrike: could not fetch %s: names in letters the game's own texts "
-               "do not use show as boxes\n",
-               kFallbackUrl);
-}
-
-void FetchFallbackFont() {
-  emscripten_async_wget_data(kFallbackUrl, nullptr, OnFallbackFont, OnFallbackFontError);
+  SaveAfterPurchase();
+  if (!going || p.session->quit()) Stop(true, true);
 }
 
 void StartGame() {
@@ -261,7 +329,7 @@ void StartGame() {
   p.session = Session::Create(options, error);
   if (!p.session) {
     std::fprintf(stderr, "veinstrike: %s\n", error.c_str());
-    EM_ASM({ Module.veinstrikeFailed(UTF8ToString($0)); }, error.c_str());
+    EM_ASM({ Module.veinstrikeFailed('start'); });
     return;
   }
   GameScene& game = p.session->game();
@@ -270,8 +338,10 @@ void StartGame() {
   auto told = std::move(game.saves->on_result);
   game.saves->on_result = [told](bool ok) {
     if (told) told(ok);
-    if (ok) RequestCopy();
+    Saved(ok);
   };
+  // The copy from localStorage is not in IndexedDB yet.
+  if (p.restored) RequestCopy();
   p.open_ms = emscripten_get_now();
   FollowPageSize();
   ClientOptions client;
@@ -282,7 +352,8 @@ void StartGame() {
   client.art_cache = false;   // made anew each visit; see the README for what it costs
   p.client = Client::Open(game, client);
   if (!p.client || p.client->result() != 0) {
-    EM_ASM({ Module.veinstrikeFailed('the page cannot draw (WebGL 2 is needed)'); });
+    std::fprintf(stderr, "veinstrike: the page cannot draw (WebGL 2 is needed)\n");
+    EM_ASM({ Module.veinstrikeFailed('webgl'); });
     p.client.reset();
     return;
   }
@@ -312,20 +383,58 @@ void StartGame() {
         'pagehide', function() { _vs_page_hidden(); });
   });
   // clang-format on
+  const Gamemanager& g = *game.registry.gamemanager;
+  p.gold = g.Gold;
+  p.ruby = g.Ruby;
+  p.dia = g.Dia;
   emscripten_set_main_loop_arg(Frame, nullptr, 0, false);
+  EM_ASM({ Module.veinstrikeStarted(); });
 }
+
+// The page's script calls back once this tab holds the game.
+// clang-format off
+EM_JS(void, WaitForHold, (), {
+  Module.veinstrikeHold(function() { _vs_held(); });
+});
+// clang-format on
 
 }  // namespace
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void vs_store_loaded(int) { StartGame(); }
+EMSCRIPTEN_KEEPALIVE void vs_held() { LoadStore(kStore, kSaveFile); }
+
+EMSCRIPTEN_KEEPALIVE void vs_store_loaded(int restored) {
+  ThePage().restored = restored != 0;
+  StartGame();
+}
 
 EMSCRIPTEN_KEEPALIVE void vs_store_copied(int) {
-  if (ThePage().copies.Finished()) CopyToStore();
+  Page& p = ThePage();
+  if (p.copies.Finished()) {
+    CopyToStore();
+  } else if (p.stopping) {
+    p.stopping = false;
+    TellStopped();
+  }
 }
 
 EMSCRIPTEN_KEEPALIVE void vs_page_hidden() { SaveAndCopy(); }
+
+// Another tab takes the game (save: 1, it asked) or has taken it (0: nothing more is written).
+EMSCRIPTEN_KEEPALIVE void vs_stop(int save) { Stop(save != 0, false); }
+
+// The fallback face's bytes (the page fetched them); 1 when the glyphs use it.
+EMSCRIPTEN_KEEPALIVE int vs_fallback_font(const uint8_t* data, int size) {
+  Page& p = ThePage();
+  if (!p.client || !data || size <= 0) return 0;
+  GlyphCache& glyphs = p.client->frame().glyphs();
+  if (!glyphs.AddFallback(std::vector<uint8_t>(data, data + size))) {
+    std::fprintf(stderr, "veinstrike: %s\n", glyphs.error().c_str());
+    return 0;
+  }
+  return 1;
+}
 
 // One console line, as the headless runner runs it; its output, then any error.
 EMSCRIPTEN_KEEPALIVE const char* vs_console(const char* line) {
@@ -368,6 +477,13 @@ EMSCRIPTEN_KEEPALIVE double vs_step_ms() {
 EMSCRIPTEN_KEEPALIVE double vs_frame_ms() {
   return ThePage().client ? ThePage().client->frameMs() : 0.0;
 }
+// The world's drawing quality now: its samples per pixel and its render scale.
+EMSCRIPTEN_KEEPALIVE int vs_quality_msaa() {
+  return ThePage().client ? ThePage().client->quality().msaa : 0;
+}
+EMSCRIPTEN_KEEPALIVE double vs_quality_scale() {
+  return ThePage().client ? double(ThePage().client->quality().scale) : 1.0;
+}
 
 }  // extern "C"
 
@@ -385,7 +501,7 @@ int main() {
       p.seed = n;
     }
   }
-  // The game is made only once the saves are back from IndexedDB.
-  LoadStore(kStore);
+  // The game is made only once this tab holds it and the saves are back from IndexedDB.
+  WaitForHold();
   return 0;
 }

@@ -32,7 +32,8 @@ void OreBody::Init(int num, const BigNumber& Health, const BigNumber& Golds) {
 
 bool OreBody::Wear(const BigNumber& dmg) {
   Health_now -= dmg;
-  float f = (Health_now / Health_max).ToFloat();
+  // Spent health clamps to 0 whatever the ratio: the late game breaks most ores at one hit.
+  float f = Health_now.Sign() <= 0 ? 0.f : (Health_now / Health_max).ToFloat();
   f = std::clamp(f, 0.f, 1.f);
   SetHeight(kEmptyHeight + (kFullHeight - kEmptyHeight) * f);
   return Health_now.Sign() <= 0;

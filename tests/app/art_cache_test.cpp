@@ -9,6 +9,7 @@
 
 #include "../headless/test_session.h"
 #include "app/draw/frame.h"
+#include "app/draw/prebuilt_art.h"
 
 namespace {
 
@@ -96,6 +97,30 @@ TEST_F(ArtCacheTest, AStaleCutOrAlteredFileIsRefused) {
   }
 }
 
+TEST_F(ArtCacheTest, TheArtUnderTheCacheIsReadButNeverSavedWithIt) {
+  FrameBuilder fresh;
+  ASSERT_TRUE(FirstFrame(fresh));
+  const std::string prebuilt = fresh.artCache().Serialise(kKey);
+
+  FrameBuilder over;
+  ASSERT_TRUE(over.prebuiltArt().Deserialise(prebuilt, kKey));
+  ASSERT_TRUE(FirstFrame(over));
+  EXPECT_FALSE(over.artCache().changed()) << "something under the cache was made again";
+  EXPECT_TRUE(over.pictures().bitmap().rgba == fresh.pictures().bitmap().rgba);
+  // A picture the prebuilt art lacks is made and kept in the cache, alone.
+  over.WorldBitmap("vault_floor");
+  EXPECT_TRUE(over.artCache().changed());
+  FrameBuilder reread;
+  ASSERT_TRUE(reread.artCache().Deserialise(over.artCache().Serialise(kKey), kKey));
+  EXPECT_NE(reread.artCache().World("vault_floor"), nullptr);
+  EXPECT_EQ(reread.artCache().World("ore_atlas"), nullptr);
+  // A refused file under the cache leaves it empty; the frame is made as from scratch.
+  FrameBuilder refused;
+  EXPECT_FALSE(refused.prebuiltArt().Deserialise(prebuilt, kKey + 1));
+  ASSERT_TRUE(FirstFrame(refused));
+  EXPECT_TRUE(refused.artCache().changed());
+}
+
 TEST_F(ArtCacheTest, ARefusedFileIsRewrittenWholeBySave) {
   std::filesystem::path path = dir_->path() / "cache" / "art.bin";
   test_support::WriteText(path, "VSART01\nnot a cache at all");
@@ -148,3 +173,32 @@ TEST(BitmapTest, HalfSizeAveragesEachBlockAndKeepsOddEdges) {
 }
 
 }  // namespace
+
+// The art made at build time covers the window's first frame in another game, and the first
+// frame of the mine its Enter shows: neither paints or rasterises anything.
+TEST(PrebuiltArtTest, CoversTheFirstFramesOfAnyGame) {
+  auto start = [](const test_support::TempDir& dir, uint64_t seed) {
+    std::string error;
+    return Session::Create(
+        SessionOptions{.data_dir = dir.path(), .seed = seed, .start_screen = true}, error);
+  };
+  test_support::TempDir tool_dir, game_dir;
+  std::unique_ptr<Session> tool = start(tool_dir, 1), game = start(game_dir, 7);
+  ASSERT_TRUE(tool && game);
+  FrameBuilder made, frame;
+  std::string error;
+  ASSERT_TRUE(made.LoadFonts(VS_FONT_DIR, error) && frame.LoadFonts(VS_FONT_DIR, error)) << error;
+  ASSERT_TRUE(MakePrebuiltArt(tool->game(), made, error)) << error;
+  ASSERT_TRUE(frame.prebuiltArt().Deserialise(made.artCache().Serialise(kKey), kKey));
+  auto first_frame = [&] {
+    frame.Build(game->scene(), kPrebuiltScreen);
+    for (int i = 0; i < frame.world().batchCount(); i++) {
+      TextureId id = frame.world().batches()[size_t(i)].texture;
+      if (id != kNoTexture) frame.WorldBitmap(game->scene().textures().Name(id));
+    }
+    return !frame.artCache().changed();
+  };
+  EXPECT_TRUE(first_frame()) << "the start screen made art";
+  test_support::Run(*game, "enter\n");
+  EXPECT_TRUE(first_frame()) << "the mine made art";
+}

@@ -83,11 +83,13 @@ TEST(ClientScreenshot, ShowsTheGameAndTheGoldCounterFollowsTheGold) {
   const std::filesystem::path& d = dir.path();
   test_support::WriteText(d / "plain.txt", "run 0.5\n");
   test_support::WriteText(d / "rich.txt", "give gold 1e9\nrun 0.5\n");
-  auto run = [&](const char* name) {
+  // Without the art made at build time, so that the client makes its art and keeps it.
+  auto run = [&](const char* name, bool prebuilt = false) {
     std::string data = (d / name).string();
-    return std::string("\"") + binary + "\" --seed 3 --frames 4 --width " + std::to_string(kWidth) +
-           " --height " + std::to_string(kHeight) + " --data-dir \"" + data + "\" --script \"" +
-           data + ".txt\" --screenshot \"" + data + ".png\"";
+    return std::string(prebuilt ? "" : "env VS_PREBUILT_ART= ") + "\"" + binary +
+           "\" --seed 3 --frames 4 --width " + std::to_string(kWidth) + " --height " +
+           std::to_string(kHeight) + " --data-dir \"" + data + "\" --script \"" + data +
+           ".txt\" --screenshot \"" + data + ".png\"";
   };
   // Both games share one virtual display; Mesa's own allocations are not ours to leak-check.
   std::string command = "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"" +
@@ -129,6 +131,18 @@ TEST(ClientScreenshot, ShowsTheGameAndTheGoldCounterFollowsTheGold) {
   Picture from_cache = Load(d / "again.png");
   ASSERT_EQ(from_cache.width, kWidth);
   EXPECT_EQ(DifferingPixels(plain, from_cache, Box{0, 0, kWidth, kHeight}), 0);
+
+  // And with the art made at build time, in a new directory: the same frame.
+  test_support::WriteText(d / "prebuilt.txt", "run 0.5\n");
+  std::string prebuilt = "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"" +
+                         std::string("-screen 0 1280x1024x24\" ") + run("prebuilt", true) +
+                         " > \"" + (d / "log.txt").string() + "\" 2>&1";
+  rc = -1;
+  for (int attempt = 0; attempt < 3 && rc != 0; attempt++) rc = std::system(prebuilt.c_str());
+  ASSERT_EQ(rc, 0) << test_support::ReadText(d / "log.txt");
+  Picture from_prebuilt = Load(d / "prebuilt.png");
+  ASSERT_EQ(from_prebuilt.width, kWidth);
+  EXPECT_EQ(DifferingPixels(plain, from_prebuilt, Box{0, 0, kWidth, kHeight}), 0);
 }
 
 }  // namespace

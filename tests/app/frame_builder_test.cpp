@@ -422,14 +422,16 @@ TEST(FrameBuilderGame, AFrameOfTheMineIsFewCallsAndNeedsNoHeap) {
   frame.Build(s->scene(), Vec2(1080.f, 1920.f));
   EXPECT_EQ(StopCountingAllocations(), 0);
 
-  // The 25 chunks' blocks share one instanced batch with the ore atlas.
+  // The blocks in view share one instanced batch with the ore atlas; the rest of the 25 chunks'
+  // blocks are left out.
   const WorldBatch* ores = nullptr;
   for (int i = 0; i < frame.world().batchCount(); i++) {
     const WorldBatch& b = frame.world().batches()[size_t(i)];
     if (s->scene().textures().Name(b.texture) == "ore_atlas") ores = &b;
   }
   ASSERT_NE(ores, nullptr);
-  EXPECT_GT(ores->instances.size(), 25u * 300u);
+  EXPECT_GT(ores->instances.size(), 300u);
+  EXPECT_LT(ores->instances.size(), 25u * 300u);
   EXPECT_LE(frame.PlannedDrawCalls(), 12);
   EXPECT_GT(frame.ui().quadCount(), 50);
 }
@@ -487,4 +489,47 @@ TEST(FrameBuilderGame, EveryPictureTheSceneNamesIsPainted) {
   }
   Painter painter(PictureAtlas::kCell);
   EXPECT_FALSE(PaintPicture("boss:50", painter));  // past the ladder
+}
+
+// Opaque panels occlude what lies under them, inside their rounded corners, at their own place
+// in the interface's stream; translucent panels, rings and small rects do not.
+TEST(UiOccluders, OnlyOpaquePanelsAtTheirPlaceInTheStream) {
+  GlyphCache glyphs;
+  PictureAtlas pictures;
+  UiBatcher ui(glyphs, pictures);
+  ui.Begin(Vec2(200.f, 100.f));
+  const struct {
+    Vec2 min, max;
+    float alpha, radius, ring;
+    bool occludes;
+  } rects[] = {
+      {{0.f, 0.f}, {200.f, 100.f}, 0.7f, 0.f, 0.f, false},   // a dim backdrop
+      {{10.f, 10.f}, {110.f, 90.f}, 0.97f, 9.f, 0.f, true},  // a popup's frame
+      {{120.f, 10.f}, {190.f, 90.f}, 1.f, 0.f, 4.f, false},  // a ring
+      {{150.f, 20.f}, {170.f, 40.f}, 1.f, 0.f, 0.f, false},  // too small to be worth it
+      {{120.f, 50.f}, {190.f, 90.f}, 1.f, 0.f, 0.f, true},   // a card
+  };
+  for (const auto& r : rects)
+    ui.AddRect(r.min, r.max, Color(0.2f, 0.3f, 0.4f, r.alpha), r.radius, r.ring);
+  const std::vector<UiBatcher::Occluder>& o = ui.occluders();
+  ASSERT_EQ(o.size(), 2u);
+  EXPECT_EQ(o[0].quad, 1);
+  EXPECT_EQ(o[1].quad, 4);
+  // The frame's inside less its corner radius and a pixel, in clip space.
+  EXPECT_NEAR(o[0].rect.x, 20.f / 100.f - 1.f, 1e-6f);
+  EXPECT_NEAR(o[0].rect.w, 80.f / 50.f - 1.f, 1e-6f);
+
+  // Floating numbers go in front of the stream: the panels' places move up by their quads.
+  ASSERT_TRUE(glyphs.Load(std::string(VS_FONT_DIR) + "/NanumGothic.ttf",
+                          std::string(VS_FONT_DIR) + "/NanumGothicBold.ttf"));
+  FloatingLabel number;
+  std::snprintf(number.text.data(), number.text.size(), "+12");
+  number.screen = Vec2(50.f, 50.f);
+  number.pixelSize = 20.f;
+  int before = ui.quadCount();
+  ui.AddFloatingLabels({number});
+  int numbers = ui.quadCount() - before;
+  ASSERT_GT(numbers, 0);
+  EXPECT_EQ(ui.occluders()[0].quad, 1 + numbers);
+  EXPECT_EQ(ui.occluders()[1].quad, 4 + numbers);
 }

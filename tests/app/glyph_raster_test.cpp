@@ -28,6 +28,12 @@ constexpr float kSizes[] = {26.f, 40.f};
 // The smallest separate stroke of the game's Hangul syllables holds 6 % of its letter's ink (the
 // dot of 해 at 9 pixels an em); a raster 1/128 pixel off in size costs about 1 %.
 constexpr double kMostDifference = 0.05;
+// Under the address sanitizer every ninth letter is drawn: the same paths, a tenth of the time.
+#ifdef __SANITIZE_ADDRESS__
+constexpr size_t kLetterStride = 9;
+#else
+constexpr size_t kLetterStride = 1;
+#endif
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -204,7 +210,8 @@ TEST_F(GlyphRasterTest, EveryLetterOfTheGameIsTheFontsOwnRasterAtEveryScale) {
     int over = 0;
     for (float size : kSizes) {
       for (bool bold : {false, true}) {
-        for (const std::string& letter : letters) {
+        for (size_t n = 0; n < letters.size(); n += kLetterStride) {
+          const std::string& letter = letters[n];
           const UiVertex* quad = Draw(letter, size, bold, scale);
           size_t at = 0;
           uint32_t codepoint = NextCodepoint(letter, at);
@@ -233,7 +240,7 @@ TEST_F(GlyphRasterTest, EveryLetterOfTheGameIsTheFontsOwnRasterAtEveryScale) {
   }
   EXPECT_EQ(failed, 0) << failed << " glyphs differ from the font's raster, among them:\n"
                        << failures.str();
-  EXPECT_GT(checked, 1000);
+  EXPECT_GT(checked, int(1000 / kLetterStride));
 }
 
 // A label on its way between sizes (a squashed button, a pop-in) is drawn on whole pixels from
@@ -246,7 +253,8 @@ TEST_F(GlyphRasterTest, TextOnItsWayBetweenSizesKeepsEveryStroke) {
   std::string worst_case;
   for (float scale : {0.35f, 1.f}) {
     for (float squash : {0.9f, 0.97f}) {
-      for (const std::string& letter : letters) {
+      for (size_t n = 0; n < letters.size(); n += kLetterStride) {
+        const std::string& letter = letters[n];
         const UiVertex* quad = Draw(letter, kSizes[0], false, scale, squash);
         if (!quad) continue;
         size_t at = 0;

@@ -15,6 +15,7 @@
 #include "combat/polling_manager.h"
 #include "core/gamemanager.h"
 #include "drones/drone_manager.h"
+#include "headless/show.h"
 #include "platform/scene.h"
 #include "progression/inforce_manager.h"
 #include "progression/weapon_manager.h"
@@ -63,6 +64,11 @@ TEST_F(DroneSearchTest, FanReachesElevenDegreesEachSide) {
     SCOPED_TRACE(c.degrees);
     Collider& post = Post(DronePos(), c.degrees);
     EXPECT_EQ(drone->TryRaycast(), c.found ? &post : nullptr);
+    // The console's target ray: the angle of the ray that found it, its side kept.
+    EXPECT_EQ(drone->lastRay().found, c.found);
+    if (c.found) {
+      EXPECT_EQ(drone->lastRay().angle, c.degrees);
+    }
     post.gameObject()->SetActive(false);
   }
 }
@@ -476,6 +482,58 @@ TEST_F(DroneGame, ConsoleShowsEachDronesValuesAndTheShotsFired) {
   EXPECT_EQ(Get("drone_beams"), "drone_beams = 0\n");
   EXPECT_NE(test_support::Run(session(), "get names\n").out.find("drone.0.cool .. drone.4.cool"),
             std::string::npos);
+}
+
+// What the console shows of the fight: a drone's last target ray, its beam's particles, the last
+// blast with its radius and reach, and the skin of every shot and impact drawn.
+TEST_F(DroneGame, ConsoleShowsTheTargetRayTheBeamTheBlastAndTheSkins) {
+  auto Show = [](Vec3 v) {
+    return headless::Decimal(v.x) + " " + headless::Decimal(v.y) + " " + headless::Decimal(v.z);
+  };
+  EXPECT_EQ(Get("blast"), "blast = none yet\n");
+  EXPECT_EQ(Get("drone.0.beam"), "drone.0.beam = inactive (empty slot)\n");
+  player().Max_Attack_cool = 1e9f;  // only the drones fire
+  Aim({0.f, 1.f});
+
+  // A cannon's shells and their impacts wear the cannon's skin of its grade.
+  SetCell(kCannon, 100, 0.25f, 5);
+  Place({kCannon});
+  Steps(20);
+  ASSERT_GT(drone(0).shotsFired(), 0);
+  EXPECT_EQ(Get("drone.0.beam"), "drone.0.beam = no beam\n");
+  const std::string skins = Get("skins");
+  const std::string skin =
+      " skin " + std::to_string(drone_kinds::PictureIndex(kCannon.type, kCannon.Degree));
+  EXPECT_NE(skins.find("Pools/DroneBullets/DroneBullet"), std::string::npos) << skins;
+  EXPECT_NE(skins.find(skin), std::string::npos) << skins;
+
+  // A laser's ray, beam and blast; its blast is the latest once the shells have landed.
+  SetCell(kLaser, 100, 0.1f, 3);
+  Place({kLaser});
+  Steps(40);
+  ASSERT_GT(drone(0).beamsFired(), 0);
+  const Drone::TargetRay& ray = drone(0).lastRay();
+  ASSERT_TRUE(ray.found);
+  EXPECT_EQ(Get("drone.0.ray"), "drone.0.ray = angle " + headless::Decimal(ray.angle) + " hit " +
+                                    Show(ray.point) + "\n");
+  const std::string beam = Get("drone.0.beam");
+  EXPECT_EQ(beam.rfind("drone.0.beam = " + std::to_string(drone(0).laser->particleCount), 0), 0u)
+      << beam;
+  EXPECT_NE(beam.find("\n  0.000 0.000 2.000\n"), std::string::npos) << beam;
+
+  const Blast& b = drone(0).laser->lastBlast();
+  ASSERT_GT(b.count, 0);
+  const std::string blast = Get("blast");
+  EXPECT_EQ(blast.rfind("blast = radius " + headless::Decimal(Shot::Radius(3.f)) + " at " +
+                            Show(b.at) + ", reached " + std::to_string(b.count) + "\n",
+                        0),
+            0u)
+      << blast;
+  size_t reached = 0;
+  for (size_t at = blast.find("\n  Ore at "); at != std::string::npos;
+       at = blast.find("\n  Ore at ", at + 1))
+    reached++;
+  EXPECT_EQ(reached, size_t(b.count)) << blast;
 }
 
 }  // namespace

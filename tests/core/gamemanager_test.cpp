@@ -92,6 +92,38 @@ TEST_F(GamemanagerTest, IncomeLandsInTheRightFields) {
   EXPECT_EQ(gm->Get_ALL_Gold(), 1364);
 }
 
+TEST_F(GamemanagerTest, RepeatedOreGoldFollowsEveryChangeOfItsMultipliers) {
+  // The same amounts again and again, as a mine's ores pay them, with each multiplier changed
+  // in between: every payment is the one Gold_Buff gives at that moment.
+  const struct {
+    const char* what;
+    BigNumber amount, multiplier;
+    int percent;
+    bool buff;
+    BigNumber paid;
+  } steps[] = {
+      {"first", 10, 1, 0, true, 30},
+      {"the same again", 10, 1, 0, true, 30},
+      {"the table entry rewritten", 10, 2, 0, true, 60},
+      {"the reinforcement raised", 10, 2, 50, true, 90},
+      {"the buff off", 10, 2, 50, false, 30},
+      {"three digits keep three", 999, 1, 1, true, 3000},
+      {"an equal amount held at more digits", N("999.00000"), 1, 1, true, N("3026.9700")},
+      {"the first amount once more", 10, 1, 0, true, 30},
+  };
+  FloatingText& numbers = *gm->gold_system;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    SetMultipliers(step.multiplier, step.percent, step.buff);
+    gm->Gold = 0;
+    gm->Get_Gold(step.amount, Vec3(0.f));
+    EXPECT_EQ(gm->Gold, step.paid) << gm->Gold.MantissaText() << "e" << gm->Gold.Exponent();
+    std::string shown =
+        "+" + Gamemanager::SpecialNumberConversion(Gamemanager::BigNumber_change(step.paid));
+    EXPECT_EQ(numbers.lastText(), shown);
+  }
+}
+
 TEST_F(GamemanagerTest, OreGoldKeepsAddingUpPastAHundredThousandWithoutUpgrades) {
   // A new game's gold upgrade is at level 0; totals are held at the digits of what is added.
   ASSERT_EQ(g->registry.upgrade_m->Upgrade_list[2].Lv, 0);

@@ -149,7 +149,7 @@ TEST_F(DroneCollectionTest, FusionTakesFiveOfAStarAndMakesOneOfTheNext) {
     EXPECT_EQ(Plays(SFX_type::S_Upgrade) - sounds, c.refused ? 0 : c.fusions);
     // The panel stays on the fused kind with its new count.
     EXPECT_EQ(d->See_infrom, kind);
-    EXPECT_EQ(d->Gasu_txt->text, "보유수량 : " + std::to_string(c.left) + "개");
+    EXPECT_EQ(d->Inform_view->Gasu_txt->text, "보유수량 : " + std::to_string(c.left) + "개");
   }
 }
 
@@ -289,13 +289,13 @@ TEST_F(DroneCollectionTest, CardAndPanelShowTheCount) {
 
     d->ItemInform_Panel_Open(kind);
     EXPECT_TRUE(d->Inform_Panel->activeInHierarchy());
-    EXPECT_EQ(d->Gasu_txt->text, "보유수량 : " + std::to_string(c.owned) + "개");
-    EXPECT_EQ(d->Fusion_txt->text, c.fusion);
-    EXPECT_EQ(d->Fusion_txt->color, c.fusion_color);
-    EXPECT_EQ(d->FusionBtn_obj->activeSelf(), c.fusion_button);
-    EXPECT_EQ(d->Locked_obj->activeSelf(), c.owned == 0);
-    EXPECT_EQ(d->Unlocked_obj->activeSelf(), c.owned > 0);
-    EXPECT_EQ(d->Drone_img->sprite, "drone:9");
+    EXPECT_EQ(d->Inform_view->Gasu_txt->text, "보유수량 : " + std::to_string(c.owned) + "개");
+    EXPECT_EQ(d->Inform_view->Fusion_txt->text, c.fusion);
+    EXPECT_EQ(d->Inform_view->Fusion_txt->color, c.fusion_color);
+    EXPECT_EQ(d->Inform_view->FusionBtn_obj->activeSelf(), c.fusion_button);
+    EXPECT_EQ(d->Inform_view->Locked_obj->activeSelf(), c.owned == 0);
+    EXPECT_EQ(d->Inform_view->Unlocked_obj->activeSelf(), c.owned > 0);
+    EXPECT_EQ(d->Inform_view->Drone_img->sprite, "drone:9");
   }
 }
 
@@ -328,16 +328,17 @@ TEST_F(DroneCollectionTest, BarsAndFiguresInTheScaledAndPlainForms) {
     d->Drone_Selecting();  // draws the picker's slot views
     const Drone_Slot& slot = *d->Selected_Slot[0];
     const Drone_SelectSlot& pick = *d->Select_Slot[0];
-    const FillBar* fills[] = {slot.bars.Power_Fill, d->Power_Fill, pick.bars.Power_Fill,
-                              slot.bars.Speed_Fill, d->Speed_Fill, pick.bars.Speed_Fill,
-                              slot.bars.Boom_Fill,  d->Boom_Fill,  pick.bars.Boom_Fill};
+    const FillBar* fills[] = {
+        slot.bars.Power_Fill, d->Inform_view->bars.Power_Fill, pick.bars.Power_Fill,
+        slot.bars.Speed_Fill, d->Inform_view->bars.Speed_Fill, pick.bars.Speed_Fill,
+        slot.bars.Boom_Fill,  d->Inform_view->bars.Boom_Fill,  pick.bars.Boom_Fill};
     const float want[] = {c.scaled_dmg,  c.scaled_dmg, c.plain_dmg, c.scaled_speed, c.scaled_speed,
                           c.plain_speed, c.boom_fill,  c.boom_fill, c.boom_fill};
     for (int i = 0; i < 9; i++) EXPECT_NEAR(fills[i]->fill(), want[i], 1e-5f) << i;
     const TextLabel* texts[3][4] = {
-        {slot.Power_txt, d->Power_txt, d->PowerFill_txt, pick.Power_txt},
-        {slot.Speed_txt, d->Speed_txt, d->SpeedFill_txt, pick.Speed_txt},
-        {slot.Boom_txt, d->Boom_txt, d->BoomFill_txt, pick.Boom_txt}};
+        {slot.Power_txt, d->Inform_view->Power_txt, d->Inform_view->PowerFill_txt, pick.Power_txt},
+        {slot.Speed_txt, d->Inform_view->Speed_txt, d->Inform_view->SpeedFill_txt, pick.Speed_txt},
+        {slot.Boom_txt, d->Inform_view->Boom_txt, d->Inform_view->BoomFill_txt, pick.Boom_txt}};
     for (int f = 0; f < 3; f++) {
       for (const TextLabel* t : texts[f]) EXPECT_EQ(t->text, c.texts[f]);
     }

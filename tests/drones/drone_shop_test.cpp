@@ -140,6 +140,63 @@ TEST_F(DroneShopTest, CardsAreRevealedOneByOneAndThePanelClosesOnlyAfterTheLast)
   EXPECT_FALSE(shop->DrawDrone_Panel->activeSelf());
 }
 
+// A batch of one shows its card alone, in the middle of the panel and large; the next larger
+// batch puts it back in the grid.
+TEST_F(DroneShopTest, ASingleDrawShowsItsCardCentredAndLarge) {
+  gm->Dia = 100 * shop->Draw_Price[1];
+  UiInput ui(g->scene);
+  RectTransform& first = *shop->DrawDrone_items[0]->gameObject()->GetComponent<RectTransform>();
+  const Rect grid = ui.RectOf(*first.gameObject());
+  const float scale = shop->Result_view->Single_scale;
+  ASSERT_GT(scale, 2.f);
+  for (int count : {1, 5, 1, 25}) {
+    shop->Drone_Draw_Epic(count);
+    Frames(1);
+    EXPECT_EQ(ShownCards(), count);
+    Rect at = ui.RectOf(*first.gameObject());
+    Vec3 drawn = first.gameObject()->transform().localScale();
+    if (count == 1) {
+      Vec2 middle = ui.RectOf(*shop->DrawDrone_Panel).center();
+      EXPECT_NEAR(at.center().x, middle.x, 1.f);
+      EXPECT_NEAR(at.center().y, middle.y + shop->Result_view->Single_position.y, 1.f);
+      EXPECT_FLOAT_EQ(drawn.x, scale);
+    } else {
+      EXPECT_EQ(at.x, grid.x) << count;
+      EXPECT_EQ(at.y, grid.y) << count;
+      EXPECT_FLOAT_EQ(drawn.x, 1.f);
+    }
+    shop->DrawDrone_Panel_Close();
+  }
+}
+
+// A draw of grade 3 or 4 lights up as its card turns and sounds its own note besides the draw's.
+TEST_F(DroneShopTest, ALuckyDrawLightsUpAndSounds) {
+  const struct {
+    std::vector<float> percent;
+    bool lucky;
+  } cases[] = {
+      {{1.f}, false},
+      {{0.f, 0.f, 1.f}, false},
+      {{0.f, 0.f, 0.f, 1.f}, true},
+      {{0.f, 0.f, 0.f, 0.f, 1.f}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.percent.size() - 1);
+    shop->Percent_inform[1].Percent = c.percent;
+    gm->Dia = 5 * shop->Draw_Price[1];
+    const int lucky_sounds = Plays(SFX_type::S_Upgrade);
+    shop->Drone_Draw_Epic(5);
+    Frames(1);
+    // Hidden until turned over.
+    EXPECT_FALSE(shop->DrawDrone_items[4]->Lucky_obj->activeInHierarchy());
+    Frames(60);
+    for (int i = 0; i < 5; i++)
+      EXPECT_EQ(shop->DrawDrone_items[size_t(i)]->Lucky_obj->activeInHierarchy(), c.lucky) << i;
+    EXPECT_EQ(Plays(SFX_type::S_Upgrade) - lucky_sounds, c.lucky ? 5 : 0);
+    shop->DrawDrone_Panel_Close();
+  }
+}
+
 TEST_F(DroneShopTest, ANewBatchRestartsTheReveal) {
   gm->Dia = 30 * shop->Draw_Price[0];
   shop->Drone_Draw_Normal(25);

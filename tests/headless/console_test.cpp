@@ -112,6 +112,13 @@ TEST_F(ConsoleTest, EveryCommandReportsItsErrorsAndTheRunGoesOn) {
       {"inspect Nowhere", "no object at 'Nowhere' (usage: inspect PATH)"},
       {"locate", "usage: locate PATH"},
       {"locate UI/Nowhere", "no object at 'UI/Nowhere' (usage: locate PATH)"},
+      {"screen 1280", "usage: screen WIDTH HEIGHT"},
+      {"screen 1280 wide",
+       "screen: WIDTH and HEIGHT must be whole numbers of pixels, 64 to 16384 (usage: screen "
+       "WIDTH HEIGHT)"},
+      {"screen 63 720",
+       "screen: WIDTH and HEIGHT must be whole numbers of pixels, 64 to 16384 (usage: screen "
+       "WIDTH HEIGHT)"},
       {"display", "usage: display AMOUNT"},
       {"display 1e",
        "bad amount '1e': not a decimal amount with a 32-bit exponent (such as 1.5e30) (usage: "
@@ -278,6 +285,17 @@ TEST_F(ConsoleTest, LocateGivesAWidgetsPlaceOnTheScreen) {
   test_support::RunResult r = test_support::Run(*session, "locate UI/Login/Enter/Start\n");
   EXPECT_EQ(r.failures, 0) << r.err;
   EXPECT_EQ(r.out, "0.2407 0.6131 0.5185 0.1042\n");
+}
+
+// Laid out for a landscape window, the same button sits in the 3413-unit-wide canvas's middle:
+// its fractions follow the window's shape.
+TEST_F(ConsoleTest, ScreenLaysTheInterfaceOutForAWindowOfThatShape) {
+  test_support::RunResult r =
+      test_support::Run(*session,
+                        "screen 1280 720\nrun 0.05\nlocate UI/Login/Enter/Start\nscreen 1080 1920\n"
+                        "run 0.05\nlocate UI/Login/Enter/Start\n");
+  EXPECT_EQ(r.failures, 0) << r.err;
+  EXPECT_EQ(r.out, "0.4180 0.6131 0.1641 0.1042\n0.2407 0.6131 0.5185 0.1042\n");
 }
 
 TEST_F(ConsoleTest, GiveRefusesAmountsBeyondTheBounds) {

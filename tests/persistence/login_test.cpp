@@ -503,9 +503,11 @@ TEST_F(RankingTest, BeforeAnyPostOnlyThePlayersOwnRowShows) {
   for (Rank_Bar* bar : login->GlobarRank_bars) EXPECT_FALSE(bar->gameObject()->activeSelf());
   const Rank_Bar& mine = *login->My_Rank_bar;
   EXPECT_TRUE(mine.gameObject()->activeSelf());
-  EXPECT_EQ(Medals(mine), (std::vector<bool>{false, false, false, false}));
+  // Signed in, the place not asked yet: the badge asks, and the row says the place is coming.
+  EXPECT_EQ(Medals(mine), (std::vector<bool>{false, false, false, true}));
+  EXPECT_EQ(mine.EtcRank_txt->text, "?");
   EXPECT_EQ(mine.Name_txt->text, "User_4821937");
-  EXPECT_EQ(mine.Score_txt->text, "<sprite=0>0");
+  EXPECT_EQ(mine.Score_txt->text, "순위 확인 중");
   EXPECT_EQ(mine.Panel_img->color, mine.colors[1]);
   login->Rank_Panel_Close();
   EXPECT_FALSE(g->registry.ui_m->IsPopupOpen(GameMode::Mine, popup::Ranking));
@@ -553,6 +555,57 @@ TEST_F(RankingTest, TheStatusLineSaysWhenTheServerCannotBeReached) {
   Reply("POST", kSessions, 200, kSession);
   login->Rank_Panel_reload();
   EXPECT_EQ(status.text, "");
+}
+
+TEST_F(RankingTest, OpeningFetchesTheRankingAndRefreshesItWhileOpen) {
+  SignUp();
+  login->Rank_Panel_Open();
+  // No score posted yet: the popup asks for the copies itself.
+  ASSERT_EQ(http->Sent("GET", kTop), 1);
+  ASSERT_EQ(http->Sent("GET", kStats), 1);
+  Json top = {{"total", 2}, {"entries", Json::array()}};
+  top["entries"].push_back(
+      {{"position", 0}, {"player_id", "1"}, {"display_name", "Alpha"}, {"value", 4012345}});
+  top["entries"].push_back({{"position", 1},
+                            {"player_id", "4821937"},
+                            {"display_name", "User_4821937"},
+                            {"value", 100500}});
+  Reply("GET", kTop, 200, top.dump());
+  // Shown while open, without opening it again.
+  EXPECT_TRUE(login->GlobarRank_bars[1]->gameObject()->activeSelf());
+  EXPECT_EQ(login->GlobarRank_bars[0]->Name_txt->text, "Alpha");
+  Reply("GET", kStats, 200, R"({"stats":[{"name":"Gold","value":100500}]})");
+  Reply(
+      "GET", kAround, 200,
+      R"({"total":2,"entries":[{"position":1,"player_id":"4821937","display_name":"U","value":100500}]})");
+  EXPECT_EQ(Medals(*login->My_Rank_bar), (std::vector<bool>{false, true, false, false}));
+
+  Seconds(Login::kRankRefresh + 0.1f);
+  EXPECT_EQ(http->Sent("GET", kTop), 2);
+  Seconds(Login::kRankRefresh);
+  EXPECT_EQ(http->Sent("GET", kTop), 3);
+  // Closed, it waits for the next post again; opening again asks at once.
+  login->Rank_Panel_Close();
+  Seconds(3 * Login::kRankRefresh);
+  EXPECT_EQ(http->Sent("GET", kTop), 3);
+  login->Rank_Panel_Open();
+  EXPECT_EQ(http->Sent("GET", kTop), 4);
+}
+
+TEST_F(LoginTest, TheHudSaysOfflineWhereTheNameStands) {
+  const TextLabel& name = *login->NickName_txt;
+  Down("POST", kGuests);
+  EXPECT_EQ(name.text, "오프라인");
+  Seconds(Login::kFirstRetry + 0.1f);
+  Reply("POST", kGuests, 201, kGuest);
+  EXPECT_EQ(name.text, "오프라인");  // an account, but not signed in yet
+  Seconds(0.45f);
+  Reply("POST", kSessions, 200, kSession);
+  EXPECT_EQ(name.text, "User_4821937");
+  // The server goes away: the next sign-in fails for want of it.
+  login->Backend_Login_Guest();
+  Down("POST", kSessions);
+  EXPECT_EQ(name.text, "오프라인");
 }
 
 class CloudTest : public LoginTest {

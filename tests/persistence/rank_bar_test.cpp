@@ -96,4 +96,26 @@ TEST_F(RankBarTest, TheScoreIsDecodedBehindTheGoldIconAndTheRowIsShown) {
   }
 }
 
+// Offline the server never gave the player's place: the own row says so rather than showing a
+// place of 0; once a place is known it shows as any other row's.
+TEST_F(RankBarTest, TheOwnRowSaysThePlaceIsUnknownOfflineInsteadOfZero) {
+  ASSERT_FALSE(login->online());
+  Rank_Bar& own = *login->My_Rank_bar;
+  login->Rank_Panel_Open();
+  row = &own;
+  EXPECT_EQ(Shown(), (std::array<bool, 4>{false, false, false, true}));
+  EXPECT_EQ(own.EtcRank_txt->text, "?");
+  EXPECT_EQ(own.Score_txt->text, "순위 알 수 없음");
+  EXPECT_EQ(own.Score_txt->color, own.score_colors[1]);
+  EXPECT_EQ(own.Name_txt->text, login->My_nickname);
+  login->Rank_Panel_Close();
+
+  login->myInform = {7, 12345};
+  login->Rank_Panel_Open();
+  EXPECT_EQ(Shown(), (std::array<bool, 4>{false, false, false, true}));
+  EXPECT_EQ(own.EtcRank_txt->text, "7");
+  EXPECT_EQ(own.Score_txt->text, "<sprite=0>" + BigNumber_change(Uncry(12345)));
+  EXPECT_EQ(own.Score_txt->color, own.score_colors[0]);
+}
+
 }  // namespace

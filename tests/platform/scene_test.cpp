@@ -69,6 +69,69 @@ TEST_F(SceneTest, StartWaitsUntilFirstActiveFrame) {
   EXPECT_EQ(log, (std::vector<std::string>{"a.disable", "a.enable", "a.update", "a.late"}));
 }
 
+// Starts run in the order the components were made, whatever order their objects were
+// activated in; one activated and deactivated again before the frame waits for its next
+// activation.
+TEST_F(SceneTest, StartsRunInTheOrderOfCreation) {
+  GameObject& w = scene.CreateObject("w");
+  w.AddComponent<Probe>("w");
+  GameObject& y = scene.CreateObject("y");
+  y.AddComponent<Probe>("y");
+  GameObject& parent = scene.CreateObject("parent");
+  GameObject& z = scene.CreateObject("z", &parent);
+  z.AddComponent<Probe>("z");
+  for (GameObject* o : {&w, &y, &parent}) o->SetActive(false);
+  scene.FinishBuild();
+  scene.Frame(0.f);
+  log.clear();
+  parent.SetActive(true);
+  y.SetActive(true);
+  w.SetActive(true);
+  w.SetActive(false);
+  scene.Frame(0.f);
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"z.enable", "y.enable", "w.enable", "w.disable", "y.start",
+                                      "z.start", "y.update", "z.update", "y.late", "z.late"}));
+  log.clear();
+  w.SetActive(true);
+  scene.Frame(0.f);
+  EXPECT_EQ(log, (std::vector<std::string>{"w.enable", "w.start", "w.update", "y.update",
+                                           "z.update", "w.late", "y.late", "z.late"}));
+}
+
+// A Start that activates objects: one made after it starts in the same pass, one made before it
+// (under a parent) in a second pass, both before the frame's updates.
+struct Activator : Probe {
+  std::vector<GameObject*> targets;
+  using Probe::Probe;
+  void Start() {
+    Log("start");
+    for (GameObject* t : targets) t->SetActive(true);
+  }
+};
+
+TEST_F(SceneTest, StartsReachObjectsThatAStartActivates) {
+  GameObject& parent = scene.CreateObject("p");
+  scene.CreateObject("a", &parent).AddComponent<Probe>("a");
+  GameObject& x = scene.CreateObject("x");
+  auto& activator = x.AddComponent<Activator>("x");
+  GameObject& later = scene.CreateObject("l");
+  later.AddComponent<Probe>("l");
+  activator.targets = {&parent, &later};
+  parent.SetActive(false);
+  later.SetActive(false);
+  x.SetActive(false);
+  scene.FinishBuild();
+  scene.Frame(0.f);
+  scene.Frame(0.f);
+  log.clear();
+  x.SetActive(true);
+  scene.Frame(0.f);
+  EXPECT_EQ(log, (std::vector<std::string>{"x.enable", "x.start", "a.enable", "l.enable", "l.start",
+                                           "a.start", "a.update", "x.update", "l.update", "a.late",
+                                           "x.late", "l.late"}));
+}
+
 TEST_F(SceneTest, DeactivatingParentDisablesWholeHierarchyOnce) {
   GameObject& root = scene.CreateObject("root");
   GameObject& child = scene.CreateObject("child", &root);

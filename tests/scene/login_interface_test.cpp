@@ -112,16 +112,18 @@ TEST_F(LoginInterfaceTest, ATwelveEntryRankingShowsTwelveRowsWithMedalsThenPlace
   }
 }
 
-TEST_F(LoginInterfaceTest, BeforeAnyPostOnlyThePlayersOwnRowShowsWithNoPlace) {
+TEST_F(LoginInterfaceTest, BeforeAnyPostOnlyThePlayersOwnRowShowsWithItsPlaceUnknown) {
   login->My_nickname = "User_77777";
   login->Rank_Panel_Open();
   Frames(1);
   for (Rank_Bar* row : login->GlobarRank_bars) EXPECT_FALSE(row->gameObject()->activeSelf());
   Rank_Bar& mine = *login->My_Rank_bar;
   EXPECT_TRUE(mine.gameObject()->activeInHierarchy());
-  for (GameObject* o : mine.Rank_Img_objs) EXPECT_FALSE(o->activeSelf());
+  for (size_t m = 0; m < 3; m++) EXPECT_FALSE(mine.Rank_Img_objs[m]->activeSelf());
+  EXPECT_TRUE(mine.Rank_Img_objs[3]->activeSelf());
+  EXPECT_EQ(mine.EtcRank_txt->text, "?");
   EXPECT_EQ(mine.Name_txt->text, "User_77777");
-  EXPECT_EQ(mine.Score_txt->text, "<sprite=0>0");
+  EXPECT_EQ(mine.Score_txt->text, "순위 알 수 없음");
   EXPECT_EQ(mine.Panel_img->color, mine.colors[1]);
   EXPECT_EQ(Pages().Page_txt->text, "1 / 1");
   EXPECT_FALSE(Find("UI/Mine/RankingPopup/Frame/Pager/Prev").activeSelf());

@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <poll.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,7 +85,7 @@ class DataDir : public testing::Test {
   }
   void TearDown() override { fs::remove_all(root); }
 
-  // A data directory a server ran on and registered a player in, stopped cleanly.
+  // A data directory a server ran on, with a player and a cloud save, stopped cleanly.
   fs::path Used(const std::string& name) {
     fs::path dir = root / name;
     test_support::ServerProcess server(VS_SERVER_BINARY, dir);
@@ -92,12 +93,33 @@ class DataDir : public testing::Test {
     httplib::Client client("127.0.0.1", server.port());
     auto reg = client.Post("/v1/guests", "", "application/json");
     EXPECT_TRUE(reg && reg->status == 201);
+    json guest = json::parse(reg->body);
+    auto session = client.Post(
+        "/v1/sessions", json{{"player_id", guest["player_id"]}, {"secret", guest["secret"]}}.dump(),
+        "application/json");
+    std::string token = json::parse(session->body)["token"];
+    auto put = client.Put("/v1/saves/mysave",
+                          {{"Authorization", "Bearer " + token}, {"If-Match", "\"0\""}}, "progress",
+                          "application/octet-stream");
+    EXPECT_TRUE(put && put->status == 200);
     EXPECT_EQ(server.Stop(), 0);
     return dir;
   }
 
   fs::path root;
 };
+
+// Where the saves table begins in a database file: a page nothing reads at start.
+std::streamoff SavesPage(const fs::path& db) {
+  sqlite3* c = nullptr;
+  sqlite3_open_v2(db.c_str(), &c, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(c, "SELECT rootpage FROM sqlite_master WHERE name = 'saves'", -1, &s, nullptr);
+  std::streamoff page = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+  sqlite3_finalize(s);
+  sqlite3_close(c);
+  return (page - 1) * 4096;
+}
 
 void Write(const fs::path& path, const std::string& bytes, std::streamoff at = -1) {
   std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -125,8 +147,11 @@ TEST_F(DataDir, AKeyAndADatabaseThatDoNotBelongTogetherDoNotStart) {
        [](const fs::path& dir) { fs::resize_file(dir / "veinstrike.db", 0); },
        {"veinstrike.db is empty (0 bytes)"}},
       {"a damaged database",
-       [](const fs::path& dir) { Write(dir / "veinstrike.db", std::string(4096, 'U'), 8192); },
-       {"veinstrike.db failed its integrity check"}},
+       [](const fs::path& dir) {
+         fs::path db = dir / "veinstrike.db";
+         Write(db, std::string(4096, 'U'), SavesPage(db));
+       },
+       {"veinstrike.db is damaged"}},
       {"a key with more after it",
        [](const fs::path& dir) {
          Write(dir / "server.key", std::string(64, 'c') + std::string(66, '\n') + "more");

@@ -17,10 +17,10 @@ using json = nlohmann::json;
 class HttpPostgres : public testing::Test {
  protected:
   void SetUp() override {
-    if (const char* missing = test_support::PostgresProcess::Missing()) GTEST_SKIP() << missing;
     ASSERT_TRUE(database.running()) << database.error();
     std::string error;
-    ASSERT_TRUE(database.CreateDatabase("http", error)) << error;
+    name = database.NewDatabase("http", error);
+    ASSERT_FALSE(name.empty()) << error;
     dir = std::filesystem::temp_directory_path() / ("vs_http_pg_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
   }
@@ -31,7 +31,7 @@ class HttpPostgres : public testing::Test {
   void Start() {
     server = std::make_unique<test_support::ServerProcess>(
         VS_SERVER_BINARY, dir, 0,
-        std::vector<std::string>{"--db", database.url("http"), "--rate-ip", "0", "--rate-register",
+        std::vector<std::string>{"--db", database.url(name), "--rate-ip", "0", "--rate-register",
                                  "0", "--rate-account", "0"});
     ASSERT_TRUE(server->running()) << server->output();
     client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
@@ -43,6 +43,7 @@ class HttpPostgres : public testing::Test {
   }
 
   test_support::PostgresProcess& database = test_support::SharedPostgres();
+  std::string name;  // this test's database
   std::filesystem::path dir;
   std::unique_ptr<test_support::ServerProcess> server;
   std::unique_ptr<httplib::Client> client;
@@ -89,8 +90,8 @@ TEST_F(HttpPostgres, TwoServersShareOneDatabase) {
   ASSERT_NO_FATAL_FAILURE(Start());
   test_support::ServerProcess other(
       VS_SERVER_BINARY, dir, 0,
-      std::vector<std::string>{"--db", database.url("http"), "--rate-ip", "0", "--rate-register",
-                               "0", "--rate-account", "0"});
+      std::vector<std::string>{"--db", database.url(name), "--rate-ip", "0", "--rate-register", "0",
+                               "--rate-account", "0"});
   ASSERT_TRUE(other.running()) << other.output();
   auto reg = client->Post("/v1/guests", "{}", "application/json");
   ASSERT_EQ(reg->status, 201);

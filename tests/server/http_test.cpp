@@ -326,7 +326,8 @@ TEST_F(Http, TokensSurviveRestartAndRejectForgeryAndExpiry) {
   // Data posted before the restart is still there.
   EXPECT_EQ(json::parse(client->Get("/v1/stats", Auth(g.token))->body)["stats"][0]["value"], 123);
 
-  Restart({"--token-ttl", "1", "--rate-ip", "0", "--rate-register", "0", "--rate-account", "0"});
+  // Two seconds: a token signed late in a second still has more than one left for the first use.
+  Restart({"--token-ttl", "2", "--rate-ip", "0", "--rate-register", "0", "--rate-account", "0"});
   std::string short_lived = SignIn(g.id, g.secret);
   ASSERT_FALSE(short_lived.empty());
   EXPECT_EQ(client->Get("/v1/profile", Auth(short_lived))->status, 200);

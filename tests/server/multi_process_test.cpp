@@ -30,18 +30,17 @@ struct Player {
 class MultiProcess : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    if (const char* missing = RedisProcess::Missing()) GTEST_SKIP() << missing;
+    if (const char* missing = RedisProcess::Missing()) FAIL() << missing;
     ASSERT_TRUE(redis.running());
     dir = std::filesystem::temp_directory_path() / ("vs_multi_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     if (GetParam() == "postgres") {
-      if (const char* missing = test_support::PostgresProcess::Missing()) GTEST_SKIP() << missing;
       test_support::PostgresProcess& pg = test_support::SharedPostgres();
       ASSERT_TRUE(pg.running()) << pg.error();
-      std::string database = "multi_" + std::to_string(getpid()) + "_" + std::to_string(++runs_);
       std::string error;
-      ASSERT_TRUE(pg.CreateDatabase(database, error)) << error;
+      std::string database = pg.NewDatabase("multi", error);
+      ASSERT_FALSE(database.empty()) << error;
       db_url = pg.url(database);
     }
     first = Start(0, "first.log");
@@ -83,7 +82,6 @@ class MultiProcess : public testing::TestWithParam<std::string> {
   RedisProcess redis;
   std::filesystem::path dir;
   std::string db_url;  // empty: SQLite in `dir`
-  static inline int runs_ = 0;
   std::unique_ptr<ServerProcess> first, second;
 };
 

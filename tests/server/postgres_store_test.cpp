@@ -15,12 +15,13 @@ namespace {
 class Postgres : public testing::Test {
  protected:
   void SetUp() override {
-    if (const char* missing = test_support::PostgresProcess::Missing()) GTEST_SKIP() << missing;
     ASSERT_TRUE(server.running()) << server.error();
     std::string error;
-    ASSERT_TRUE(server.CreateDatabase("cut", error)) << error;
+    database = server.NewDatabase("cut", error);
+    ASSERT_FALSE(database.empty()) << error;
   }
   test_support::PostgresProcess& server = test_support::SharedPostgres();
+  std::string database;  // whose connections are cut
 };
 
 TEST_F(Postgres, UnreachableDatabaseIsAClearError) {
@@ -55,10 +56,10 @@ int WritersAtOnce(PostgresStore& store, pqxx::connection& admin, const std::stri
 
 TEST_F(Postgres, CutConnectionsAreReplaced) {
   std::string error;
-  auto store = PostgresStore::Open(server.url("cut"), StandardMigrations(), error);
+  auto store = PostgresStore::Open(server.url(database), StandardMigrations(), error);
   ASSERT_TRUE(store) << error;
   ASSERT_EQ(store->CreateAccount({"123", "hash", "User_123"}, 1), StoreStatus::Ok);
-  pqxx::connection admin(server.url("cut"));
+  pqxx::connection admin(server.url(database));
   ASSERT_EQ(WritersAtOnce(*store, admin, "before"), 4);
   for (int cut = 0; cut < 2; ++cut) {
     {
@@ -66,7 +67,7 @@ TEST_F(Postgres, CutConnectionsAreReplaced) {
       pqxx::result ended = t.exec_params(
           "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1 "
           "AND pid <> pg_backend_pid()",
-          "cut");
+          database);
       ASSERT_GE(ended.size(), 4u);
     }
     // Every pooled connection is dead. A read notices and runs again on a new connection, and

@@ -37,7 +37,7 @@ class RanksContract : public testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     if (std::string(GetParam()) == "redis") {
-      if (const char* missing = RedisProcess::Missing()) GTEST_SKIP() << missing;
+      if (const char* missing = RedisProcess::Missing()) FAIL() << missing;
       ASSERT_TRUE(SharedRedis().running());
       RedisAddress address;
       std::string error;
@@ -117,6 +117,17 @@ TEST_P(RanksContract, PositionAndAroundFollowUpdates) {
   EXPECT_TRUE(Around("nobody", 5).empty());
 }
 
+// An operator's removal takes the player off; a later Set puts it back even below its old best.
+TEST_P(RanksContract, RemovedPlayersLeaveAndCanComeBackLower) {
+  ASSERT_TRUE(ranks->Remove("b"));
+  ASSERT_TRUE(ranks->Remove("nobody"));
+  EXPECT_FALSE(Position("b").has_value());
+  EXPECT_EQ(Total(), 4);
+  Set("b", 1, 60, 8);
+  EXPECT_EQ(Position("b"), 4);
+  EXPECT_EQ(Total(), 5);
+}
+
 TEST_P(RanksContract, LoadBuildsTheSameOrderAsSets) {
   // Large reach times and sequences, and more rows than one batch, keep their order.
   std::vector<StatRow> rows;
@@ -156,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Both, RanksContract, testing::Values("memory", "redis")
 class RedisRanksTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (const char* missing = RedisProcess::Missing()) GTEST_SKIP() << missing;
+    if (const char* missing = RedisProcess::Missing()) FAIL() << missing;
     redis = std::make_unique<RedisProcess>();
     ASSERT_TRUE(redis->running());
     RedisAddress address;

@@ -14,7 +14,7 @@ using test_support::RedisProcess;
 class RedisRateLimit : public testing::Test {
  protected:
   void SetUp() override {
-    if (const char* missing = RedisProcess::Missing()) GTEST_SKIP() << missing;
+    if (const char* missing = RedisProcess::Missing()) FAIL() << missing;
     ASSERT_TRUE(redis.running());
     std::string error;
     ASSERT_TRUE(ParseRedisUrl(redis.url(), address, error)) << error;

@@ -53,14 +53,14 @@ class SqliteEngine : public Engine {
 class PostgresEngine : public Engine {
  public:
   bool Fresh(std::string& error) override {
-    static int databases = 0;
     auto& server = test_support::SharedPostgres();
     if (!server.running()) {
       error = server.error();
       return false;
     }
-    url_ = server.url("store_" + std::to_string(++databases));
-    return server.CreateDatabase("store_" + std::to_string(databases), error);
+    std::string name = server.NewDatabase("store", error);
+    url_ = server.url(name);
+    return !name.empty();
   }
   std::unique_ptr<Store> Open(const std::vector<std::string>& migrations,
                               std::string& error) override {
@@ -78,7 +78,6 @@ class StoreContract : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     if (GetParam() == "postgres") {
-      if (const char* missing = test_support::PostgresProcess::Missing()) GTEST_SKIP() << missing;
       engine = std::make_unique<PostgresEngine>();
     } else {
       engine = std::make_unique<SqliteEngine>();
@@ -315,6 +314,69 @@ TEST_P(StoreContract, WritersRacingOnOneVersionHaveOneWinner) {
   std::vector<SaveVersion> versions;
   ASSERT_EQ(first->SaveVersions("123", "mysave", versions), StoreStatus::Ok);
   EXPECT_EQ(versions.size(), 5u);
+}
+
+// An operator's changes: each logs a board change, a banned account's score leaves AllStats, and
+// a reset score may go down and sorts after every earlier sequence number.
+TEST_P(StoreContract, OperatorChangesAreLoggedForTheBoard) {
+  auto store = OpenWithAccount();
+  ASSERT_TRUE(store);
+  ASSERT_EQ(store->CreateAccount({"456", "hash", "User_456"}, 1), StoreStatus::Ok);
+  StatRow row;
+  ASSERT_EQ(store->PostBest("123", "Gold", 500, 10, 7, row), StoreStatus::Ok);
+  ASSERT_EQ(store->PostBest("456", "Gold", 400, 11, 8, row), StoreStatus::Ok);
+  int64_t last = -1;
+  std::vector<std::string> changed;
+  ASSERT_EQ(store->BoardChanges(0, changed, last), StoreStatus::Ok);
+  EXPECT_TRUE(changed.empty());
+  EXPECT_EQ(last, 0);
+
+  ASSERT_EQ(store->SetBanned("123", true, 100), StoreStatus::Ok);
+  AccountRow account;
+  ASSERT_EQ(store->FindAccount("123", account), StoreStatus::Ok);
+  EXPECT_TRUE(account.banned);
+  std::vector<StatRow> all;
+  ASSERT_EQ(store->AllStats("Gold", all), StoreStatus::Ok);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].player_id, "456");
+  ASSERT_EQ(store->SetBanned("123", false, 101), StoreStatus::Ok);
+  ASSERT_EQ(store->AllStats("Gold", all), StoreStatus::Ok);
+  EXPECT_EQ(all.size(), 2u);
+
+  ASSERT_EQ(store->SetStat("456", "Gold", 3, 5'000'000), StoreStatus::Ok);
+  std::vector<StatRow> mine;
+  ASSERT_EQ(store->PlayerStats("456", mine), StoreStatus::Ok);
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_EQ(mine[0].value, 3);
+  EXPECT_EQ(mine[0].reached_at, 5'000'000);
+  EXPECT_EQ(mine[0].seq, 9);
+  ASSERT_EQ(store->RemoveStat("123", "Gold", 102), StoreStatus::Ok);
+  ASSERT_EQ(store->PlayerStats("123", mine), StoreStatus::Ok);
+  EXPECT_TRUE(mine.empty());
+
+  ASSERT_EQ(store->BoardChanges(0, changed, last), StoreStatus::Ok);
+  EXPECT_EQ(changed, (std::vector<std::string>{"123", "123", "456", "123"}));
+  EXPECT_EQ(last, 4);
+  ASSERT_EQ(store->BoardChanges(2, changed, last), StoreStatus::Ok);
+  EXPECT_EQ(changed, (std::vector<std::string>{"456", "123"}));
+  ASSERT_EQ(store->BoardChanges(4, changed, last), StoreStatus::Ok);
+  EXPECT_TRUE(changed.empty());
+  EXPECT_EQ(last, 4);
+
+  // Nothing to change changes nothing and logs nothing.
+  EXPECT_EQ(store->SetBanned("999", true, 103), StoreStatus::NotFound);
+  EXPECT_EQ(store->RemoveStat("123", "Gold", 103), StoreStatus::NotFound);
+  EXPECT_EQ(store->SetStat("999", "Gold", 1, 1), StoreStatus::NotFound);
+  ASSERT_EQ(store->BoardChanges(4, changed, last), StoreStatus::Ok);
+  EXPECT_TRUE(changed.empty());
+
+  int64_t version = 0;
+  ASSERT_EQ(store->PutSave("456", "zeta", 0, "z", 1, 5, version), StoreStatus::Ok);
+  ASSERT_EQ(store->PutSave("456", "alpha", 0, "a", 1, 5, version), StoreStatus::Ok);
+  ASSERT_EQ(store->PutSave("456", "alpha", 1, "b", 1, 5, version), StoreStatus::Ok);
+  std::vector<std::string> names;
+  ASSERT_EQ(store->SaveNames("456", names), StoreStatus::Ok);
+  EXPECT_EQ(names, (std::vector<std::string>{"alpha", "zeta"}));
 }
 
 TEST_P(StoreContract, MetaRecordsKeepBytesAndAccountsAreCounted) {

@@ -29,6 +29,17 @@ TEST(SimCommand, ReadsASweep) {
   EXPECT_EQ(c.sweep.first_seed, 9u);
   EXPECT_EQ(c.sweep.last_seed, 9u);
   EXPECT_EQ(c.sweep.threads, 2);
+  EXPECT_FLOAT_EQ(c.sweep.frame, 1.f / 60.f);
+  ASSERT_TRUE(
+      sim::ParseCommand({"--strategy", "all", "--seeds", "1", "--hours", "1", "--out", "o",
+                         "--frame", "0.16", "--set", "a.b[2] = 7", "--set", "Drone[0][1]=2"},
+                        6, c, error))
+      << error;
+  EXPECT_FLOAT_EQ(c.sweep.frame, 0.16f);
+  ASSERT_EQ(c.sweep.settings.size(), 2u);
+  EXPECT_EQ(c.sweep.settings[0].path, "a.b[2]");
+  EXPECT_EQ(c.sweep.settings[0].value, "7");
+  EXPECT_EQ(c.sweep.settings[1].path, "Drone[0][1]");
   ASSERT_TRUE(sim::ParseCommand({"--help"}, 6, c, error));
   EXPECT_TRUE(c.help);
   for (const sim::Strategy& s : sim::Strategies())
@@ -57,6 +68,11 @@ TEST(SimCommand, MistakesAreNamed) {
       {{"--threads", "-1"}, "bad --threads '-1'"},
       {{"--colour", "red"}, "unknown option '--colour'"},
       {{"--out"}, "--out needs a value"},
+      {{"--frame", "0"}, "bad --frame '0': seconds from 0.005 to 0.16"},
+      {{"--frame", "0.5"}, "bad --frame '0.5'"},
+      {{"--set", "boss.time_limit"}, "--set: bad setting 'boss.time_limit': PATH=VALUE"},
+      {{"--set", "boss..time_limit=3"}, "--set: bad path 'boss..time_limit'"},
+      {{"--variants", "/no/such/variants"}, "cannot read --variants '/no/such/variants'"},
   };
   for (const Case& c : cases) {
     Args args = base;

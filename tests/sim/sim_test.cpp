@@ -66,7 +66,7 @@ TEST_P(BotGame, WrittenFiguresAreTheGamesOwn) {
   run.seed = GetParam().seed;
   run.samples = bot.samples();
   ASSERT_EQ(run.samples.size(), size_t(kMinutes));
-  ASSERT_TRUE(sim::WriteResults({run}, out.path(), error)) << error;
+  ASSERT_TRUE(sim::WriteResults({}, {run}, out.path(), error)) << error;
   const std::filesystem::path csv =
       out.path() / "runs" / (strategy->name + "-" + std::to_string(run.seed) + ".csv");
   const std::filesystem::path summary = out.path() / "summary.csv";
@@ -107,8 +107,9 @@ TEST_P(BotGame, WrittenFiguresAreTheGamesOwn) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoStrategies, BotGame,
-                         ::testing::Values(BotCase{"greedy", 5}, BotCase{"rebirth", 6}),
+INSTANTIATE_TEST_SUITE_P(Strategies, BotGame,
+                         ::testing::Values(BotCase{"greedy", 5}, BotCase{"rebirth", 6},
+                                           BotCase{"casual", 7}, BotCase{"careless", 8}),
                          [](const auto& info) { return std::string(info.param.strategy); });
 
 std::string Csv(const std::vector<sim::RunResult>& results) {
@@ -151,7 +152,7 @@ TEST(Sweep, ResultsDependOnlyOnStrategyAndSeed) {
   // What there is to reach comes from the game itself.
   test_support::TempDir out;
   std::string error;
-  ASSERT_TRUE(sim::WriteResults(one, out.path(), error)) << error;
+  ASSERT_TRUE(sim::WriteResults(o, one, out.path(), error)) << error;
   std::unique_ptr<Session> game =
       Session::Create(SessionOptions{.data_dir = scratch.path(), .seed = 1}, error);
   ASSERT_TRUE(game) << error;
@@ -167,7 +168,8 @@ TEST(Sweep, AGameThatCannotStartSaysWhy) {
   test_support::TempDir dir;
   // A data directory that is a file cannot hold saves.
   std::ofstream(dir.path() / "file") << "x";
-  sim::RunResult r = sim::PlayOne(*sim::FindStrategy("greedy"), 1, 1, dir.path() / "file");
+  sim::RunResult r = sim::PlayOne(*sim::FindStrategy("greedy"), 1, 1, sim::BotOptions{}.frame,
+                                  dir.path() / "file");
   EXPECT_TRUE(r.samples.empty());
   EXPECT_NE(r.error.find("data directory"), std::string::npos) << r.error;
   // The reason has commas of its own: it is quoted, after as many fields as the header has.

@@ -39,6 +39,19 @@ class FailingStore : public vs_server::Store {
   StoreStatus AllStats(const std::string&, std::vector<StatRow>&) override {
     return StoreStatus::Failed;
   }
+  StoreStatus SetBanned(const std::string&, bool, int64_t) override { return StoreStatus::Failed; }
+  StoreStatus RemoveStat(const std::string&, const std::string&, int64_t) override {
+    return StoreStatus::Failed;
+  }
+  StoreStatus SetStat(const std::string&, const std::string&, int64_t, int64_t) override {
+    return StoreStatus::Failed;
+  }
+  StoreStatus BoardChanges(int64_t, std::vector<std::string>&, int64_t&) override {
+    return StoreStatus::Failed;
+  }
+  StoreStatus SaveNames(const std::string&, std::vector<std::string>&) override {
+    return StoreStatus::Failed;
+  }
   StoreStatus GetSave(const std::string&, const std::string&, SaveRow&) override {
     return StoreStatus::Failed;
   }

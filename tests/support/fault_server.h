@@ -146,7 +146,8 @@ class FaultServer {
         Write(fd, "HTTP/1.1 302 Found\r\nLocation: /redirect\r\nContent-Length: 0\r\n\r\n");
         continue;
       } else if (path == "/garbage") {
-        Write(fd, std::string("\x16\x03\x01\x00\xff garbage\r\n\r\n", 20));
+        static constexpr char kGarbage[] = "\x16\x03\x01\x00\xff garbage\r\n\r\n";
+        Write(fd, std::string(kGarbage, sizeof kGarbage - 1));  // a NUL among the bytes
       }
       break;  // "/close" and every fault above end the connection
     }

@@ -1,7 +1,12 @@
-// A PostgreSQL server of the test's own: a cluster made by initdb in a temporary directory
-// (trust for loopback, nothing else listens), started on a free 127.0.0.1 port with its socket
-// in that directory, stopped by its pid (SIGINT: a fast shutdown) and removed with the
-// directory. PostgreSQL refuses to run as root; as root, initdb and postgres run as `nobody`.
+// A PostgreSQL server for tests: a cluster made by initdb in a temporary directory (trust for
+// loopback, nothing else listens), started on a free 127.0.0.1 port with its socket in that
+// directory, stopped by its pid (SIGINT: a fast shutdown) and removed with the directory.
+// PostgreSQL refuses to run as root; as root, initdb and postgres run as the `postgres` user
+// (made by Debian's postgresql package) or else `nobody`.
+//
+// Under ctest one cluster serves the whole run: the PostgresCluster fixture starts it (the
+// vs_test_postgres tool) and names its directory in VS_TEST_POSTGRES, and every test process
+// attaches to it and makes databases of its own there.
 #pragma once
 
 #include <fcntl.h>
@@ -15,8 +20,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <pqxx/pqxx>
 #include <sstream>
 #include <string>
@@ -38,12 +45,14 @@ class PostgresProcess {
     if (access((bin + "/postgres").c_str(), X_OK) != 0)
       return "postgres not found in /usr/lib/postgresql/15/bin: install postgresql-15 "
              "(scripts/install-deps)";
-    if (geteuid() == 0 && getpwnam("nobody") == nullptr)
-      return "running as root and there is no user nobody to run PostgreSQL as";
+    if (geteuid() == 0 && RunAs() == nullptr)
+      return "running as root and there is no user postgres or nobody to run PostgreSQL as";
     return nullptr;
   }
 
-  PostgresProcess() {
+  // A cluster of its own. `detached`: it outlives this process (the fixture's), else it ends
+  // with the thread that made it.
+  explicit PostgresProcess(bool detached = false) : detached_(detached) {
     if (Missing() != nullptr) {
       error_ = Missing();
       return;
@@ -52,6 +61,18 @@ class PostgresProcess {
     // A free port can be taken by someone else before postgres binds it: try another.
     for (int attempt = 0; attempt < 5 && !running(); ++attempt) Start();
   }
+  // The fixture's cluster, recorded in `fixture_dir`; it stays running when this goes.
+  struct Attach {
+    std::string fixture_dir;
+  };
+  explicit PostgresProcess(const Attach& attach) {
+    std::istringstream port(Read(attach.fixture_dir + "/port"));
+    if (!(port >> port_) || port_ <= 0) {
+      port_ = 0;
+      error_ = "the PostgresCluster fixture left no server in " + attach.fixture_dir +
+               " (its test says why)";
+    }
+  }
   ~PostgresProcess() {
     Stop();
     if (!dir_.empty()) {
@@ -59,16 +80,30 @@ class PostgresProcess {
       std::filesystem::remove_all(dir_, ec);
     }
   }
+  // Leaves the cluster running and its directory in place (the fixture stops them later).
+  void Release() {
+    pid_ = -1;
+    dir_.clear();
+  }
+  const std::string& dir() const { return dir_; }
   PostgresProcess(const PostgresProcess&) = delete;
   PostgresProcess& operator=(const PostgresProcess&) = delete;
 
-  bool running() const { return pid_ > 0 && port_ > 0; }
+  bool running() const { return port_ > 0 && (pid_ > 0 || dir_.empty()); }
   int port() const { return port_; }
   pid_t pid() const { return pid_; }
   // Why it is not running: the step that failed and its output.
   const std::string& error() const { return error_; }
   std::string url(const std::string& database = "postgres") const {
     return "postgresql://postgres@127.0.0.1:" + std::to_string(port_) + "/" + database;
+  }
+
+  // An empty database for the calling test, named from `prefix` (letters, digits and _) and
+  // made unique among the processes sharing the server; empty, with the reason, on failure.
+  std::string NewDatabase(const std::string& prefix, std::string& error) {
+    static int made = 0;
+    std::string name = prefix + "_" + std::to_string(getpid()) + "_" + std::to_string(++made);
+    return CreateDatabase(name, error) ? name : std::string();
   }
 
   // An empty database of that name (letters, digits and _), dropped first if it exists.
@@ -107,11 +142,11 @@ class PostgresProcess {
     }
     dir_ = pattern;
     if (geteuid() == 0) {
-      passwd* nobody = getpwnam("nobody");
-      uid_ = nobody->pw_uid;
-      gid_ = nobody->pw_gid;
+      const passwd* user = RunAs();
+      uid_ = user->pw_uid;
+      gid_ = user->pw_gid;
       if (chown(dir_.c_str(), uid_, gid_) != 0) {
-        error_ = "cannot give " + dir_ + " to nobody";
+        error_ = "cannot give " + dir_ + " to " + user->pw_name;
         return false;
       }
     }
@@ -172,19 +207,25 @@ class PostgresProcess {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    bool as_nobody = geteuid() == 0;
+    bool unprivileged = geteuid() == 0;
     pid_t parent = getpid();
     pid_t pid = fork();
     if (pid != 0) return pid;
     int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || (as_nobody && fchown(out, uid_, gid_) != 0)) _exit(126);
+    if (out < 0 || (unprivileged && fchown(out, uid_, gid_) != 0)) _exit(126);
     dup2(out, STDOUT_FILENO);
     dup2(out, STDERR_FILENO);
     close(out);
-    if (as_nobody && (setgroups(0, nullptr) != 0 || setgid(gid_) != 0 || setuid(uid_) != 0))
+    if (unprivileged && (setgroups(0, nullptr) != 0 || setgid(gid_) != 0 || setuid(uid_) != 0))
       _exit(126);
-    prctl(PR_SET_PDEATHSIG, SIGQUIT);
-    if (getppid() != parent) _exit(126);
+    if (detached_) {
+      setsid();  // out of the fixture's process group, which ends when its test does
+      int none = open("/dev/null", O_RDONLY);
+      dup2(none, STDIN_FILENO);
+    } else {
+      prctl(PR_SET_PDEATHSIG, SIGQUIT);
+      if (getppid() != parent) _exit(126);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -196,6 +237,12 @@ class PostgresProcess {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+  }
+
+  // The unprivileged user PostgreSQL runs as when we are root.
+  static const passwd* RunAs() {
+    const passwd* user = getpwnam("postgres");
+    return user != nullptr ? user : getpwnam("nobody");
   }
 
   static int FreePort() {
@@ -219,6 +266,7 @@ class PostgresProcess {
     return text.str();
   }
 
+  bool detached_ = false;
   std::string dir_;
   std::string error_;
   uid_t uid_ = 0;
@@ -227,11 +275,15 @@ class PostgresProcess {
   int port_ = 0;
 };
 
-// One server for the whole test binary, started by the first test that asks and stopped when
-// the binary exits; each test makes its own database in it.
+// The fixture's server under ctest; otherwise one for the whole test binary, started by the
+// first test that asks and stopped when the binary exits. Each test makes its own databases.
 inline PostgresProcess& SharedPostgres() {
-  static PostgresProcess server;
-  return server;
+  static std::unique_ptr<PostgresProcess> server = [] {
+    const char* fixture = std::getenv("VS_TEST_POSTGRES");
+    return fixture ? std::make_unique<PostgresProcess>(PostgresProcess::Attach{fixture})
+                   : std::make_unique<PostgresProcess>();
+  }();
+  return *server;
 }
 
 }  // namespace test_support

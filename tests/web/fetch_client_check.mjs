@@ -57,7 +57,9 @@ function startServer(name, allowOrigin, registrations) {
   const log = join(work, `${name}.log`);
   const child = spawn(serverBinary, [
     '--data-dir', dataDir, '--port', '0', '--log', log, '--allow-origin', allowOrigin,
-    '--rate-ip', '0', '--rate-register', registrations, '--rate-account', '0'
+    '--rate-ip', '0', '--rate-register', registrations, '--rate-account', '0',
+    // The client's transport is checked here, not how fast a score may rise.
+    '--score-ceiling', 'off'
   ], {stdio: ['ignore', 'pipe', 'inherit']});
   children.push(child);
   return new Promise((resolve, reject) => {

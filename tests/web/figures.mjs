@@ -1,13 +1,15 @@
-// The page's figures as a markdown table: download size, time to the first frame, and frame
-// times in the browser (SwiftShader) beside the desktop client under Xvfb with Mesa llvmpipe.
+// The page's figures as a markdown table: download size, the page over throttled phone links
+// (beside an older build's page with --against DIR [--against-serve SCRIPT]), time to the first
+// frame, and frame times in the browser (SwiftShader) beside the desktop client under Xvfb with
+// Mesa llvmpipe.
 //   node tests/web/figures.mjs --page build/web/page --desktop build/release/src/veinstrike [--out F]
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
-import zlib from 'node:zlib';
 import { enterGame, frames, launch, openGame, run, servePage, waitFor, waitFrames } from './harness.mjs';
+import { linkFigures, linkTable } from './link_figures.mjs';
 
 const { values } = parseArgs({
   options: {
@@ -15,13 +17,16 @@ const { values } = parseArgs({
     desktop: { type: 'string', default: 'build/release/src/veinstrike' },
     out: { type: 'string' },
     loads: { type: 'string', default: '5' },
+    against: { type: 'string' },
+    'against-serve': { type: 'string' },
+    'against-label': { type: 'string', default: 'before' },
+    label: { type: 'string', default: 'this build' },
+    'link-runs': { type: 'string', default: '3' },
   },
 });
 const pageDir = path.resolve(values.page);
 const desktop = path.resolve(values.desktop);
 
-// What the page needs before its first frame; anything else in the directory comes after.
-const kFirstLoad = ['index.html', 'veinstrike.js', 'veinstrike.wasm', 'veinstrike.data'];
 // The scene measured on both sides: upgrades bought, the gun held firing into the field.
 const kScene = [
   'give gold 1e9',
@@ -41,23 +46,35 @@ const median = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
+// What the page needs before its first frame (index.html and the three files it names), then
+// the rest, each with the size of its compressed copies (what a browser is sent).
 function sizes() {
+  const index = fs.readFileSync(path.join(pageDir, 'index.html'), 'utf8');
+  const described = /var PAGE = (\{.*\});/.exec(index);
+  const first = ['index.html'];
+  if (described) {
+    const page = JSON.parse(described[1]);
+    first.push(page.js.url, page.wasm.url, page.data.url);
+  }
+  const size = (file) => (fs.existsSync(file) ? fs.statSync(file).size : null);
   const rows = [];
-  const total = { first: [0, 0], later: [0, 0] };
+  const total = { first: [0, 0, 0], later: [0, 0, 0] };
   for (const name of fs.readdirSync(pageDir).sort()) {
     const file = path.join(pageDir, name);
-    if (!fs.statSync(file).isFile()) continue;
-    const body = fs.readFileSync(file);
-    const gz = zlib.gzipSync(body, { level: 9 }).length;
-    const first = kFirstLoad.includes(name);
-    rows.push(`| ${name}${first ? '' : ' (after the first frame)'} | ${kb(body.length)} | ${kb(gz)} |`);
-    const t = first ? total.first : total.later;
-    t[0] += body.length;
+    if (/\.(br|gz)$/.test(name) || !fs.statSync(file).isFile()) continue;
+    const raw = size(file);
+    const gz = size(file + '.gz') ?? raw;
+    const br = size(file + '.br') ?? gz;
+    const isFirst = first.includes(name);
+    rows.push(`| ${name}${isFirst ? ' (before the first frame)' : ''} | ${kb(raw)} | ${kb(gz)} | ${kb(br)} |`);
+    const t = isFirst ? total.first : total.later;
+    t[0] += raw;
     t[1] += gz;
+    t[2] += br;
   }
-  rows.push(`| **before the first frame** | ${kb(total.first[0])} | ${kb(total.first[1])} |`);
-  if (total.later[0]) rows.push(`| after it (font fallback) | ${kb(total.later[0])} | ${kb(total.later[1])} |`);
-  return ['| file | raw | gzip -9 |', '| --- | ---: | ---: |', ...rows].join('\n');
+  rows.push(`| **before the first frame** | ${kb(total.first[0])} | ${kb(total.first[1])} | ${kb(total.first[2])} |`);
+  rows.push(`| the rest (fallback face, icons, manifest, service worker) | ${kb(total.later[0])} | ${kb(total.later[1])} | ${kb(total.later[2])} |`);
+  return ['| file | raw | gzip | brotli |', '| --- | ---: | ---: | ---: |', ...rows].join('\n');
 }
 
 // Milliseconds from navigation to the first frame, read inside the page as ready resolves.
@@ -141,6 +158,14 @@ function desktopFirstFrame() {
   return m ? Number(m[1]) : null;
 }
 
+function commit() {
+  try {
+    return execFileSync('git', ['rev-parse', '--short', 'HEAD'], { encoding: 'utf8' }).trim();
+  } catch {
+    return 'an unknown commit';
+  }
+}
+
 function renderers() {
   let mesa = 'llvmpipe';
   try {
@@ -152,6 +177,16 @@ function renderers() {
   return mesa;
 }
 
+let linkRows = null;
+if (values.against) {
+  linkRows = await linkFigures(
+    [
+      { label: values['against-label'], dir: path.resolve(values.against), serveScript: values['against-serve'] && path.resolve(values['against-serve']) },
+      { label: values.label, dir: pageDir },
+    ],
+    Number(values['link-runs']),
+  );
+}
 const site = await servePage(pageDir);
 try {
   const loads = [];
@@ -167,12 +202,22 @@ try {
     frameRows.push(`| ${px} desktop (${mesa}) | ${ms(dt)} | | |`);
   }
   const text = [
-    `Measured on ${os.cpus().length} cores (${os.cpus()[0]?.model ?? 'unknown CPU'}), ${new Date().toISOString().slice(0, 10)}.`,
+    `Measured at ${commit()} on ${os.cpus().length} cores (${os.cpus()[0]?.model ?? 'unknown CPU'}), ${new Date().toISOString().slice(0, 10)}, load average ${os.loadavg()[0].toFixed(0)} at the end.`,
     '',
     '### Download',
     '',
     sizes(),
     '',
+    ...(linkRows
+      ? [
+          '### Over a phone\'s link',
+          '',
+          `Fresh profiles, chromium's own throttling (CDP), ${values['link-runs']} visits of each page in turn, medians.`,
+          '',
+          linkTable(linkRows),
+          '',
+        ]
+      : []),
     '### Start',
     '',
     '| from navigation to the first frame (390x844 at 3x, SwiftShader) | |',

@@ -191,7 +191,8 @@ export function defineTests(config) {
           return { width: c.width, height: c.height, css: { width: r.width, height: r.height } };
         });
         assert.deepEqual(canvas.css, { width, height }, 'the canvas does not fill the screen');
-        assert.deepEqual([canvas.width, canvas.height], [width * 3, height * 3], 'the drawing buffer is not 3x');
+        // The page caps its drawing density at 2x: finer detail a phone's screen cannot show.
+        assert.deepEqual([canvas.width, canvas.height], [width * 2, height * 2], 'the drawing buffer is not 2x');
 
         const touch = await Touch.of(page);
         const check = async (screen) => {

@@ -3,9 +3,9 @@
 import { spawn, execFileSync } from 'node:child_process';
 import { once } from 'node:events';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 
@@ -13,67 +13,44 @@ import { chromium } from 'playwright-core';
 export const kLoadTimeout = 120_000;
 export const kWaitTimeout = 60_000;
 
-const kMime = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.mjs': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
-  '.json': 'application/json',
-  '.css': 'text/css; charset=utf-8',
-  '.png': 'image/png',
-  '.svg': 'image/svg+xml',
-  '.ico': 'image/x-icon',
-  '.ttf': 'font/ttf',
-  '.otf': 'font/otf',
-  '.woff': 'font/woff',
-  '.woff2': 'font/woff2',
-  '.txt': 'text/plain; charset=utf-8',
-};
+const kServeWeb = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../scripts/serve-web');
 
-export function mimeOf(file) {
-  return kMime[path.extname(file).toLowerCase()] ?? 'application/octet-stream';
-}
-
-// The page's files over HTTP on a free loopback port. Nothing outside root is served.
-export async function servePage(root) {
-  const base = path.resolve(root);
-  if (!fs.existsSync(path.join(base, 'index.html'))) {
-    throw new Error(`no index.html in ${base}: build the page first (build/web)`);
-  }
-  const server = http.createServer((req, res) => {
-    let name;
-    try {
-      name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    } catch {
-      res.writeHead(400).end('bad path');
-      return;
-    }
-    if (name.endsWith('/')) name += 'index.html';
-    const file = path.resolve(base, '.' + name);
-    if (file !== base && !file.startsWith(base + path.sep)) {
-      res.writeHead(403).end('outside the page');
-      return;
-    }
-    fs.readFile(file, (err, body) => {
-      if (err) {
-        res.writeHead(404, { 'content-type': 'text/plain' }).end('not found');
-        return;
+// The page's directory served by scripts/serve-web (what ./play --web and a deployment use: the
+// compressed copies, the cache headers) on a loopback port: a free one, or `port` to come back
+// on the same origin (its storage and service worker) after close(). script: another serve-web
+// (an older build's, for figures side by side).
+export async function servePage(root, { port = 0, script = kServeWeb } = {}) {
+  const dir = path.resolve(root);
+  const child = spawn('python3', [script ?? kServeWeb, dir, '--port', String(port)], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let stderr = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  const origin = await new Promise((resolve, reject) => {
+    let stdout = '';
+    const timer = setTimeout(() => reject(new Error('serve-web did not start in 20 s')), 20_000);
+    child.stdout.on('data', (d) => {
+      stdout += d;
+      const m = /^serving (http:\/\/\S+?)\/?$/m.exec(stdout);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1]);
       }
-      res.writeHead(200, {
-        'content-type': mimeOf(file),
-        'content-length': body.length,
-        'cache-control': 'no-store',
-      });
-      res.end(req.method === 'HEAD' ? undefined : body);
+    });
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`serve-web stopped (${code}): ${stderr.trim()}`));
     });
   });
-  server.listen(0, '127.0.0.1');
-  await once(server, 'listening');
-  const origin = `http://127.0.0.1:${server.address().port}`;
   return {
     origin,
-    close: () => new Promise((done) => server.close(done)),
+    port: Number(new URL(origin).port),
+    async close() {
+      if (child.exitCode === null && child.signalCode === null) {
+        process.kill(child.pid, 'SIGTERM');
+        await once(child, 'exit');
+      }
+    },
   };
 }
 
@@ -113,6 +90,8 @@ export async function startGameServer(binary, origin) {
   });
   return {
     url,
+    // The lines of its request log so far.
+    requests: () => fs.readFileSync(path.join(data, 'log'), 'utf8').split('\n').filter(Boolean),
     async stop() {
       if (child.exitCode === null && child.signalCode === null) {
         process.kill(child.pid, 'SIGTERM');
@@ -170,15 +149,20 @@ export async function launch({ width = 390, height = 844, dpr = 1, phone = false
   });
   const page = context.pages()[0] ?? (await context.newPage());
   const log = [];
-  const watch = (p) => {
-    p.on('console', (m) => log.push(`${m.type()}: ${m.text()}`));
-    p.on('pageerror', (e) => log.push(`page error: ${e.message}`));
+  const watch = (p, tag = '') => {
+    p.on('console', (m) => log.push(`${tag}${m.type()}: ${m.text()}`));
+    p.on('pageerror', (e) => log.push(`${tag}page error: ${e.message}`));
+    return p;
   };
   watch(page);
+  let tabs = 1;
   return {
     context,
     page,
     log,
+    profile,
+    // Another tab of the same browser (same storage), its console in the log too.
+    newPage: async () => watch(await context.newPage(), `[tab ${++tabs}] `),
     async close() {
       await context.close();
       fs.rmSync(profile, { recursive: true, force: true });
@@ -194,10 +178,26 @@ export async function openGame(page, origin, params = {}) {
 }
 
 export async function waitReady(page) {
-  await page.waitForFunction(() => window.veinstrike && window.veinstrike.ready, null, {
-    timeout: kLoadTimeout,
+  await waitFor(
+    'the first frame',
+    async () => {
+      try {
+        return await page.evaluate(() => !!window.veinstrike && window.veinstrike.frames >= 1);
+      } catch {
+        return false; // the page reloads itself to take up a new build
+      }
+    },
+    kLoadTimeout,
+  );
+}
+
+// What the page's script says of itself (window.veinstrike): state, build, frames...
+export function pageState(page) {
+  return page.evaluate(() => {
+    const v = window.veinstrike;
+    return v ? { state: v.state, build: v.build, frames: v.frames, problem: v.problem,
+                 updateReady: v.updateReady, fallbackFont: v.fallbackFont } : null;
   });
-  await page.evaluate(() => window.veinstrike.ready.then(() => true));
 }
 
 // One console line; its output as the headless runner prints it.

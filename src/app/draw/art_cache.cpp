@@ -93,9 +93,20 @@ const Bitmap* ArtCache::Find(const Bitmaps& map, std::string_view name) {
   return it == map.end() ? nullptr : &it->second;
 }
 
+const Bitmap* ArtCache::World(std::string_view name) const {
+  const Bitmap* own = Find(worlds_, name);
+  return own || !base_ ? own : base_->World(name);
+}
+
+const Bitmap* ArtCache::Picture(std::string_view name) const {
+  const Bitmap* own = Find(pictures_, name);
+  return own || !base_ ? own : base_->Picture(name);
+}
+
 const ArtCache::GlyphRaster* ArtCache::Glyph(uint64_t id) const {
   auto it = glyphs_.find(id);
-  return it == glyphs_.end() ? nullptr : &it->second;
+  if (it != glyphs_.end()) return &it->second;
+  return base_ ? base_->Glyph(id) : nullptr;
 }
 
 void ArtCache::PutWorld(std::string_view name, Bitmap bitmap) {
@@ -148,7 +159,9 @@ std::string ArtCache::Serialise(uint64_t key) const {
 }
 
 bool ArtCache::Deserialise(std::string_view data, uint64_t key) {
+  const ArtCache* base = base_;
   *this = ArtCache();
+  base_ = base;
   Reader head(data.substr(0, kHeader));
   bool same = head.Bytes(sizeof(kMagic)) == std::string_view(kMagic, sizeof(kMagic));
   if (!same || head.Get<uint64_t>() != key || !head.ok()) return false;
@@ -178,6 +191,7 @@ bool ArtCache::Deserialise(std::string_view data, uint64_t key) {
     if (in.ok()) read.glyphs_.insert_or_assign(id, std::move(g));
   }
   if (!in.done()) return false;
+  read.base_ = base_;
   *this = std::move(read);
   return true;
 }
@@ -185,7 +199,9 @@ bool ArtCache::Deserialise(std::string_view data, uint64_t key) {
 bool ArtCache::Load(const std::filesystem::path& path, uint64_t key) {
   std::optional<std::string> data = storage::ReadFile(path);
   if (data && Deserialise(*data, key)) return true;
+  const ArtCache* base = base_;
   *this = ArtCache();
+  base_ = base;
   return false;
 }
 

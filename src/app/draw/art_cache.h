@@ -33,8 +33,11 @@ class ArtCache {
   // Something was added since the last Load or Save.
   bool changed() const { return changed_; }
 
-  const Bitmap* World(std::string_view name) const { return Find(worlds_, name); }
-  const Bitmap* Picture(std::string_view name) const { return Find(pictures_, name); }
+  // Entries are looked for here, then in the base; what is put or saved is this cache's own.
+  void SetBase(const ArtCache* base) { base_ = base; }
+
+  const Bitmap* World(std::string_view name) const;
+  const Bitmap* Picture(std::string_view name) const;
   const GlyphRaster* Glyph(uint64_t id) const;
   void PutWorld(std::string_view name, Bitmap bitmap);
   void PutPicture(std::string_view name, Bitmap cell);
@@ -55,6 +58,7 @@ class ArtCache {
   Bitmaps worlds_, pictures_;
   std::unordered_map<uint64_t, GlyphRaster> glyphs_;
   mutable bool changed_ = false;
+  const ArtCache* base_ = nullptr;
 };
 
 // A key for the files the art is made from (the game's own binary, the fonts): their sizes and

@@ -25,6 +25,7 @@ Bitmap MakeNamedTexture(std::string_view name) {
 }
 
 FrameBuilder::FrameBuilder() : ui_(glyphs_, pictures_) {
+  cache_.SetBase(&prebuilt_);
   glyphs_.UseCache(&cache_);
   pictures_.UseCache(&cache_);
 }

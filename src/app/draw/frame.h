@@ -20,8 +20,10 @@ class FrameBuilder {
   // Loads NanumGothic regular and bold from `dir`; false with a message if they cannot be read.
   bool LoadFonts(const std::string& dir, std::string& error);
   // The generated art (glyphs, pictures, world textures) is kept in this cache: load it before
-  // the first frame and save it when something was added.
+  // the first frame and save it when something was added. Under it lies the art made when the
+  // game was built (prebuilt_art.h), read-only: load that first.
   ArtCache& artCache() { return cache_; }
+  ArtCache& prebuiltArt() { return prebuilt_; }
   // A world texture by name, generated on first use (MakeNamedTexture) unless cached.
   const Bitmap& WorldBitmap(std::string_view name);
 
@@ -40,7 +42,7 @@ class FrameBuilder {
   int PlannedDrawCalls() const;
 
  private:
-  ArtCache cache_;
+  ArtCache prebuilt_, cache_;
   SceneIndex index_;
   GlyphCache glyphs_;
   PictureAtlas pictures_;

@@ -66,6 +66,7 @@ class Auditor {
       if (root->GetComponent<Canvas>() && root->activeInHierarchy()) Walk(root, full);
     }
     CheckControls();
+    for (const Text& t : texts_) CheckContrast(t);
     return std::move(faults_);
   }
 
@@ -76,10 +77,19 @@ class Auditor {
   };
   // What a control may be covered by: a panel at least this opaque, or text.
   static constexpr float kSolidAlpha = 0.5f;
+  static constexpr float kOpaqueAlpha = 0.95f;  // and one that hides what is under it
   struct Element {
     const GameObject* object;
     Rect rect;
     bool text;
+    float alpha = 1.f;
+  };
+  // A label to hold to its contrast once everything drawn after it is known.
+  struct Text {
+    const GameObject* object;
+    const TextLabel* label;
+    Rect box;               // what its text takes
+    size_t drawn, element;  // what was drawn before it; its own element
   };
   struct Control {
     const GameObject* object;
@@ -101,7 +111,7 @@ class Auditor {
     bool visible = false;
     auto solid = [&](const Rect& at, Color color) {
       drawn_.push_back({at, color});
-      if (color.a >= kSolidAlpha) elements_.push_back({o, at, false});
+      if (color.a >= kSolidAlpha) elements_.push_back({o, at, false, color.a});
     };
     if (const Image* img = o->GetComponent<Image>(); img && img->color.a > 0.f) {
       if (img->sprite.empty()) solid(r, img->color);
@@ -124,7 +134,9 @@ class Auditor {
     }
     const TextLabel* label = o->GetComponent<TextLabel>();
     if (label && !label->text.empty() && label->color.a > 0.f) {
-      elements_.push_back({o, CheckLabel(*o, *label, r), true});
+      Rect box = CheckLabel(*o, *label, r);
+      texts_.push_back({o, label, box, drawn_.size(), elements_.size()});
+      elements_.push_back({o, box, true});
       visible = true;
     }
     bool control = o->GetComponent<Button>() || o->GetComponent<DragArea>();
@@ -156,11 +168,6 @@ class Auditor {
       Fault(LayoutFault::Cut, o,
             quoted + Figures("needs %.0f x %.0f", block.size.x, ink_height) + " in " + Name(r));
     }
-    return CheckContrast(o, label, r, block);
-  }
-
-  Rect CheckContrast(const GameObject& o, const TextLabel& label, const Rect& r,
-                     const TextBlock& block) {
     float w = std::min(block.size.x, r.w);
     float x0 = r.x;
     if (label.align == TextAlign::Center) x0 = r.x + (r.w - w) * 0.5f;
@@ -168,13 +175,33 @@ class Auditor {
     float cy = r.y + r.h * 0.5f;
     if (label.valign == TextVAlign::Top) cy = r.y + r.h - block.size.y * 0.5f;
     if (label.valign == TextVAlign::Bottom) cy = r.y + block.size.y * 0.5f;
+    return Rect{x0, cy - block.size.y * 0.5f, w, block.size.y};
+  }
+
+  // Text wholly under an opaque panel drawn after it cannot be seen, and needs no contrast.
+  bool Covered(const Text& t) const {
+    const Rect& b = t.box;
+    for (size_t j = t.element + 1; j < elements_.size(); j++) {
+      const Element& e = elements_[j];
+      const Rect& a = e.rect;
+      if (!e.text && e.alpha >= kOpaqueAlpha && a.x <= b.x && a.y <= b.y &&
+          a.x + a.w >= b.x + b.w && a.y + a.h >= b.y + b.h)
+        return true;
+    }
+    return false;
+  }
+
+  void CheckContrast(const Text& t) {
+    if (Covered(t)) return;
+    const TextLabel& label = *t.label;
     float worst = 1e9f;
     Vec3 worst_text(0.f), worst_back(0.f);
     for (float along : {0.15f, 0.5f, 0.85f}) {
-      Vec2 p(x0 + w * along, cy);
+      Vec2 p(t.box.x + t.box.w * along, t.box.y + t.box.h * 0.5f);
       for (const Color& ground : kGrounds) {
         Vec3 back(ground);
-        for (const Drawn& d : drawn_) {
+        for (size_t k = 0; k < t.drawn; k++) {
+          const Drawn& d = drawn_[k];
           if (d.rect.Contains(p)) back = glm::mix(back, Vec3(d.color), d.color.a);
         }
         Vec3 text = glm::mix(back, Vec3(label.color), label.color.a);
@@ -192,9 +219,8 @@ class Auditor {
                     "\"%s\" %.2f:1, text (%.2f %.2f %.2f) on (%.2f %.2f %.2f)", label.text.c_str(),
                     double(worst), double(worst_text.r), double(worst_text.g), double(worst_text.b),
                     double(worst_back.r), double(worst_back.g), double(worst_back.b));
-      Fault(LayoutFault::Contrast, o, detail);
+      Fault(LayoutFault::Contrast, *t.object, detail);
     }
-    return Rect{x0, cy - block.size.y * 0.5f, w, block.size.y};
   }
 
   static GameObject* Owner(const GameObject* o) {
@@ -287,6 +313,7 @@ class Auditor {
   std::vector<LaidItem> laid_;
   std::vector<Drawn> drawn_;
   std::vector<Element> elements_;
+  std::vector<Text> texts_;
   std::vector<Control> controls_;
   std::vector<std::pair<const GameObject*, Rect>> targets_;  // in drawing order
   std::vector<LayoutFault> faults_;

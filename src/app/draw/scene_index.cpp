@@ -1,12 +1,16 @@
 #include "app/draw/scene_index.h"
 
+#include <algorithm>
+
 namespace {
 
+// By the component's exact type (none of these is derived from): a scene's tens of thousands
+// of components, most of them the game's own, each failed a dozen and a half dynamic casts.
 template <class T>
 bool Take(Component* c, T*& slot) {
-  T* t = dynamic_cast<T*>(c);
-  if (t) slot = t;
-  return t != nullptr;
+  if (!c->Is<T>()) return false;
+  slot = static_cast<T*>(c);
+  return true;
 }
 
 bool TakeUi(Component* c, UiParts& p) {
@@ -16,9 +20,9 @@ bool TakeUi(Component* c, UiParts& p) {
 
 template <class T>
 bool TakeInto(GameObject* o, Component* c, SceneIndex::List<T>& list) {
-  T* t = dynamic_cast<T*>(c);
-  if (t) list.emplace_back(o, t);
-  return t != nullptr;
+  if (!c->Is<T>()) return false;
+  list.emplace_back(o, static_cast<T*>(c));
+  return true;
 }
 
 }  // namespace
@@ -51,8 +55,17 @@ void SceneIndex::Refresh(const Scene& scene) {
     if (ui) ui_.emplace(object.get(), parts);
   }
   // Meshes and cameras inside an interface are not part of the world. Objects keep their
-  // parents once the scene is built, so this is settled here instead of every frame.
-  auto under_canvas = [this](const auto& entry) { return UnderCanvas(entry.first); };
+  // parents once the scene is built, so this is settled here instead of every frame; a scene
+  // has a few canvas roots.
+  std::vector<const GameObject*> canvases;
+  for (const GameObject* root : scene.roots()) {
+    if (const UiParts* parts = Ui(root); parts && parts->canvas) canvases.push_back(root);
+  }
+  auto under_canvas = [&](const auto& entry) {
+    const GameObject* o = entry.first;
+    while (o->parent()) o = o->parent();
+    return std::find(canvases.begin(), canvases.end(), o) != canvases.end();
+  };
   std::erase_if(renderers_, under_canvas);
   std::erase_if(cameras_, under_canvas);
 }

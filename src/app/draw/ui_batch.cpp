@@ -7,6 +7,11 @@ namespace {
 constexpr float kPressedShade = 0.8f;
 constexpr float kLabelOutlineEm = 0.1f;
 constexpr float kFloatingOutlineEm = 0.13f;
+// Smaller opaque rects than this (pixels a side) are not worth a pass of their own.
+constexpr float kMinOccluder = 24.f;
+// Panels at least this opaque hide what is under them: what would show through is too faint to
+// see (the popups' frames let 3 % through).
+constexpr float kOpaque = 0.95f;
 // Panels at least this opaque hide the floating numbers under them altogether.
 constexpr float kCoverAlpha = 0.5f;
 
@@ -19,6 +24,7 @@ Vec2 Pivot(const UiParts* parts) { return parts && parts->rect ? parts->rect->pi
 UiBatcher::UiBatcher(GlyphCache& glyphs, PictureAtlas& pictures)
     : glyphs_(glyphs), pictures_(pictures) {
   vertices_.reserve(4 * 8192);
+  occluders_.reserve(256);
   numbers_.reserve(4 * 1024);
   covers_.reserve(1024);
   laid_.reserve(256);
@@ -27,7 +33,17 @@ UiBatcher::UiBatcher(GlyphCache& glyphs, PictureAtlas& pictures)
 void UiBatcher::Begin(Vec2 screen) {
   screen_ = glm::max(screen, Vec2(1.f));
   vertices_.clear();
+  occluders_.clear();
   covers_.clear();
+}
+
+void UiBatcher::AddOccluder(Vec2 a, Vec2 b, float radius) {
+  // Inside the rounded corners and the shader's smoothed edge, the colour covers all.
+  float inset = std::max(radius, 0.f) + 1.f;
+  Vec2 lo = glm::min(a, b) + inset, hi = glm::max(a, b) - inset;
+  if (hi.x - lo.x < kMinOccluder || hi.y - lo.y < kMinOccluder) return;
+  Vec2 c0 = lo / screen_ * 2.f - 1.f, c1 = hi / screen_ * 2.f - 1.f;
+  occluders_.push_back({Vec4(c0, c1), quadCount()});
 }
 
 void UiBatcher::Push(Vec2 min, Vec2 max, Vec4 uv, uint32_t color, uint32_t outline, float radius,
@@ -47,6 +63,7 @@ void UiBatcher::Push(Vec2 min, Vec2 max, Vec4 uv, uint32_t color, uint32_t outli
 
 void UiBatcher::AddRect(Vec2 min, Vec2 max, Color color, float radius, float ring) {
   if (color.a <= 0.f) return;
+  if (color.a >= kOpaque && ring <= 0.f) AddOccluder(min, max, radius);
   Push(min, max, Vec4(0.f), PackColor(color), 0, radius, UiMode::Solid, Vec2(ring, 0.f));
 }
 
@@ -142,6 +159,7 @@ void UiBatcher::AddFloatingLabels(const std::vector<FloatingLabel>& labels) {
   numbers_.assign(vertices_.begin() + ptrdiff_t(canvases), vertices_.end());
   vertices_.resize(canvases);
   vertices_.insert(vertices_.begin(), numbers_.begin(), numbers_.end());
+  for (Occluder& o : occluders_) o.quad += int(numbers_.size() / 4);
 }
 
 void UiBatcher::Walk(const SceneIndex& index, const GameObject* o, const Rect& parent,

@@ -52,6 +52,14 @@ class UiBatcher {
 
   const std::vector<UiVertex>& vertices() const { return vertices_; }
   int quadCount() const { return int(vertices_.size() / 4); }
+  // Where a quad of the interface covers what lies under it with (all but) opaque colour: a
+  // rectangle in clip space (min x, min y, max x, max y) and the quad's place in the stream.
+  // Neither the world nor the quads before it need be shaded there.
+  struct Occluder {
+    Vec4 rect;
+    int quad;
+  };
+  const std::vector<Occluder>& occluders() const { return occluders_; }
   // The canvas size in canvas units for this screen (the first canvas root's scaler).
   Vec2 canvasSize() const { return canvas_size_; }
   Vec2 screen() const { return screen_; }
@@ -76,12 +84,14 @@ class UiBatcher {
   void DrawStick(const VirtualJoystick& stick, const Rect& r, const UiTransform& xf);
   void Push(Vec2 min, Vec2 max, Vec4 uv, uint32_t color, uint32_t outline, float radius,
             UiMode mode, Vec2 params);
+  void AddOccluder(Vec2 a, Vec2 b, float radius);
 
   GlyphCache& glyphs_;
   PictureAtlas& pictures_;
   TextLayout layout_;
   std::vector<LaidItem> laid_;
   std::vector<UiVertex> vertices_;
+  std::vector<Occluder> occluders_;
   std::vector<UiVertex> numbers_;              // the floating numbers, until they go in front
   std::vector<std::pair<Vec2, Vec2>> covers_;  // panels and buttons drawn, window pixels
   Vec2 screen_{1.f};

@@ -28,6 +28,8 @@ constexpr Vec2 kFloatingPlaces[] = {
     {0.f, 0.f}, {0.f, 1.f},  {1.f, 0.5f},  {-1.f, 0.5f}, {0.f, 2.f},    {1.f, 1.5f}, {-1.f, 1.5f},
     {0.f, 3.f}, {1.f, 2.5f}, {-1.f, 2.5f}, {1.f, -0.5f}, {-1.f, -0.5f}, {0.f, -1.f}};
 constexpr Vec2 kFloatingGap{1.1f, 1.15f};
+// Every unit mesh lies within this distance of its origin (the cylinder's rim, 2 high and 1 wide).
+constexpr float kMeshRadius = 1.12f;
 
 }  // namespace
 
@@ -58,6 +60,7 @@ bool CameraView::GroundPoint(Vec2 screen, float y, Vec3& out) const {
 
 WorldBatcher::WorldBatcher() {
   batches_.reserve(32);
+  order_.reserve(32);
   fx_.reserve(4096);
   labels_.reserve(FloatingText::kCapacity * 4);
   places_.reserve(4);
@@ -110,6 +113,13 @@ void WorldBatcher::BuildCamera(const SceneIndex& index, Vec2 viewport) {
         glm::perspective(cam->fieldOfView * math::kDeg2Rad, camera_.viewport.x / camera_.viewport.y,
                          cam->nearClip, cam->farClip);
     camera_.viewProjection = camera_.projection * camera_.view;
+    // The planes from the rows of the view-projection (left, right, bottom, top, near, far).
+    Mat4 rows = glm::transpose(camera_.viewProjection);
+    for (int i = 0; i < 3; i++) {
+      frustum_[size_t(2 * i)] = rows[3] + rows[i];
+      frustum_[size_t(2 * i + 1)] = rows[3] - rows[i];
+    }
+    for (Vec4& plane : frustum_) plane /= glm::length(Vec3(plane));
     return;
   }
 }
@@ -127,20 +137,55 @@ WorldBatch& WorldBatcher::BatchFor(Mesh mesh, TextureId texture, bool transparen
   return b;
 }
 
+bool WorldBatcher::InView(const Mat4& model) const {
+  if (!camera_.valid) return true;
+  float scale = std::max(
+      {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+  Vec4 centre(Vec3(model[3]), 1.f);
+  float radius = kMeshRadius * scale;
+  for (const Vec4& plane : frustum_) {
+    if (glm::dot(plane, centre) < -radius) return false;
+  }
+  return true;
+}
+
 void WorldBatcher::AddRenderers(const SceneIndex& index) {
   for (int i = 0; i < active_batches_; i++) batches_[size_t(i)].instances.clear();
   active_batches_ = 0;
   WorldBatch* last = nullptr;
   for (const auto& [o, r] : index.renderers()) {
     if (!o->activeInHierarchy()) continue;
+    const Mat4& model = o->transform().LocalToWorld();
+    if (!InView(model)) continue;
     bool transparent = r->color.a < 0.999f;
     // Neighbouring renderers (the blocks of a chunk) nearly always share a batch.
     if (!last || last->mesh != r->mesh || last->texture != r->texture ||
         last->transparent != transparent) {
       last = &BatchFor(r->mesh, r->texture, transparent);
     }
-    last->instances.push_back({o->transform().LocalToWorld(), r->color,
-                               Vec4(Vec3(r->emission), r->unlit ? 1.f : 0.f), r->baseMapST});
+    last->instances.push_back(
+        {model, r->color, Vec4(Vec3(r->emission), r->unlit ? 1.f : 0.f), r->baseMapST});
+  }
+  OrderOpaque();
+}
+
+void WorldBatcher::OrderOpaque() {
+  auto rank = [](const WorldBatch& b) {
+    return b.transparent ? 2 : (b.mesh == Mesh::Quad ? 1 : 0);
+  };
+  order_.clear();
+  for (int r = 0; r < 3; r++) {
+    for (int k = 0; k < active_batches_; k++) {
+      if (rank(batches_[size_t(k)]) == r) order_.push_back(k);
+    }
+  }
+  Vec3 eye = camera_.position, ahead = camera_.forward;
+  auto depth = [&](const WorldInstance& i) { return glm::dot(Vec3(i.model[3]) - eye, ahead); };
+  for (int k = 0; k < active_batches_; k++) {
+    WorldBatch& b = batches_[size_t(k)];
+    if (b.transparent) continue;
+    std::sort(b.instances.begin(), b.instances.end(),
+              [&](const WorldInstance& x, const WorldInstance& y) { return depth(x) < depth(y); });
   }
 }
 

@@ -1,6 +1,10 @@
 // The world as draw data: the camera's view, the light, one instance list per mesh kind and
 // texture, and the translucent effects (particles, aim lines, sight cones, beams) as quads.
 // Floating numbers come out as screen-space labels for the interface pass. No GPU here.
+//
+// A software rasteriser stands for a phone's fill rate here, so the opaque world is laid out to
+// shade each pixel about once: only what the camera can see, nearest first so that the depth
+// test turns away what lies behind before it is shaded, and the floors under it all last.
 #pragma once
 
 #include <array>
@@ -75,8 +79,12 @@ class WorldBatcher {
 
   const CameraView& camera() const { return camera_; }
   const LightInfo& light() const { return light_; }
-  // Batches with at least one instance come first; batchCount() of them.
+  // Batches with at least one instance come first; batchCount() of them. The opaque ones hold
+  // their instances nearest first.
   const std::vector<WorldBatch>& batches() const { return batches_; }
+  // The batches' indices in drawing order: the opaque ones (floors after the rest), then the
+  // translucent ones.
+  const std::vector<int>& drawOrder() const { return order_; }
   int batchCount() const { return active_batches_; }
   int instanceCount() const;
   const std::vector<FxVertex>& fx() const { return fx_; }
@@ -85,6 +93,9 @@ class WorldBatcher {
  private:
   void BuildCamera(const SceneIndex& index, Vec2 viewport);
   void AddRenderers(const SceneIndex& index);
+  void OrderOpaque();
+  // Whether an instance of a unit mesh under `model` can show on screen.
+  bool InView(const Mat4& model) const;
   WorldBatch& BatchFor(Mesh mesh, TextureId texture, bool transparent);
   void AddHalos(const SceneIndex& index);
   void AddParticles(const Scene& scene, const SceneIndex& index);
@@ -96,8 +107,10 @@ class WorldBatcher {
   void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, uint32_t color, FxShape shape);
 
   CameraView camera_;
+  std::array<Vec4, 6> frustum_{};  // the view's planes, inside where dot(plane, (p, 1)) >= 0
   LightInfo light_;
   std::vector<WorldBatch> batches_;
+  std::vector<int> order_;
   int active_batches_ = 0;
   std::vector<FxVertex> fx_;
   std::vector<FloatingLabel> labels_;
