@@ -63,7 +63,7 @@ export function defineAppTests(config) {
     const site = await servePage(config.page);
     try {
       await withBrowser({}, async (b) => {
-        // No WebGL 2: the page says so before it fetches anything.
+        // No WebGL 2: the page says so at once.
         const noGl = await b.newPage();
         await noGl.addInitScript(() => {
           const real = HTMLCanvasElement.prototype.getContext;
