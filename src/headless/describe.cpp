@@ -81,7 +81,7 @@ std::string State(const Component& c) {
 }  // namespace
 
 // Only the forms a component's class takes: a name, or names nested in namespaces and classes
-// ("N...E"). The library's full demangler weighs more in the page than the rest of the console.
+// ("N...E"). The C++ library's whole demangler would be 16 KiB of the page's compressed download.
 std::string ClassName(std::string_view mangled) {
   std::string_view rest = mangled;
   bool nested = !rest.empty() && rest.front() == 'N';
