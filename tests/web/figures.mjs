@@ -1,7 +1,7 @@
 // The page's figures as a markdown table: download size, the page over throttled phone links,
-// time to the first frame and a phone's frame time (each beside an older build's page with
-// --against DIR [--against-serve SCRIPT], the two in turns), and frame times in the browser
-// (SwiftShader) beside the desktop client under Xvfb with Mesa llvmpipe.
+// time to the first frame and a phone's frame time (each beside older builds' pages, each given
+// by --against DIR [--against-serve SCRIPT] [--against-label TEXT], all in turns), and frame
+// times in the browser (SwiftShader) beside the desktop client under Xvfb with Mesa llvmpipe.
 //   node tests/web/figures.mjs --page build/web/page --desktop build/release/src/veinstrike [--out F]
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { enterGame, frames, launch, openGame, run, servePage, waitFor, waitFrames } from './harness.mjs';
-import { linkFigures, linkTable } from './link_figures.mjs';
+import { linkFigures, linkTable, timeTable } from './link_figures.mjs';
 import { kScene, phoneFrames } from './phone_frames.mjs';
 
 const { values } = parseArgs({
@@ -18,9 +18,9 @@ const { values } = parseArgs({
     desktop: { type: 'string', default: 'build/release/src/veinstrike' },
     out: { type: 'string' },
     loads: { type: 'string', default: '5' },
-    against: { type: 'string' },
-    'against-serve': { type: 'string' },
-    'against-label': { type: 'string', default: 'before' },
+    against: { type: 'string', multiple: true, default: [] },
+    'against-serve': { type: 'string', multiple: true, default: [] },
+    'against-label': { type: 'string', multiple: true, default: [] },
     label: { type: 'string', default: 'this build' },
     'link-runs': { type: 'string', default: '3' },
     'frame-rounds': { type: 'string', default: '3' },
@@ -180,9 +180,14 @@ function renderers() {
 const loadAverages = [];
 const noteLoad = (stage) => loadAverages.push(`${os.loadavg()[0].toFixed(1)} ${stage}`);
 noteLoad('at the start');
-const against = values.against && { label: values['against-label'], dir: path.resolve(values.against),
-  serveScript: values['against-serve'] && path.resolve(values['against-serve']) };
-const pages = [...(against ? [against] : []), { label: values.label, dir: pageDir }];
+// Older pages, each with its label and its own serve-web (an old one sends no compressed copies).
+const olderPages = values.against.map((dir, i) => ({
+  label: values['against-label'][i] ?? `before ${i + 1}`,
+  dir: path.resolve(dir),
+  serveScript: values['against-serve'][i] && path.resolve(values['against-serve'][i]),
+}));
+const against = olderPages.length > 0;
+const pages = [...olderPages, { label: values.label, dir: pageDir }];
 let linkRows = null;
 if (against) {
   linkRows = await linkFigures(pages, Number(values['link-runs']));
@@ -232,6 +237,10 @@ try {
           `Fresh profiles, chromium's own throttling (CDP), ${values['link-runs']} visits of each page in turn, medians.`,
           '',
           linkTable(linkRows),
+          '',
+          'Where the time to the first frame went (medians of the same visits; the game\'s own account of its start is its console line):',
+          '',
+          timeTable(linkRows),
           '',
         ]
       : []),

@@ -67,6 +67,13 @@ export async function measureLoad(origin, link) {
       const p = performance.getEntriesByName('first-contentful-paint')[0];
       return p ? p.startTime : null;
     });
+    // Where the time went: the game's three files asked for and in, and the page's own account
+    // of its start (a page that prints one).
+    const files = await page.evaluate(() => {
+      const got = performance.getEntriesByType('resource').filter((e) => /\/veinstrike\.([0-9a-f]{12}\.)?(js|wasm|data)$/.test(e.name));
+      return got.length === 3 ? { asked: Math.min(...got.map((e) => e.startTime)), in: Math.max(...got.map((e) => e.responseEnd)) } : null;
+    });
+    const told = b.log.map((l) => /game made in (\d+) ms, the window and fonts in (\d+) ms, the first frame and its art in (\d+) ms/.exec(l)).find(Boolean);
     const before = navStart + first / 1000;
     let bytes = 0, faceBytes = 0;
     for (const [t, n, url] of chunks) {
@@ -74,7 +81,8 @@ export async function measureLoad(origin, link) {
       if (/veinstrike-(fallback|regular|bold)\./.test(url ?? '')) faceBytes += n;
       else bytes += n;
     }
-    return { first, faces, face, paint, bytes, faceBytes };
+    return { first, faces, face, paint, bytes, faceBytes, asked: files?.asked ?? null, in: files?.in ?? null,
+      made: told ? Number(told[1]) : null, window: told ? Number(told[2]) : null, art: told ? Number(told[3]) : null };
   } finally {
     await b.close();
   }
@@ -107,6 +115,11 @@ export async function linkFigures(pages, runs) {
           first: m('first'),
           faces: m('faces'),
           face: m('face'),
+          asked: m('asked'),
+          in: m('in'),
+          made: m('made'),
+          window: m('window'),
+          art: m('art'),
           each: got[k].map((r) => r.first.toFixed(0)).join(', '),
         });
       }
@@ -115,6 +128,18 @@ export async function linkFigures(pages, runs) {
   } finally {
     for (const s of sites) await s.close();
   }
+}
+
+// Where each page's first frame went, medians in ms since navigation (the game's files asked
+// for and all in) and the game's own start after them.
+export function timeTable(rows) {
+  const t = (ms) => (ms === null ? '-' : `${(ms / 1000).toFixed(2)} s`);
+  const d = (ms) => (ms === null ? '-' : `${ms.toFixed(0)} ms`);
+  return [
+    '| link | page | files asked for | files in | first frame | after the files: the game made | the window and fonts | the first frame and its art |',
+    '| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: |',
+    ...rows.map((r) => `| ${r.link} | ${r.page} | ${t(r.asked)} | ${t(r.in)} | ${t(r.first)} | ${d(r.made)} | ${d(r.window)} | ${d(r.art)} |`),
+  ].join('\n');
 }
 
 export function linkTable(rows) {
