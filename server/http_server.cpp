@@ -317,7 +317,7 @@ class SessionBase : public std::enable_shared_from_this<SessionBase> {
  public:
   virtual ~SessionBase() = default;
   // Each posts to the session's own strand.
-  virtual void CloseIfIdle() = 0;  // the cap needs room; a session busy again by now stays
+  virtual void CloseIfIdle() = 0;  // the cap needs room; one reading a request again stays
   virtual void StopGently() = 0;   // the server stops: finish the request in hand, if any
   virtual void ForceClose() = 0;
 
@@ -365,7 +365,7 @@ class Core {
   std::mutex mutex;
   std::condition_variable closed;
   std::list<SessionBase*> all;
-  std::list<SessionBase*> idle;  // longest idle first
+  std::list<SessionBase*> idle;  // by when their last answer went out, longest idle first
   size_t open = 0;
 
   // Declared after the table: the sessions their handlers hold unlist themselves on the way out.
@@ -481,7 +481,8 @@ class Session final : public SessionBase {
 
   void CloseIfIdle() override {
     asio::post(stream_.get_executor(), [self = Self()] {
-      if (self->state_ == State::kWaiting && !self->first_request_) self->Close();
+      if (self->state_ == State::kWaiting && !self->first_request_) return self->Close();
+      if (self->state_ == State::kWriting) self->close_after_ = true;  // once its answer is out
     });
   }
   void StopGently() override {
@@ -549,7 +550,6 @@ class Session final : public SessionBase {
     }
     buffer_.shrink_to_fit();
     Recharge();
-    if (!first_request_) core_.Idle(this);
     // The first request must come within the header deadline of the connection's start.
     Arm(first_request_ ? opened_ + limits().header_timeout : Clock::now() + limits().idle_timeout);
     if constexpr (kTls) {
@@ -686,6 +686,10 @@ class Session final : public SessionBase {
       return Close();
     }
     Record();  // before the write: the line is there once the client has the answer
+    // Idle from the moment its answer is handed out, not from the write's completion, which may
+    // run after the client has read the answer and asked on another connection: the cap must see
+    // this one as the longer idle.
+    if (!close_after_ && !linger_) core_.Idle(this);
     Arm(Clock::now() + limits().request_timeout);
     asio::async_write(stream_, asio::buffer(answer_), [self = Self()](ErrorCode ec, size_t) {
       if (self->state_ != State::kWriting) return;

@@ -484,13 +484,17 @@ TEST_F(Transport, AtTheCapTheLongestIdleConnectionMakesRoom) {
   newcomer.Send(kHealth);
   EXPECT_EQ(StatusOf(newcomer.ReadAnswer()), 200);
   EXPECT_TRUE(idle[0].ClosedWithin(2s)) << "the longest idle one is closed";
+  // Busy now: the 100 Continue says the server is reading each one's next request.
+  const std::string kBusy =
+      "POST /v1/guests HTTP/1.1\r\nHost: t\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n";
   for (int i = 1; i < 3; ++i) {
     idle[i].Send(kHealth);
     EXPECT_EQ(StatusOf(idle[i].ReadAnswer()), 200) << "connection " << i;
-    idle[i].Send("GET /v1/health HTTP/1.1\r\n");  // busy now: none is idle
+    idle[i].Send(kBusy);
+    EXPECT_EQ(StatusOf(idle[i].ReadAnswer()), 100) << "connection " << i;
   }
-  newcomer.Send("GET /v1/health HTTP/1.1\r\n");
-  std::this_thread::sleep_for(200ms);  // the server has read them all
+  newcomer.Send(kBusy);
+  EXPECT_EQ(StatusOf(newcomer.ReadAnswer()), 100);
   RawSocket refused = Connect();
   EXPECT_TRUE(refused.ClosedWithin(2s)) << "at the cap with none idle, a newcomer is closed";
 }
