@@ -75,6 +75,7 @@ const Refusal kUnsupportedEncoding{415, "unsupported_encoding",
 const Refusal kBadRequest{400, "bad_request", "the request could not be read"};
 const Refusal kBadTransferEncoding{400, "bad_request",
                                    "Transfer-Encoding may only be chunked, alone"};
+const Refusal kNoHost{400, "bad_request", "a request names one Host, and HTTP/1.1 must name it"};
 const Refusal kExpectationFailed{417, "expectation_failed", "only Expect: 100-continue is known"};
 const Refusal kTimeout{408, "timeout", "the request did not arrive in time"};
 const Refusal kBusy{503, "busy", "the server holds too many requests now; try again shortly"};
@@ -161,7 +162,8 @@ IpAddress ToIp(const asio::ip::address& address) {
 }
 
 // Beast's HTTP/1 parser, filling our request record directly and refusing what the transport
-// does not take: too many fields, encoded bodies, transfer codings other than chunked.
+// does not take: too many fields, encoded bodies, transfer codings other than chunked, a missing
+// or repeated Host.
 class RequestParser final : public http::basic_parser<true> {
  public:
   RequestParser(const TransportLimits& limits, HttpRequest& out) : limits_(limits), out_(out) {
@@ -207,6 +209,7 @@ class RequestParser final : public http::basic_parser<true> {
     // in front may read either differently, so neither is taken.
     if (field == http::field::transfer_encoding && !IsNoCase(text, "chunked"))
       return Refuse(kBadTransferEncoding, ec);
+    if (field == http::field::host) ++hosts_;
     if (field == http::field::expect) {
       if (!IsNoCase(text, "100-continue")) return Refuse(kExpectationFailed, ec);
       expects_continue_ = true;
@@ -217,7 +220,11 @@ class RequestParser final : public http::basic_parser<true> {
     held_ += static_cast<int64_t>(name.size() + value.size() + 2 * sizeof(std::string));
   }
 
-  void on_header_impl(ErrorCode&) override {}
+  // Required of HTTP/1.1 and refused twice: two names would leave a proxy and us disagreeing
+  // about whose request this is.
+  void on_header_impl(ErrorCode& ec) override {
+    if (hosts_ > 1 || (hosts_ == 0 && version_ >= 11)) Refuse(kNoHost, ec);
+  }
   void on_body_init_impl(const boost::optional<std::uint64_t>&, ErrorCode&) override {}
   std::size_t on_body_impl(beast::string_view body, ErrorCode&) override {
     out_.body.append(body.data(), body.size());
@@ -234,6 +241,7 @@ class RequestParser final : public http::basic_parser<true> {
   HttpRequest& out_;
   const Refusal* refusal_ = nullptr;
   bool expects_continue_ = false;
+  int hosts_ = 0;
   int64_t held_ = 0;
   int version_ = 11;
 };
