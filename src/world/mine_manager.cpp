@@ -9,6 +9,7 @@
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
 #include "platform/noise.h"
+#include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
@@ -186,6 +187,9 @@ void Mine_manager::Place(Vec2Int GridNum) {
   }
   NonSpawned_Grid.erase(NonSpawned_Grid.begin());
   Spawned_Grid.push_back(chunk);
+  // The ores' colliders follow them now, while the chunk is still in the cache: the next query
+  // would bring them to the same bounds, in the same order, from farther memory.
+  scene().physics().SyncTransforms();
 }
 
 void Mine_manager::Grid_Spawn(Vec2Int GridNum) { Place<false>(GridNum); }
