@@ -105,8 +105,9 @@ GameObject& EnterPanel(Builder& b, GameObject& screen, Login& login) {
   // The label beats, not the button: the button's scale is its press squash.
   Beat(*start.gameObject()->Find("Label"), 1.07f, 1.2f);
   login.Offline_txt =
-      &Label(b.s, o, "Offline", Box{Vec2(0.5f, 0.f), Vec2(0.f, 80.f), Vec2(820.f, 60.f)}, "", 38.f,
+      &Label(b.s, o, "Offline", Box{Vec2(0.5f, 0.f), Vec2(0.f, 80.f), Vec2(820.f, 110.f)}, "", 38.f,
              palette::kTextDim);
+  login.Offline_txt->lines = 2;  // what became of the account takes two
   return o;
 }
 
@@ -115,8 +116,9 @@ GameObject& ErrorPanel(Builder& b, GameObject& screen, Login& login) {
   Caption(b, o, "Title", Box{Vec2(0.5f, 1.f), Vec2(0.f, -100.f), Vec2(820.f, 90.f)}, "서버 오류",
           66.f, palette::kButtonRed);
   login.Error_txt =
-      &Label(b.s, o, "Message", Box{Vec2(0.5f, 1.f), Vec2(0.f, -220.f), Vec2(820.f, 120.f)},
+      &Label(b.s, o, "Message", Box{Vec2(0.5f, 1.f), Vec2(0.f, -240.f), Vec2(820.f, 170.f)},
              "계정에 접속하지 못했습니다", 42.f, palette::kTextDim);
+  login.Error_txt->lines = 3;
   Login* l = &login;
   // With an account kept from a save there is nothing to register: try its sign-in again.
   SoundButton(b, o, "Retry", Box{Vec2(0.5f, 0.f), Vec2(-212.f, 130.f), Vec2(400.f, 140.f)},
@@ -348,7 +350,7 @@ GameObject& BuildTransferPanel(Builder& b, Login& login) {
               palette::kButtonBlue, "이전 코드 받기", 44.f, [l] { l->Transfer_Code_Request(); });
   view.Code_txt =
       &Caption(b, frame, "Code", Box{Vec2(0.5f, 1.f), Vec2(0.f, -410.f), Vec2(900.f, 100.f)},
-               "----", 78.f, palette::kGold);
+               "----", 66.f, palette::kGold);
   view.Expiry_txt =
       &Label(b.s, frame, "Expiry", Box{Vec2(0.5f, 1.f), Vec2(0.f, -490.f), Vec2(900.f, 56.f)}, "",
              34.f, palette::kTextDim);
@@ -385,6 +387,7 @@ void BuildQuestion(Builder& b) {
   ScrollingPattern(b.s, frame, size, 36.f);
   view.Text_txt = &Label(b.s, frame, "Text",
                          Box{Vec2(0.5f, 1.f), Vec2(0.f, -230.f), Vec2(840.f, 300.f)}, "", 46.f);
+  view.Text_txt->lines = 3;  // the longest question, a newer save elsewhere, takes three
   Question_View* v = &view;
   view.Choice_pitch = 300.f;
   view.First_color = palette::kButtonBlue;

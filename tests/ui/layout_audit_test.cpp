@@ -6,6 +6,7 @@
 // The audit reads the widget tree and its colours; nothing is drawn.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "modes/ticket.h"
 #include "persistence/login.h"
 #include "rewards/reward_manager.h"
+#include "ui/account_views.h"
 #include "ui/popups.h"
 
 namespace {
@@ -165,6 +167,39 @@ TEST_F(LayoutAuditTest, EveryScreenAndPopupFitsAtEveryShapeAndDensity) {
   Audit("exit panel");
   ui.Exit_Panel->SetActive(false);
 
+  // The questions asked before progress is replaced: the cloud load's, then the longest there is
+  // (a newer save from another device, with its three choices) in the same panel.
+  Login& login = *r.login;
+  login.Ask_LoadCloud();
+  Settle();
+  Audit("cloud load question");
+  auto* question = g->scene.Find("UI/Question")->GetComponent<Question_View>();
+  question->Text_txt->SetText(
+      "다른 기기에서 더 최근에 저장했습니다. 불러오면 이 기기의 진행이 바뀌고, 덮어쓰면 다른 "
+      "기기의 진행이 사라집니다");
+  for (size_t i = 0; i < 3; i++) {
+    question->Choice_objs[i]->SetActive(true);
+    question->Choice_objs[i]->GetComponent<RectTransform>()->anchoredPosition.x =
+        question->Choice_pitch * (float(i) - 1.f);
+    question->Choice_txts[i]->SetText(std::array{"불러오기", "덮어쓰기", "취소"}[i]);
+  }
+  Frames(1);
+  Audit("the longest question");
+  login.Answer(1);
+  Settle();
+
+  // The account transfer with a code received and another typed whole.
+  GameObject* transfer = g->scene.Find("UI/TransferPanel");
+  transfer->SetActive(true);
+  for (char c : std::string("ABCDEFGHJKMN")) login.Transfer_Type(c);
+  Settle();
+  auto* codes = g->scene.Find("UI/TransferPanel/Frame")->GetComponent<Transfer_View>();
+  codes->Code_txt->SetText("WWWW-WWWW-WWWW");
+  codes->Expiry_txt->SetText(Login::TransferExpiryText(86400));
+  Frames(1);
+  Audit("account transfer");
+  transfer->SetActive(false);
+
   r.inf_m->Game_Enter();
   Settle();
   Audit("infinite run");
@@ -208,6 +243,11 @@ TEST_F(LayoutAuditTest, EveryScreenAndPopupFitsAtEveryShapeAndDensity) {
   for (LoginMode mode :
        {LoginMode::Loading, LoginMode::Enter, LoginMode::Error, LoginMode::Login}) {
     r.login->LoginPaenl_reload(mode);
+    // The longest word the start screen has for the account, under 시작 and in the error panel.
+    const char* longest =
+        "서버에서 이전 계정을 찾지 못해 새 계정을 만들었습니다. 이전 계정은 이 기기에 보관합니다";
+    r.login->Offline_txt->SetText(longest);
+    r.login->Error_txt->SetText(longest);
     Settle(0.5f);
     Audit("start screen " + std::to_string(int(mode)));
   }
