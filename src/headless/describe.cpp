@@ -1,9 +1,6 @@
 #include "headless/describe.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
+#include <cctype>
 #include <sstream>
 #include <typeinfo>
 
@@ -18,14 +15,6 @@
 namespace headless {
 
 namespace {
-
-std::string ClassName(const Component& c) {
-  const char* mangled = typeid(c).name();
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(
-      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-  return status == 0 && name ? name.get() : mangled;
-}
 
 std::string F(float v) { return Decimal(v); }
 std::string V(Vec2 v) { return "(" + F(v.x) + ", " + F(v.y) + ")"; }
@@ -91,9 +80,31 @@ std::string State(const Component& c) {
 
 }  // namespace
 
+// Only the forms a component's class takes: a name, or names nested in namespaces and classes
+// ("N...E"). The C++ library's whole demangler would be 16 KiB of the page's compressed download.
+std::string ClassName(std::string_view mangled) {
+  std::string_view rest = mangled;
+  bool nested = !rest.empty() && rest.front() == 'N';
+  if (nested) rest.remove_prefix(1);
+  std::string name;
+  while (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest.front()))) {
+    size_t length = 0, digits = 0;
+    for (; digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits])); digits++)
+      length = length * 10 + size_t(rest[digits] - '0');
+    if (length == 0 || length > rest.size() - digits) return std::string(mangled);
+    std::string_view part = rest.substr(digits, length);
+    rest.remove_prefix(digits + length);
+    if (!name.empty()) name += "::";
+    name += part.starts_with("_GLOBAL__N") ? "(anonymous namespace)" : part;
+    if (!nested) break;
+  }
+  if (nested && rest == "E") rest = {};
+  return name.empty() || !rest.empty() ? std::string(mangled) : name;
+}
+
 std::string DescribeComponent(const Component& component) {
   std::string state = State(component);
-  return ClassName(component) + (state.empty() ? "" : ": " + state);
+  return ClassName(typeid(component).name()) + (state.empty() ? "" : ": " + state);
 }
 
 std::string DescribeObject(const GameObject& o) {

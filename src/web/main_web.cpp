@@ -4,6 +4,10 @@
 // pointer each, the drawing buffer follows the page's size and pixel density, and the page's
 // script reaches the console through the functions exported here (window.veinstrike).
 //
+// Letters: the page's data holds the interface fonts cut to the start screen's letters; the game's
+// whole faces and the fallback face come after the first frame's files (vs_game_faces,
+// vs_fallback_font).
+//
 // Saves: every write goes to the in-memory files at once, is copied into localStorage there and
 // then (synchronously: it survives a tab closed right after), and is followed by one copy into
 // IndexedDB. A purchase is saved within kPurchaseSave.
@@ -72,6 +76,8 @@ struct Page {
   std::string answer;  // the text handed back to the page's script
   // Start-up marks, in ms since navigation: the saves back, the game made, the window ready.
   double start_ms = 0.0, open_ms = 0.0, ready_ms = 0.0;
+  // Letters of the first frame that the start screen's faces lacked (drawn as stand-ins).
+  int first_stand_ins = -1;
 };
 
 Page& ThePage() {
@@ -302,6 +308,7 @@ void Frame(void*) {
   double before = emscripten_get_now();
   bool going = p.client->Step();
   long n = p.client->frames();
+  if (n == 1) p.first_stand_ins = p.client->frame().glyphs().standIns();
   EM_ASM({ Module.veinstrikeFrame($0); }, double(n));
   if (n == 1) {
     // The first frame makes the generated art (no cache here): worth a line in the console.
@@ -358,6 +365,9 @@ void StartGame() {
     return;
   }
   p.ready_ms = emscripten_get_now();
+  // The data holds the start screen's letters; the page fetches the game's faces and the
+  // fallback face once the game's files are in.
+  p.client->frame().glyphs().ExpectFaces();
   p.client->frame().glyphs().ExpectFallback();
   // GLFW makes a mouse of every touch; the page follows each finger itself.
   // clang-format off
@@ -424,6 +434,21 @@ EMSCRIPTEN_KEEPALIVE void vs_page_hidden() { SaveAndCopy(); }
 // Another tab takes the game (save: 1, it asked) or has taken it (0: nothing more is written).
 EMSCRIPTEN_KEEPALIVE void vs_stop(int save) { Stop(save != 0, false); }
 
+// The game's regular and bold faces (the page fetched them), or none (null and 0: they could not
+// be fetched, and nothing more is awaited from them); 1 when the glyphs use them.
+EMSCRIPTEN_KEEPALIVE int vs_game_faces(const uint8_t* regular, int regular_size,
+                                       const uint8_t* bold, int bold_size) {
+  Page& p = ThePage();
+  if (!p.client) return 0;
+  auto bytes = [](const uint8_t* data, int size) {
+    return data && size > 0 ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
+  };
+  GlyphCache& glyphs = p.client->frame().glyphs();
+  if (glyphs.AddFaces(bytes(regular, regular_size), bytes(bold, bold_size))) return 1;
+  if (regular_size > 0) std::fprintf(stderr, "veinstrike: %s\n", glyphs.error().c_str());
+  return 0;
+}
+
 // The fallback face's bytes (the page fetched them); 1 when the glyphs use it.
 EMSCRIPTEN_KEEPALIVE int vs_fallback_font(const uint8_t* data, int size) {
   Page& p = ThePage();
@@ -477,6 +502,8 @@ EMSCRIPTEN_KEEPALIVE double vs_step_ms() {
 EMSCRIPTEN_KEEPALIVE double vs_frame_ms() {
   return ThePage().client ? ThePage().client->frameMs() : 0.0;
 }
+// Stand-in letters (waiting for a face) in the first frame.
+EMSCRIPTEN_KEEPALIVE int vs_first_stand_ins() { return ThePage().first_stand_ins; }
 // The world's drawing quality now: its samples per pixel and its render scale.
 EMSCRIPTEN_KEEPALIVE int vs_quality_msaa() {
   return ThePage().client ? ThePage().client->quality().msaa : 0;

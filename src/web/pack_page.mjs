@@ -6,8 +6,8 @@
 //
 //   node pack_page.mjs --in DIR --out DIR [--variant TEXT]
 //
-// DIR holds emscripten's veinstrike.js, .wasm and .data and the fallback face
-// veinstrike-fallback.ttf. --variant marks a rebuild of the same inputs (the tests deploy one).
+// DIR holds emscripten's veinstrike.js, .wasm and .data, the game's faces veinstrike-regular.ttf
+// and veinstrike-bold.ttf and the fallback face veinstrike-fallback.ttf. --variant marks a rebuild of the same inputs (the tests deploy one).
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -114,6 +114,8 @@ export function pack({ inDir, outDir, variant = '' }) {
     'veinstrike.js': js,
     'veinstrike.wasm': read('veinstrike.wasm'),
     'veinstrike.data': read('veinstrike.data'),
+    'veinstrike-regular.ttf': read('veinstrike-regular.ttf'),
+    'veinstrike-bold.ttf': read('veinstrike-bold.ttf'),
     'veinstrike-fallback.ttf': read('veinstrike-fallback.ttf'),
     ...icons(inDir),
   };
@@ -131,6 +133,7 @@ export function pack({ inDir, outDir, variant = '' }) {
     js: sizes('veinstrike.js'),
     wasm: sizes('veinstrike.wasm'),
     data: sizes('veinstrike.data'),
+    faces: [sizes('veinstrike-regular.ttf'), sizes('veinstrike-bold.ttf')],
     font: sizes('veinstrike-fallback.ttf'),
   };
   const index = Buffer.from(

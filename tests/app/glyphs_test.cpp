@@ -1,6 +1,7 @@
 // The glyph atlas with a face that lacks letters: while a further face is on its way the lacking
-// letters are stand-ins that are made again when it arrives; bytes that are no font are refused
-// before the TrueType reader walks them.
+// letters are stand-ins that are made again when it arrives, the whole faces that replace a first
+// cut draw each letter in its own weight whichever arrives first; bytes that are no font are
+// refused before the TrueType reader walks them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,15 +22,23 @@ const std::string kRegular = std::string(VS_FONT_DIR) + "/NanumGothic.ttf";
 const std::string kBold = std::string(VS_FONT_DIR) + "/NanumGothicBold.ttf";
 constexpr uint32_t kHan = 0xAC00;  // 가
 
+// A face with ASCII only, as the page's build cuts them, for both weights.
+bool LoadAsciiCut(GlyphCache& glyphs) {
+#ifdef VS_TEST_ASCII_FONT
+  return glyphs.Load(VS_TEST_ASCII_FONT, VS_TEST_ASCII_FONT);
+#else
+  (void)glyphs;
+  return false;
+#endif
+}
+
 class GlyphFallbackTest : public ::testing::Test {
  protected:
   void SetUp() override {
 #ifndef VS_TEST_ASCII_FONT
     GTEST_SKIP() << "pyftsubset (fonttools) was missing when the tests were configured";
-#else
-    // A face with ASCII only, as the page's build makes them, for both weights.
-    ASSERT_TRUE(glyphs.Load(VS_TEST_ASCII_FONT, VS_TEST_ASCII_FONT)) << glyphs.error();
 #endif
+    ASSERT_TRUE(LoadAsciiCut(glyphs)) << glyphs.error();
   }
   GlyphCache glyphs;
 };
@@ -58,6 +67,40 @@ TEST_F(GlyphFallbackTest, LackingLettersWaitForTheFallbackThenComeFromIt) {
   }
 }
 
+// The page's order (the whole faces, then the fallback) and the other way round: in the end every
+// letter is the whole face's, in its weight; what the first cut drew stays where it is.
+TEST_F(GlyphFallbackTest, TheWholeFacesReplaceTheFirstCutWhicheverFaceArrivesFirst) {
+  GlyphCache full;
+  ASSERT_TRUE(full.Load(kRegular, kBold));
+  ASSERT_NE(full.Get(kHan, true, kSize).size, full.Get(kHan, false, kSize).size);
+  for (bool faces_first : {true, false}) {
+    GlyphCache glyphs;
+    ASSERT_TRUE(LoadAsciiCut(glyphs)) << glyphs.error();
+    glyphs.ExpectFaces();
+    glyphs.ExpectFallback();
+    const Vec4 a = glyphs.Get('A', false, kSize).uv;
+    glyphs.Get(kHan, true, kSize);
+    glyphs.Advance(kHan, true);
+    auto faces = [&] { EXPECT_TRUE(glyphs.AddFaces(ReadBytes(kRegular), ReadBytes(kBold))); };
+    auto fallback = [&] { EXPECT_TRUE(glyphs.AddFallback(ReadBytes(kRegular))); };
+    if (faces_first) {
+      faces();
+      EXPECT_EQ(glyphs.Get(kHan, true, kSize).size, full.Get(kHan, true, kSize).size);
+      fallback();
+    } else {
+      fallback();
+      // Drawn from the regular fallback meanwhile, and made again once the faces are in.
+      EXPECT_EQ(glyphs.Get(kHan, true, kSize).size, full.Get(kHan, false, kSize).size);
+      faces();
+    }
+    EXPECT_TRUE(glyphs.facesInUse());
+    EXPECT_EQ(glyphs.Get(kHan, true, kSize).size, full.Get(kHan, true, kSize).size)
+        << "faces first " << faces_first;
+    EXPECT_FLOAT_EQ(glyphs.Advance(kHan, true), full.Advance(kHan, true));
+    EXPECT_EQ(glyphs.Get('A', false, kSize).uv, a) << "a letter of the first cut was made again";
+  }
+}
+
 TEST_F(GlyphFallbackTest, WithoutAFallbackComingLackingLettersShowAQuestionMark) {
   EXPECT_FLOAT_EQ(glyphs.Advance(kHan, false), glyphs.Advance('?', false));
   EXPECT_EQ(glyphs.Get(kHan, false, kSize).size, glyphs.Get('?', false, kSize).size);
@@ -73,6 +116,9 @@ TEST_F(GlyphFallbackTest, BytesThatAreNoFontAreRefused) {
     EXPECT_FALSE(glyphs.AddFallback(bytes)) << bytes.size() << " bytes";
     EXPECT_FALSE(glyphs.error().empty());
     EXPECT_FALSE(glyphs.fallbackInUse());
+    glyphs.ExpectFaces();
+    EXPECT_FALSE(glyphs.AddFaces(ReadBytes(kRegular), bytes)) << bytes.size() << " bytes";
+    EXPECT_FALSE(glyphs.facesInUse());
   }
   // The letters still draw (as stand-ins) after a refused face.
   EXPECT_GT(glyphs.Advance(kHan, false), 0.f);

@@ -1,14 +1,20 @@
 // The console that drives the headless game: every command's errors name the line and the run
 // goes on, values print in one format, `dump` is the save record, random input never breaks it,
 // and the example script does what it says.
+#include <cxxabi.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <regex>
+#include <set>
+#include <typeinfo>
 
 #include "combat/player.h"
 #include "core/gamemanager.h"
+#include "headless/describe.h"
 #include "test_session.h"
 #include "world/mine_manager.h"
 #include "world/ore.h"
@@ -274,6 +280,42 @@ TEST_F(ConsoleTest, InspectShowsAnObjectsComponentsAndState) {
   EXPECT_NE(r.out.find("  Ore: kind " + std::to_string(ore->Ore_num) + " health "),
             std::string::npos)
       << r.out;
+}
+
+// inspect names each component's class as the C++ library's demangler does, for every class the
+// game's scene holds, and leaves a form it does not read (templates, local classes) as it is.
+TEST_F(ConsoleTest, ClassNamesAreTheDemanglersForEveryComponentInTheScene) {
+  auto demangled = [](const char* mangled) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+  };
+  std::set<std::string> seen;
+  for (const auto& o : session->scene().objects()) {
+    for (const auto& c : o->components()) {
+      const char* mangled = typeid(*c).name();
+      if (seen.insert(mangled).second) {
+        EXPECT_EQ(headless::ClassName(mangled), demangled(mangled)) << mangled;
+      }
+    }
+  }
+  EXPECT_GT(seen.size(), 50u);
+  EXPECT_TRUE(seen.count(typeid(Ore).name()));
+  const struct {
+    const char* mangled;
+    const char* name;
+  } kCases[] = {
+      {"9TextLabel", "TextLabel"},
+      {"N11scene_build12_GLOBAL__N_17StartupE", "scene_build::(anonymous namespace)::Startup"},
+      {"N3abc3defE", "abc::def"},
+      {"N3abc3defIiEE", "N3abc3defIiEE"},  // a template: as it is
+      {"Z4mainE5Local", "Z4mainE5Local"},  // a class inside a function
+      {"N3abc9toolong", "N3abc9toolong"},  // cut short
+      {"N3abcE", "abc"},
+      {"", ""},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(headless::ClassName(c.mangled), c.name) << c.mangled;
 }
 
 // Typed amounts pass the same bounds as saved ones, so that whatever the console credits the save

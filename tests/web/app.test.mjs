@@ -63,7 +63,7 @@ export function defineAppTests(config) {
     const site = await servePage(config.page);
     try {
       await withBrowser({}, async (b) => {
-        // No WebGL 2: the page says so before it fetches anything.
+        // No WebGL 2: the page says so at once.
         const noGl = await b.newPage();
         await noGl.addInitScript(() => {
           const real = HTMLCanvasElement.prototype.getContext;
@@ -81,10 +81,12 @@ export function defineAppTests(config) {
         assert.equal(await noGl.textContent('#action'), '다시 시도');
         await noGl.close();
 
-        // The wasm fails once: the message, then the retry fetches it and the game starts.
+        // The wasm fails once: the message, then the retry fetches it and the game starts. The
+        // bold face fails too: the fallback face draws the letters the data's faces lack.
         const { page } = b;
         let refused = 0;
         await page.route(/\.wasm$/, (route) => (refused++ ? route.continue() : route.abort('failed')));
+        await page.route(/veinstrike-bold\./, (route) => route.abort('failed'));
         await page.goto(`${site.origin}/index.html?seed=5`);
         await waitFor('the download message', async () => (await pageState(page))?.state === 'failed');
         assert.match((await pageState(page)).problem, /내려받지 못했습니다/);
@@ -92,6 +94,11 @@ export function defineAppTests(config) {
         await page.click('#action');
         await waitReady(page);
         assert.equal(refused, 2, 'the retry did not fetch the wasm again');
+        const letters = await waitFor('the fallback face', async () => {
+          const l = await page.evaluate(() => window.veinstrike.letters());
+          return l.fallback ? l : null;
+        });
+        assert.equal(letters.faces, false);
         assert.ok(!(await visible(page, '#cover')) || (await pageState(page)).state === 'running');
       });
     } finally {

@@ -1,7 +1,7 @@
-// The page's figures as a markdown table: download size, the page over throttled phone links
-// (beside an older build's page with --against DIR [--against-serve SCRIPT]), time to the first
-// frame, and frame times in the browser (SwiftShader) beside the desktop client under Xvfb with
-// Mesa llvmpipe.
+// The page's figures as a markdown table: download size, the page over throttled phone links,
+// time to the first frame and a phone's frame time (each beside older builds' pages, each given
+// by --against DIR [--against-serve SCRIPT] [--against-label TEXT], all in turns), and frame
+// times in the browser (SwiftShader) beside the desktop client under Xvfb with Mesa llvmpipe.
 //   node tests/web/figures.mjs --page build/web/page --desktop build/release/src/veinstrike [--out F]
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -9,7 +9,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { enterGame, frames, launch, openGame, run, servePage, waitFor, waitFrames } from './harness.mjs';
-import { linkFigures, linkTable } from './link_figures.mjs';
+import { linkFigures, linkTable, timeTable } from './link_figures.mjs';
+import { kScene, phoneFrames } from './phone_frames.mjs';
 
 const { values } = parseArgs({
   options: {
@@ -17,22 +18,17 @@ const { values } = parseArgs({
     desktop: { type: 'string', default: 'build/release/src/veinstrike' },
     out: { type: 'string' },
     loads: { type: 'string', default: '5' },
-    against: { type: 'string' },
-    'against-serve': { type: 'string' },
-    'against-label': { type: 'string', default: 'before' },
+    against: { type: 'string', multiple: true, default: [] },
+    'against-serve': { type: 'string', multiple: true, default: [] },
+    'against-label': { type: 'string', multiple: true, default: [] },
     label: { type: 'string', default: 'this build' },
     'link-runs': { type: 'string', default: '3' },
+    'frame-rounds': { type: 'string', default: '3' },
   },
 });
 const pageDir = path.resolve(values.page);
 const desktop = path.resolve(values.desktop);
 
-// The scene measured on both sides: upgrades bought, the gun held firing into the field.
-const kScene = [
-  'give gold 1e9',
-  ...Array.from({ length: 12 }, (_, i) => `click UI/Mine/Hud/Upgrades/Upgrade${i % 2}`),
-  'stick right -0.25 1',
-];
 // Desktop and browser sizes compared: the phone in CSS pixels, and at its 3x density.
 const kSizes = [
   { width: 390, height: 844, dpr: 1 },
@@ -46,34 +42,38 @@ const median = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
-// What the page needs before its first frame (index.html and the three files it names), then
-// the rest, each with the size of its compressed copies (what a browser is sent).
-function sizes() {
-  const index = fs.readFileSync(path.join(pageDir, 'index.html'), 'utf8');
+// What a page needs before its first frame (index.html and the three files it names), the faces
+// it fetches meanwhile, then the rest, each with the size of its compressed copies (what a
+// browser is sent; a page without copies is sent its files as they are).
+function sizes(dir) {
+  const index = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
   const described = /var PAGE = (\{.*\});/.exec(index);
-  const first = ['index.html'];
+  const first = ['index.html'], faces = [];
   if (described) {
     const page = JSON.parse(described[1]);
     first.push(page.js.url, page.wasm.url, page.data.url);
+    for (const f of page.faces ?? []) faces.push(f.url);
+  } else {
+    first.push('veinstrike.js', 'veinstrike.wasm', 'veinstrike.data');
   }
   const size = (file) => (fs.existsSync(file) ? fs.statSync(file).size : null);
   const rows = [];
-  const total = { first: [0, 0, 0], later: [0, 0, 0] };
-  for (const name of fs.readdirSync(pageDir).sort()) {
-    const file = path.join(pageDir, name);
+  const total = { first: [0, 0, 0], faces: [0, 0, 0], later: [0, 0, 0] };
+  for (const name of fs.readdirSync(dir).sort()) {
+    const file = path.join(dir, name);
     if (/\.(br|gz)$/.test(name) || !fs.statSync(file).isFile()) continue;
     const raw = size(file);
     const gz = size(file + '.gz') ?? raw;
     const br = size(file + '.br') ?? gz;
-    const isFirst = first.includes(name);
-    rows.push(`| ${name}${isFirst ? ' (before the first frame)' : ''} | ${kb(raw)} | ${kb(gz)} | ${kb(br)} |`);
-    const t = isFirst ? total.first : total.later;
-    t[0] += raw;
-    t[1] += gz;
-    t[2] += br;
+    const kind = first.includes(name) ? 'first' : faces.includes(name) ? 'faces' : 'later';
+    const note = { first: ' (before the first frame)', faces: ' (while the game starts)', later: '' }[kind];
+    rows.push(`| ${name}${note} | ${kb(raw)} | ${kb(gz)} | ${kb(br)} |`);
+    total[kind].forEach((_, i) => (total[kind][i] += [raw, gz, br][i]));
   }
-  rows.push(`| **before the first frame** | ${kb(total.first[0])} | ${kb(total.first[1])} | ${kb(total.first[2])} |`);
-  rows.push(`| the rest (fallback face, icons, manifest, service worker) | ${kb(total.later[0])} | ${kb(total.later[1])} | ${kb(total.later[2])} |`);
+  const row = (label, t) => `| ${label} | ${kb(t[0])} | ${kb(t[1])} | ${kb(t[2])} |`;
+  rows.push(row('**before the first frame**', total.first));
+  if (faces.length) rows.push(row('the game\'s faces', total.faces));
+  rows.push(row('the rest (fallback face, icons, manifest, service worker)', total.later));
   return ['| file | raw | gzip | brotli |', '| --- | ---: | ---: | ---: |', ...rows].join('\n');
 }
 
@@ -177,20 +177,39 @@ function renderers() {
   return mesa;
 }
 
+const loadAverages = [];
+const noteLoad = (stage) => loadAverages.push(`${os.loadavg()[0].toFixed(1)} ${stage}`);
+noteLoad('at the start');
+// Older pages, each with its label and its own serve-web (an old one sends no compressed copies).
+const olderPages = values.against.map((dir, i) => ({
+  label: values['against-label'][i] ?? `before ${i + 1}`,
+  dir: path.resolve(dir),
+  serveScript: values['against-serve'][i] && path.resolve(values['against-serve'][i]),
+}));
+const against = olderPages.length > 0;
+const pages = [...olderPages, { label: values.label, dir: pageDir }];
 let linkRows = null;
-if (values.against) {
-  linkRows = await linkFigures(
-    [
-      { label: values['against-label'], dir: path.resolve(values.against), serveScript: values['against-serve'] && path.resolve(values['against-serve']) },
-      { label: values.label, dir: pageDir },
-    ],
-    Number(values['link-runs']),
-  );
+if (against) {
+  linkRows = await linkFigures(pages, Number(values['link-runs']));
+  noteLoad('after the links');
 }
-const site = await servePage(pageDir);
+const sites = [];
+for (const p of pages) sites.push(await servePage(p.dir, { script: p.serveScript }));
+const site = sites[sites.length - 1];
 try {
-  const loads = [];
-  for (let i = 0; i < Number(values.loads); i++) loads.push(await firstFrame(site.origin));
+  // Fresh loads and a phone's frame time, the pages in turns (the order swapped each round).
+  const loads = pages.map(() => []);
+  for (let i = 0; i < Number(values.loads); i++) {
+    for (const k of i % 2 ? [...pages.keys()].reverse() : pages.keys()) loads[k].push(await firstFrame(sites[k].origin));
+  }
+  noteLoad('after the loads');
+  const phone = pages.map(() => []);
+  if (against) {
+    for (let i = 0; i < Number(values['frame-rounds']); i++) {
+      for (const k of i % 2 ? [...pages.keys()].reverse() : pages.keys()) phone[k].push(await phoneFrames(sites[k].origin));
+    }
+    noteLoad('after the phone frames');
+  }
   const desktopStart = desktopFirstFrame();
   const frameRows = [];
   const mesa = renderers();
@@ -201,13 +220,16 @@ try {
     frameRows.push(`| ${px} browser (SwiftShader) | ${ms(br.period)} | ${ms(br.frame)} | ${ms(br.step)} |`);
     frameRows.push(`| ${px} desktop (${mesa}) | ${ms(dt)} | | |`);
   }
+  noteLoad('at the end');
+  const quality = (m) => (m.msaa === undefined ? '(none)' : `msaa ${m.msaa}, scale ${m.scale.toFixed(2)}`);
+  const phoneRows = pages.map((p, k) => `| ${p.label} | ${ms(median(phone[k].map((m) => m.period)))} | ${
+    phone[k].map((m) => m.period.toFixed(1)).join(', ')} | ${phone[k][0]?.canvas ?? ''} | ${phone[k].map(quality).join('; ')} |`);
   const text = [
-    `Measured at ${commit()} on ${os.cpus().length} cores (${os.cpus()[0]?.model ?? 'unknown CPU'}), ${new Date().toISOString().slice(0, 10)}, load average ${os.loadavg()[0].toFixed(0)} at the end.`,
+    `Measured at ${commit()} on ${os.cpus().length} cores (${os.cpus()[0]?.model ?? 'unknown CPU'}), ${new Date().toISOString().slice(0, 10)}; load average (1 minute) ${loadAverages.join(', ')}.`,
     '',
     '### Download',
     '',
-    sizes(),
-    '',
+    ...pages.flatMap((p) => [`${p.label}:`, '', sizes(p.dir), '']),
     ...(linkRows
       ? [
           '### Over a phone\'s link',
@@ -216,17 +238,34 @@ try {
           '',
           linkTable(linkRows),
           '',
+          'Where the time to the first frame went (medians of the same visits; the game\'s own account of its start is its console line):',
+          '',
+          timeTable(linkRows),
+          '',
         ]
       : []),
     '### Start',
     '',
-    '| from navigation to the first frame (390x844 at 3x, SwiftShader) | |',
-    '| --- | ---: |',
-    `| median of ${loads.length} fresh loads | ${ms(median(loads))} |`,
-    `| each | ${loads.map((l) => l.toFixed(0)).join(', ')} ms |`,
-    `| the desktop client, process start to the first swap (390x844, llvmpipe, art made anew) | ${
-      desktopStart === null ? 'not traced' : ms(desktopStart)} |`,
+    `From navigation to the first frame, 390x844 at 3x, SwiftShader, no throttling, ${values.loads} fresh loads of each page in turn.`,
     '',
+    '| page | median | each |',
+    '| --- | ---: | ---: |',
+    ...pages.map((p, k) => `| ${p.label} | ${ms(median(loads[k]))} | ${loads[k].map((l) => l.toFixed(0)).join(', ')} ms |`),
+    `| the desktop client, process start to the first swap (390x844, llvmpipe, art made anew) | ${
+      desktopStart === null ? 'not traced' : ms(desktopStart)} | |`,
+    '',
+    ...(against
+      ? [
+          '### A phone\'s frame time',
+          '',
+          `390x844 at density 3, SwiftShader, the game entered and firing, the quality left to settle 10 s, then 5 s counted; ${values['frame-rounds']} rounds of the pages in turn.`,
+          '',
+          '| page | ms a frame (median) | each | drawing buffer | quality it settled on |',
+          '| --- | ---: | ---: | --- | --- |',
+          ...phoneRows,
+          '',
+        ]
+      : []),
     '### Frames (the mine, upgrades bought, the gun firing)',
     '',
     '| pixels and renderer | time per frame | frame work (CPU) | game step |',
@@ -241,5 +280,5 @@ try {
   console.log(text);
   if (values.out) fs.writeFileSync(values.out, text + '\n');
 } finally {
-  await site.close();
+  for (const s of sites) await s.close();
 }

@@ -64,6 +64,13 @@ export function defineTests(config) {
       assert.ok(spread.range >= 64, `brightness spans only ${spread.range}`);
       const more = await frames(page);
       await waitFor('frames after the first', async () => (await frames(page)) > more + 5);
+      // The data's faces hold every letter of the start screen; the game's own faces and the
+      // fallback come after.
+      const letters = await waitFor('the game\'s faces and the fallback', async () => {
+        const l = await page.evaluate(() => window.veinstrike.letters());
+        return l.faces && l.fallback ? l : null;
+      });
+      assert.deepEqual(letters, { firstFrame: 0, faces: true, fallback: true });
     });
   });
 

@@ -134,8 +134,9 @@ export function chromiumArgs() {
 }
 
 // A browser of its own with a fresh profile: nothing saved by another test is seen.
-// phone: a touch screen that reports itself as a phone's.
-export async function launch({ width = 390, height = 844, dpr = 1, phone = false } = {}) {
+// phone: a touch screen that reports itself as a phone's. serviceWorkers: 'block' keeps pages
+// from registering theirs.
+export async function launch({ width = 390, height = 844, dpr = 1, phone = false, serviceWorkers = 'allow' } = {}) {
   const profile = tempDir('vs-chromium-');
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(),
@@ -145,6 +146,7 @@ export async function launch({ width = 390, height = 844, dpr = 1, phone = false
     deviceScaleFactor: dpr,
     hasTouch: phone,
     isMobile: phone,
+    serviceWorkers,
     timeout: kLoadTimeout,
   });
   const page = context.pages()[0] ?? (await context.newPage());

@@ -17,6 +17,8 @@ function fakeInputs(dir, seed) {
   fs.writeFileSync(path.join(dir, 'veinstrike.js'), text(4000));
   fs.writeFileSync(path.join(dir, 'veinstrike.wasm'), text(9000));
   fs.writeFileSync(path.join(dir, 'veinstrike.data'), text(3000));
+  fs.writeFileSync(path.join(dir, 'veinstrike-regular.ttf'), text(1500));
+  fs.writeFileSync(path.join(dir, 'veinstrike-bold.ttf'), text(1600));
   fs.writeFileSync(path.join(dir, 'veinstrike-fallback.ttf'), text(2000));
 }
 
@@ -42,9 +44,10 @@ test('packing names each file by its content, describes them all and drops the l
   const a = described(out);
   assert.equal(a.page.build, one.build);
   assert.equal(a.build, one.build);
-  for (const key of ['js', 'wasm', 'data', 'font']) {
-    const file = path.join(out, a.page[key].url);
-    assert.equal(fs.statSync(file).size, a.page[key].size, `${key}: the size the loader counts`);
+  for (const [key, file] of [['js', a.page.js], ['wasm', a.page.wasm], ['data', a.page.data],
+    ['regular', a.page.faces[0]], ['bold', a.page.faces[1]], ['font', a.page.font]]) {
+    assert.equal(fs.statSync(path.join(out, file.url)).size, file.size, `${key}: the size the loader counts`);
+    assert.ok(a.files.includes(file.url), `${key}: not kept for offline play`);
   }
   // Every file the worker caches and the page links is there, and every copy is the file.
   const linked = [...a.index.matchAll(/href="([^"]+)"/g)].map((m) => m[1]);

@@ -129,6 +129,29 @@ bool GlyphCache::Load(const std::string& regular_path, const std::string& bold_p
   return loaded_;
 }
 
+bool GlyphCache::AddFaces(std::vector<uint8_t> regular, std::vector<uint8_t> bold) {
+  faces_expected_ = false;
+  Face whole[2];
+  whole[0].data = std::move(regular);
+  whole[1].data = std::move(bold);
+  bool ok = true;
+  for (int i = 0; i < 2 && ok; i++) {
+    whole[i].info = new stbtt_fontinfo();
+    ok = InitFace(whole[i], i == 0 ? "the regular face" : "the bold face");
+  }
+  for (int i = 0; i < 2; i++) {
+    if (ok) {
+      std::swap(faces_[i].data, whole[i].data);
+      std::swap(faces_[i].info, whole[i].info);
+      faces_[i].metrics = whole[i].metrics;
+    }
+    delete whole[i].info;
+  }
+  faces_added_ = ok;
+  ForgetStandIns();
+  return ok;
+}
+
 bool GlyphCache::AddFallback(std::vector<uint8_t> data) {
   fallback_.data = std::move(data);
   if (!InitFace(fallback_, "the fallback face")) {
@@ -136,13 +159,16 @@ bool GlyphCache::AddFallback(std::vector<uint8_t> data) {
     return false;
   }
   fallback_loaded_ = true;
-  // The boxes shown while it was on its way are made again from the new face on next use.
+  ForgetStandIns();
+  return true;
+}
+
+void GlyphCache::ForgetStandIns() {
   for (uint64_t id : awaiting_) {
     glyphs_.erase(id);
     faces_[id >> 63].advances.erase(uint32_t(id & 0xFFFFFF));
   }
   awaiting_.clear();
-  return true;
 }
 
 int GlyphCache::SizeUnits(float pixels) {
@@ -172,13 +198,14 @@ const GlyphCache::Face& GlyphCache::Source(const Face& face, uint32_t codepoint,
     }
   }
   // With a face still to come the box says "not yet"; a '?' says the game has no such letter.
-  if (!fallback_expected_ || fallback_loaded_) index = stbtt_FindGlyphIndex(face.info, '?');
+  if (!Awaiting()) index = stbtt_FindGlyphIndex(face.info, '?');
   return face;
 }
 
 bool GlyphCache::StandIn(const Face& face, uint32_t codepoint) const {
-  return codepoint != ' ' && fallback_expected_ && !fallback_loaded_ &&
-         stbtt_FindGlyphIndex(face.info, int(codepoint)) == 0;
+  // A letter the fallback draws while the whole faces are still to come is one too: the faces
+  // draw it in its own weight.
+  return codepoint != ' ' && Awaiting() && stbtt_FindGlyphIndex(face.info, int(codepoint)) == 0;
 }
 
 float GlyphCache::Advance(uint32_t codepoint, bool bold) {

@@ -50,6 +50,14 @@ class GlyphCache {
   // Loads the regular and bold faces; false with a message in error() if either fails.
   bool Load(const std::string& regular_path, const std::string& bold_path);
   bool loaded() const { return loaded_; }
+  // The faces loaded are a first cut of the fonts (the start screen's letters) and the whole
+  // faces are on their way (a download): until AddFaces, letters the cut lacks are stand-ins.
+  void ExpectFaces() { faces_expected_ = true; }
+  // The whole regular and bold faces in place of the first cut. Cuts of one font draw a letter
+  // they share alike, so what is in the atlas stays; the stand-ins are made again. False with a
+  // message in error() if either is no font: the first cut stays, and nothing more is awaited.
+  bool AddFaces(std::vector<uint8_t> regular, std::vector<uint8_t> bold);
+  bool facesInUse() const { return faces_added_; }
   // A face that is on its way (a download): until AddFallback, characters neither face has
   // show the font's missing-glyph box instead of '?', and are made again once it arrives.
   void ExpectFallback() { fallback_expected_ = true; }
@@ -57,6 +65,8 @@ class GlyphCache {
   // weights take them from it. False with a message in error() if the bytes are no font.
   bool AddFallback(std::vector<uint8_t> data);
   bool fallbackInUse() const { return fallback_loaded_; }
+  // Rasters and advances made as stand-ins that wait for a face.
+  int standIns() const { return int(awaiting_.size()); }
   // Glyph rasters are taken from `cache` when it has them and kept there when made.
   void UseCache(ArtCache* cache) { cache_ = cache; }
   const std::string& error() const { return error_; }
@@ -101,12 +111,17 @@ class GlyphCache {
   // The face that draws `codepoint` and its glyph index there; null index 0 when none has it.
   const Face& Source(const Face& face, uint32_t codepoint, int& index) const;
   bool StandIn(const Face& face, uint32_t codepoint) const;
+  // Whether a face is still on its way.
+  bool Awaiting() const { return faces_expected_ || (fallback_expected_ && !fallback_loaded_); }
+  // The stand-ins are made again on their next use.
+  void ForgetStandIns();
   bool Place(int w, int h, int& x, int& y);
   void Reset();
 
   Face faces_[2];
   Face fallback_;
   bool fallback_expected_ = false, fallback_loaded_ = false;
+  bool faces_expected_ = false, faces_added_ = false;
   std::unordered_map<uint64_t, Glyph> glyphs_;  // by Id
   // Rasters and advances made as the missing box while the fallback was on its way.
   std::vector<uint64_t> awaiting_;
