@@ -359,6 +359,8 @@ class Core {
   size_t max_connections = 0;
   std::atomic<int64_t> buffered{0};
   std::atomic<bool> stopping{false};
+  int inline_limit = 0;  // routes running on I/O threads at once: one thread always stays free
+  std::atomic<int> inline_running{0};
 
   std::mutex mutex;
   std::condition_variable closed;
@@ -371,16 +373,30 @@ class Core {
   asio::io_context io;
   std::optional<WorkerPool> workers;
 
+  bool TakeInlineSlot() {
+    if (inline_running.fetch_add(1) < inline_limit) return true;
+    inline_running--;
+    return false;
+  }
+
   // At the cap, the longest-idle connection is closed for the newcomer; false when none is idle.
   bool TakeRoom() {
-    std::lock_guard lock(mutex);
-    if (open >= max_connections && !EvictLocked()) return false;
-    open_gauge.Set(static_cast<int64_t>(++open));
+    std::shared_ptr<SessionBase> oldest;
+    {
+      std::lock_guard lock(mutex);
+      if (open >= max_connections && !PopOldestIdle(oldest)) return false;
+      open_gauge.Set(static_cast<int64_t>(++open));
+    }
+    if (oldest) oldest->CloseIfIdle();
     return true;
   }
   void EvictOne() {
-    std::lock_guard lock(mutex);
-    EvictLocked();
+    std::shared_ptr<SessionBase> oldest;
+    {
+      std::lock_guard lock(mutex);
+      PopOldestIdle(oldest);
+    }
+    if (oldest) oldest->CloseIfIdle();
   }
   void Add(SessionBase* s) {
     std::lock_guard lock(mutex);
@@ -420,11 +436,14 @@ class Core {
   }
 
  private:
-  bool EvictLocked() {
+  // Under the lock. The session comes out in `out` to be closed, and released, after the lock:
+  // the last reference to it may go there, and its destructor takes the lock. A session on its
+  // way out already leaves `out` empty and frees its place itself.
+  bool PopOldestIdle(std::shared_ptr<SessionBase>& out) {
     if (idle.empty()) return false;
     SessionBase* oldest = idle.front();
     Unidle(oldest);
-    if (auto session = oldest->weak_from_this().lock()) session->CloseIfIdle();
+    out = oldest->weak_from_this().lock();
     evicted.Increment();
     return true;
   }
@@ -614,22 +633,31 @@ class Session final : public SessionBase {
     version_ = parser_->version();
     request_.client_address =
         FormatIp(listener_.main ? ClientOf(peer_, request_.headers, core_.config.proxies) : peer_);
-    if (!listener_.main) {
+    // The metrics endpoint's handler never blocks; a route's may, on the store. A route runs on
+    // this I/O thread while another I/O thread is left free for the accepting, the deadlines and
+    // the other connections, else on a worker: handing every request to a worker and its answer
+    // back costs two thread wake-ups, which a busy machine makes slow.
+    if (!listener_.main || core_.TakeInlineSlot()) {
       HttpResponse res;
-      listener_.handler(request_, res);
+      Handle(res);
+      if (listener_.main) core_.inline_running--;
       return Answer(std::move(res));
     }
     core_.workers->Submit([self = Self()] {
       HttpResponse res;
-      try {
-        self->listener_.handler(self->request_, res);
-      } catch (const std::exception&) {
-        res = HttpResponse();
-        SetJsonError(res, 500, "internal", "the server failed; nothing was acknowledged");
-      }
+      self->Handle(res);
       asio::post(self->stream_.get_executor(),
                  [self, res = std::move(res)]() mutable { self->Answer(std::move(res)); });
     });
+  }
+
+  void Handle(HttpResponse& res) {
+    try {
+      listener_.handler(request_, res);
+    } catch (const std::exception&) {
+      res = HttpResponse();
+      SetJsonError(res, 500, "internal", "the server failed; nothing was acknowledged");
+    }
   }
 
   void Refuse(const Refusal& refusal) {
@@ -926,6 +954,7 @@ std::unique_ptr<HttpServer> HttpServer::Start(HttpServerConfig config, std::stri
   }
 
   core.workers.emplace(std::max(1, c.workers), core.queued);
+  core.inline_limit = std::max(1, c.io_threads) - 1;
   impl->work.emplace(core.io.get_executor());
   for (auto& listener : impl->listeners) Accept(core, *listener);
   for (int i = 0; i < std::max(1, c.io_threads); ++i) {

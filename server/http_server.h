@@ -1,7 +1,8 @@
 // The server's HTTP/1.1 transport, on Boost.Beast's parser and Asio's sockets: a connection that
 // is idle or slow costs memory, never a thread. A few I/O threads read and write every
-// connection; the handler (routes, services, the store, which may block) runs on a pool of
-// workers, so a slow store call never stops the accepting, the deadlines or the other sockets.
+// connection. The handler (routes, services, the store, which may block) runs on an I/O thread
+// as long as another one stays free, and otherwise on a pool of workers, so a slow store call
+// never stops the accepting, the deadlines or the other sockets.
 //
 // Every request is read whole, within the limits, before its handler runs, whatever the handler
 // answers: no unread body is ever taken for the next request. A request that breaks a limit is
@@ -52,7 +53,7 @@ struct HttpServerConfig {
   bool reuse_port = false;  // SO_REUSEPORT: several processes share the port
   std::string tls_cert;     // PEM certificate chain and key: TLS on every connection
   std::string tls_key;
-  int io_threads = 1;
+  int io_threads = 2;  // with one, every request goes to a worker
   int workers = 32;
   TransportLimits limits;
   ProxyPolicy proxies;

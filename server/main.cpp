@@ -22,12 +22,12 @@ using namespace vs_server;
 
 namespace {
 
-// The CPUs this process may run on (taskset narrows them), at most four: beyond that the I/O
-// threads wait on the handlers rather than on each other.
+// The CPUs this process may run on (taskset narrows them), from two (one runs a route while
+// the other stays free) to four.
 int DefaultIoThreads() {
   cpu_set_t cpus;
-  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
-  return std::clamp(CPU_COUNT(&cpus), 1, 4);
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 2;
+  return std::clamp(CPU_COUNT(&cpus), 2, 4);
 }
 
 std::chrono::milliseconds Millis(double seconds) {

@@ -59,8 +59,9 @@ The Veinstrike game backend: guest accounts, the Gold leaderboard and cloud save
   --host HOST           address to bind (default 127.0.0.1)
   --threads N           worker threads: requests the services work on at once; the rest
                         wait their turn, read whole, costing no thread (default 32)
-  --io-threads N        threads that read and write the connections (default: the CPUs the
-                        server may run on, at most 4)
+  --io-threads N        threads that read and write the connections, and run a route while
+                        another of them stays free (default: the CPUs the server may run on,
+                        2 to 4)
   --key-file FILE       the server key (64 hex digits); created with mode 0600 if missing
                         (default DIR/server.key). Losing it invalidates every secret and token
   --token-ttl SECONDS   how long a sign-in token stays valid (default 86400)

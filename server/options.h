@@ -15,7 +15,7 @@ struct Options {
   std::string host = "127.0.0.1";
   int port = -1;
   int threads = 32;      // workers: requests in the hands of the services at once
-  int io_threads = 0;    // 0: the CPUs this process may run on, at most 4
+  int io_threads = 0;    // 0: the CPUs this process may run on, 2 to 4
   std::string key_file;  // empty: <data dir>/server.key
   int64_t token_ttl = 86400;
   double rate_ip = 20;        // requests per second per client address

@@ -52,10 +52,13 @@ std::unique_ptr<HttpServer> StartServer(HttpServerConfig config) {
   return server;
 }
 
+// One stalled route holds the I/O thread it ran on, the next one the only worker; the other I/O
+// thread still accepts, keeps the deadlines and answers the metrics.
 TEST(HttpServer, AStalledHandlerStopsNeitherAcceptingNorDeadlinesNorMetrics) {
   Gate gate;
   metrics::Registry registry;
   HttpServerConfig config;
+  config.io_threads = 2;
   config.workers = 1;
   config.handler = gate.Handler();
   config.limits.header_timeout = 300ms;
@@ -65,9 +68,12 @@ TEST(HttpServer, AStalledHandlerStopsNeitherAcceptingNorDeadlinesNorMetrics) {
   ASSERT_TRUE(server);
   OpenAtExit open_at_exit{gate};
 
-  RawSocket stalled(server->port()), queued(server->port()), silent(server->port());
-  stalled.Send("GET /block HTTP/1.1\r\n\r\n");
-  std::this_thread::sleep_for(100ms);  // the one worker has it
+  RawSocket on_io(server->port()), on_worker(server->port()), queued(server->port()),
+      silent(server->port());
+  on_io.Send("GET /block HTTP/1.1\r\n\r\n");
+  std::this_thread::sleep_for(100ms);
+  on_worker.Send("GET /block HTTP/1.1\r\n\r\n");
+  std::this_thread::sleep_for(100ms);
   queued.Send("GET /fast HTTP/1.1\r\n\r\n");
   EXPECT_TRUE(silent.ClosedWithin(2s)) << "the header deadline still closes a silent client";
   RawSocket scrape(server->metrics_port());
@@ -76,8 +82,8 @@ TEST(HttpServer, AStalledHandlerStopsNeitherAcceptingNorDeadlinesNorMetrics) {
   EXPECT_NE(metrics.find("veinstrike_http_queued_requests 1\n"), std::string::npos) << metrics;
 
   gate.Open();
-  EXPECT_EQ(StatusOf(stalled.ReadAnswer()), 200);
-  EXPECT_EQ(StatusOf(queued.ReadAnswer()), 200);
+  for (RawSocket* client : {&on_io, &on_worker, &queued})
+    EXPECT_EQ(StatusOf(client->ReadAnswer()), 200);
 }
 
 TEST(HttpServer, StopAnswersTheRequestInHandAndClosesTheRest) {
