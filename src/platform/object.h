@@ -159,9 +159,9 @@ class Component {
 };
 
 // Objects start on a cache line, and the fields that activation, moves and physics read of
-// every object of a hierarchy (the active flags, the hook and routine counts, the collider, the
-// hierarchy links and the dirty flag) share that first line: a pass over the ores of a chunk
-// reads one line of each ore and of each column.
+// every object of a hierarchy (the active flags, the hook and routine counts, the layer, the
+// collider, the hierarchy links and the dirty flag) share that first line: a pass over the ores of
+// a chunk reads one line of each ore and of each column.
 class alignas(64) GameObject {
  public:
   GameObject(Scene* scene, std::string name)
@@ -211,12 +211,16 @@ class alignas(64) GameObject {
   // became active.
   uint16_t pending_starts_ = 0;
   int live_routines_ = 0;
+
+ public:
+  int layer = 0;
+
+ private:
   Collider* collider_ = nullptr;
   Scene* scene_;
   Transform transform_;
 
  public:
-  int layer = 0;
   std::string name;
   std::string tag;
 

@@ -15,8 +15,9 @@ void Collider::Attach() {
 }
 
 const Bounds& Collider::bounds() const {
-  if (dirty_) scene().physics().SyncTransforms();
-  return bounds_;
+  Physics& physics = scene().physics();
+  if (dirty_) physics.SyncTransforms();
+  return physics.views_[index_].bounds;
 }
 
 void Collider::SetEnabled(bool enabled) {
@@ -39,9 +40,9 @@ int Cell(float v) {
 }
 
 // Entry distance of a ray into a collider's world shape, with the surface normal.
-bool RayCollider(Vec3 o, Vec3 d, const Collider& c, const Bounds& b, float max_t, float& t_out,
+bool RayCollider(Vec3 o, Vec3 d, ColliderShape shape, const Bounds& b, float max_t, float& t_out,
                  Vec3& n_out) {
-  return c.shape == ColliderShape::Sphere
+  return shape == ColliderShape::Sphere
              ? ray_shapes::RaySphere(o, d, b.center(), b.extents().x, max_t, t_out, n_out)
              : ray_shapes::RayBox(o, d, b, max_t, t_out, n_out);
 }
@@ -80,20 +81,18 @@ bool PushOutOfBox(Vec2 p, float r, const Bounds& b, Vec2& push) {
   return true;
 }
 
-float Radius(const Collider& c) {
-  return c.shape == ColliderShape::Sphere ? c.bounds().extents().x
-                                          : glm::length(c.bounds().extents());
+float Radius(ColliderShape shape, const Bounds& b) {
+  return shape == ColliderShape::Sphere ? b.extents().x : glm::length(b.extents());
 }
 
-// Fraction of the segment p0 -> p0 + delta at which a sphere of radius r first touches `other`;
-// 0 when it touches at the start. Negative when it never touches.
-float SweepSphere(Vec3 p0, Vec3 delta, float r, const Collider& other) {
+// Fraction of the segment p0 -> p0 + delta at which a sphere of radius r first touches the
+// shape with bounds b; 0 when it touches at the start. Negative when it never touches.
+float SweepSphere(Vec3 p0, Vec3 delta, float r, ColliderShape shape, const Bounds& b) {
   float len = glm::length(delta);
   Vec3 d = len > 1e-9f ? delta / len : Vec3(1.f, 0.f, 0.f);
   float t;
   Vec3 n;
-  const Bounds& b = other.bounds();
-  if (other.shape == ColliderShape::Sphere) {
+  if (shape == ColliderShape::Sphere) {
     if (!ray_shapes::RaySphere(p0, d, b.center(), b.extents().x + r, len, t, n)) return -1.f;
   } else {
     Bounds grown{b.min - Vec3(r), b.max + Vec3(r)};
@@ -209,6 +208,7 @@ void Physics::SetLayerCollision(int a, int b, bool collide) {
 void Physics::Register(Collider* c) {
   c->index_ = uint32_t(colliders_.size());
   colliders_.push_back(c);
+  views_.emplace_back();
   nodes_.resize(colliders_.size() * kMaxCellsPerCollider);
   c->dirty_ = true;
   dirty_.push_back(c);
@@ -249,6 +249,10 @@ uint32_t Physics::CellKey(int cx, int cz) {
 uint32_t Physics::Bucket(int cx, int cz) const { return CellKey(cx, cz) & (kBuckets - 1); }
 
 void Physics::UpdateBounds(Collider* c) {
+  View& v = views_[c->index_];
+  v.layer = uint8_t(c->gameObject()->layer);
+  v.shape = c->shape;
+  v.trigger = c->isTrigger;
   const Mat4& m = c->transform().LocalToWorld();
   Vec3 center = Vec3(m * Vec4(c->center, 1.f));
   Vec3 half;
@@ -262,7 +266,7 @@ void Physics::UpdateBounds(Collider* c) {
       half[a] = std::fabs(m[0][a]) * h.x + std::fabs(m[1][a]) * h.y + std::fabs(m[2][a]) * h.z;
     }
   }
-  c->bounds_ = {center - half, center + half};
+  v.bounds = {center - half, center + half};
 }
 
 void Physics::SyncTransforms() {
@@ -271,9 +275,10 @@ void Physics::SyncTransforms() {
     c->dirty_ = false;
     if (!Eligible(c)) continue;
     UpdateBounds(c);
-    int x0 = Cell(c->bounds_.min.x), z0 = Cell(c->bounds_.min.z);
-    int x1 = std::max(x0, Cell(c->bounds_.max.x - 1e-4f));
-    int z1 = std::max(z0, Cell(c->bounds_.max.z - 1e-4f));
+    const Bounds& b = views_[c->index_].bounds;
+    int x0 = Cell(b.min.x), z0 = Cell(b.min.z);
+    int x1 = std::max(x0, Cell(b.max.x - 1e-4f));
+    int z1 = std::max(z0, Cell(b.max.z - 1e-4f));
     if (c->in_grid_ && x0 == c->cell_min_x_ && z0 == c->cell_min_z_ && x1 == c->cell_max_x_ &&
         z1 == c->cell_max_z_) {
       continue;
@@ -332,17 +337,18 @@ void Physics::Remove(Collider* c) {
   }
 }
 
-Collider* Physics::FirstVisit(uint32_t index) {
-  Collider* c = colliders_[index];
-  if (c->query_stamp_ == stamp_) return nullptr;
-  c->query_stamp_ = stamp_;
-  return c;
+Physics::View* Physics::FirstVisit(uint32_t index) {
+  View& v = views_[index];
+  if (v.stamp == stamp_) return nullptr;
+  v.stamp = stamp_;
+  return &v;
 }
 
 template <class F>
 void Physics::ForEachInCell(int cx, int cz, F&& f) {
   for (uint32_t k = heads_[Bucket(cx, cz)]; k != kNone; k = nodes_[k].next) {
-    if (Collider* c = FirstVisit(nodes_[k].collider)) f(c);
+    uint32_t index = nodes_[k].collider;
+    if (View* v = FirstVisit(index)) f(index, *v);
   }
 }
 
@@ -351,21 +357,23 @@ void Physics::ForEachOwnInCell(int cx, int cz, F&& f) {
   uint32_t key = CellKey(cx, cz);
   for (uint32_t k = heads_[key & (kBuckets - 1)]; k != kNone; k = nodes_[k].next) {
     if (nodes_[k].cell != key) continue;
-    if (Collider* c = FirstVisit(nodes_[k].collider)) f(c);
+    uint32_t index = nodes_[k].collider;
+    if (View* v = FirstVisit(index)) f(index, *v);
   }
 }
 
 template <class F>
 void Physics::ForEachInGrid(F&& f) {
   for (Collider* c : colliders_) {
-    if (c->in_grid_ && FirstVisit(c->index_)) f(c);
+    if (!c->in_grid_) continue;
+    if (View* v = FirstVisit(c->index_)) f(c->index_, *v);
   }
 }
 
 template <class F>
 void Physics::ForEachLarge(F&& f) {
   for (uint32_t index : large_) {
-    if (Collider* c = FirstVisit(index)) f(c);
+    if (View* v = FirstVisit(index)) f(index, *v);
   }
 }
 
@@ -397,17 +405,17 @@ bool Physics::Raycast(Vec3 origin, Vec3 dir, float max_distance, LayerMask mask,
   SyncTransforms();
   stamp_++;
   float best = std::numeric_limits<float>::infinity();
-  Collider* best_c = nullptr;
+  uint32_t best_c = kNone;
   Vec3 best_n(0.f);
-  auto test = [&](Collider* c) {
-    if (!(mask & LayerBit(c->gameObject()->layer))) return;
+  auto test = [&](uint32_t index, const View& v) {
+    if (!(mask & LayerBit(v.layer))) return;
     float t;
     Vec3 n;
-    if (!RayCollider(origin, dir, *c, c->bounds_, max_distance, t, n)) return;
+    if (!RayCollider(origin, dir, v.shape, v.bounds, max_distance, t, n)) return;
     // Equal distances go to the earlier collider, whatever order the cells are walked in.
-    if (t < best || (t == best && best_c && c->index_ < best_c->index_)) {
+    if (t < best || (t == best && index < best_c)) {
       best = t;
-      best_c = c;
+      best_c = index;
       best_n = n;
     }
   };
@@ -420,26 +428,26 @@ bool Physics::Raycast(Vec3 origin, Vec3 dir, float max_distance, LayerMask mask,
   if (!WalkRay(origin, dir, max_distance, int(colliders_.size()), in_cell, settled)) {
     ForEachInGrid(test);
   }
-  if (!best_c) return false;
-  hit = {best_c, origin + dir * best, best_n, best};
+  if (best_c == kNone) return false;
+  hit = {colliders_[best_c], origin + dir * best, best_n, best};
   return true;
 }
 
 int Physics::OverlapSphere(Vec3 center, float radius, std::span<Collider*> out, LayerMask mask) {
   int count = 0;
   float r2 = radius * radius;
-  ForEachInRegion(center - Vec3(radius), center + Vec3(radius), [&](Collider* c) {
-    if (count >= int(out.size()) || !(mask & LayerBit(c->gameObject()->layer))) return;
-    const Bounds& b = c->bounds_;
+  ForEachInRegion(center - Vec3(radius), center + Vec3(radius), [&](uint32_t index, View& v) {
+    if (count >= int(out.size()) || !(mask & LayerBit(v.layer))) return;
+    const Bounds& b = v.bounds;
     bool inside;
-    if (c->shape == ColliderShape::Sphere) {
+    if (v.shape == ColliderShape::Sphere) {
       float r = radius + b.extents().x;
       Vec3 d = center - b.center();
       inside = glm::dot(d, d) <= r * r;
     } else {
       inside = SqDistPointBox(center, b) <= r2;
     }
-    if (inside) out[count++] = c;
+    if (inside) out[count++] = colliders_[index];
   });
   return count;
 }
@@ -478,11 +486,11 @@ void Physics::Step(float dt) {
 }
 
 void Physics::MoveTrigger(Body& body, Collider& col, Vec3 delta) {
-  Vec3 p0 = col.bounds_.center();
-  float r = Radius(col);
+  Vec3 p0 = views_[col.index_].bounds.center();
+  float r = Radius(col.shape, col.bounds());
   int layer = col.gameObject()->layer;
   struct Touch {
-    Collider* c;
+    uint32_t c;
     float t;
   };
   std::array<Touch, kMaxTouches> found;  // the first n are set
@@ -491,9 +499,9 @@ void Physics::MoveTrigger(Body& body, Collider& col, Vec3 delta) {
   // Only touches at equal distances could come in another order than the buckets' (every
   // trigger of the game acts on its first touch whatever it is), so the sweep looks at the
   // colliders of each cell alone.
-  ForEachInRegion<true>(lo, hi, [&](Collider* c) {
-    if (c == &col || !LayersCollide(layer, c->gameObject()->layer)) return;
-    float t = SweepSphere(p0, delta, r, *c);
+  ForEachInRegion<true>(lo, hi, [&](uint32_t c, const View& v) {
+    if (c == col.index_ || !LayersCollide(layer, v.layer)) return;
+    float t = SweepSphere(p0, delta, r, v.shape, v.bounds);
     if (t < 0.f) return;
     // Keep the nearest kMaxTouches along the path, nearest first.
     if (n == kMaxTouches && t >= found[kMaxTouches - 1].t) return;
@@ -510,13 +518,14 @@ void Physics::MoveTrigger(Body& body, Collider& col, Vec3 delta) {
   };
   float stop = 1.f;
   for (int i = 0; i < n; i++) {
-    if (!was_touching(found[i].c)) {
-      contacts_.push_back({&col, found[i].c});
+    Collider* c = colliders_[found[i].c];
+    if (!was_touching(c)) {
+      contacts_.push_back({&col, c});
       stop = std::min(stop, found[i].t);
     }
   }
   body.touch_count = n;
-  for (int i = 0; i < n; i++) body.touching[i] = found[i].c;
+  for (int i = 0; i < n; i++) body.touching[i] = colliders_[found[i].c];
   // A moving trigger ends its step where it first touches something new.
   Transform& tr = body.rb->transform();
   tr.SetPosition(tr.position() + delta * stop);
@@ -524,11 +533,9 @@ void Physics::MoveTrigger(Body& body, Collider& col, Vec3 delta) {
 
 template <class F>
 void Physics::ForEachSolidNear(const SolidProbe& probe, Vec3 c, F&& f) {
-  ForEachInRegion(c - Vec3(probe.r), c + Vec3(probe.r), [&](Collider* o) {
-    if (o == probe.self || o->isTrigger || !LayersCollide(probe.layer, o->gameObject()->layer)) {
-      return;
-    }
-    const Bounds& b = o->bounds_;
+  ForEachInRegion(c - Vec3(probe.r), c + Vec3(probe.r), [&](uint32_t o, const View& v) {
+    if (o == probe.self || v.trigger || !LayersCollide(probe.layer, v.layer)) return;
+    const Bounds& b = v.bounds;
     if (b.max.y > probe.y0 && b.min.y < probe.y1) f(b);
   });
 }
@@ -563,13 +570,11 @@ float Physics::PushOut(const SolidProbe& probe, Vec3& c) {
 
 void Physics::MoveSolid(Body& body, Collider& col, Vec3 delta) {
   Transform& tr = body.rb->transform();
-  Vec3 start = col.bounds_.center();
-  float r = Radius(col);
-  if (col.shape == ColliderShape::Box) {
-    r = std::max(col.bounds_.extents().x, col.bounds_.extents().z);
-  }
-  SolidProbe probe{&col, col.gameObject()->layer, r, col.bounds_.min.y + delta.y,
-                   col.bounds_.max.y + delta.y};
+  const Bounds& b = views_[col.index_].bounds;
+  Vec3 start = b.center();
+  float r = Radius(col.shape, col.bounds());
+  if (col.shape == ColliderShape::Box) r = std::max(b.extents().x, b.extents().z);
+  SolidProbe probe{col.index_, col.gameObject()->layer, r, b.min.y + delta.y, b.max.y + delta.y};
   Vec3 c = start + delta;
   Vec3 wanted = c;
   float left = PushOut(probe, c);

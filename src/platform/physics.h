@@ -27,10 +27,11 @@ inline constexpr LayerMask kAllLayers = 0xFFFFFFFFu;
 
 enum class ColliderShape : uint8_t { Box, Sphere };
 
-// Laid out for the physics passes over thousands of colliders: what activation, deactivation and
-// a query's visit read (the flags, the grid slot, the query stamp, the shape) in the cache line
-// the component starts, and what a sync writes (the cells and the bounds, beside the local box)
-// in the next.
+// What a sync and an activation read of a collider (the flags, the grid slot, the shape) is in
+// the cache line the component starts; the cells and the local box are in the next. What the
+// queries read of it (its bounds, layer and shape) is copied, at each sync, into the physics' own
+// table: a query then reads one array and not three lines of two objects for every collider it
+// meets. Shape, trigger flag and the object's layer are set while the scene is built.
 class Collider : public Component {
  public:
   // World-space bounds as of the last physics sync (queries sync first).
@@ -46,9 +47,8 @@ class Collider : public Component {
   bool in_grid_ = false;
   bool dirty_ = true;
   bool large_ = false;
-  uint32_t index_ = 0;        // in Physics::colliders_
-  uint32_t query_stamp_ = 0;  // dedupes colliders that sit in several cells
-  uint8_t node_count_ = 0;    // grid nodes in use, one per cell
+  uint32_t index_ = 0;      // in Physics::colliders_
+  uint8_t node_count_ = 0;  // grid nodes in use, one per cell
 
  public:
   ColliderShape shape = ColliderShape::Box;
@@ -58,7 +58,6 @@ class Collider : public Component {
  private:
   alignas(64) int cell_min_x_ = 0;  // the second cache line starts here
   int cell_min_z_ = 0, cell_max_x_ = -1, cell_max_z_ = -1;
-  Bounds bounds_;
 
  public:
   Vec3 center{0.f};  // local
@@ -113,6 +112,16 @@ class Physics {
   int colliderCount() const { return static_cast<int>(colliders_.size()); }
 
  private:
+  friend class Collider;
+
+  // A collider as the queries see it, kept by index beside the others.
+  struct View {
+    Bounds bounds;
+    uint32_t stamp = 0;  // dedupes colliders that sit in several cells
+    uint8_t layer = 0;
+    ColliderShape shape = ColliderShape::Box;
+    bool trigger = false;
+  };
   struct Node {
     uint32_t collider;
     uint32_t prev, next;  // within the bucket; the first node's prev is kHeadOf | its bucket
@@ -129,7 +138,7 @@ class Physics {
   };
   // A solid body on its way: what it is blocked by and how far it reaches.
   struct SolidProbe {
-    const Collider* self;
+    uint32_t self;  // its collider's index
     int layer;
     float r;       // on the ground plane
     float y0, y1;  // its height span
@@ -141,8 +150,8 @@ class Physics {
   static uint32_t CellKey(int cx, int cz);
   uint32_t Bucket(int cx, int cz) const;
   bool Eligible(Collider* c) const;
-  // The collider at `index` the first time the current query meets it, else null.
-  Collider* FirstVisit(uint32_t index);
+  // The view of the collider at `index` the first time the current query meets it, else null.
+  View* FirstVisit(uint32_t index);
   template <class F>
   void ForEachInCell(int cx, int cz, F&& f);
   // Only the colliders that lie in the cell itself, not the others of its bucket: for queries
@@ -153,11 +162,13 @@ class Physics {
   void ForEachInGrid(F&& f);
   template <class F>
   void ForEachLarge(F&& f);
-  // Every collider in the cells of the box min..max, once each, in the order of the buckets'
-  // lists (the answers of OverlapSphere and of the solid bodies' push-outs depend on it); with
-  // kOwnCells, cell by cell without the cells' bucket neighbours, for queries that do not.
+  // f(index, view) for every collider in the cells of the box min..max, once each, in the order
+  // of the buckets' lists (the answers of OverlapSphere and of the solid bodies' push-outs depend
+  // on it); with kOwnCells, cell by cell without the cells' bucket neighbours, for queries that do
+  // not.
   template <bool kOwnCells = false, class F>
   void ForEachInRegion(Vec3 min, Vec3 max, F&& f);
+  // Calls f(bounds) for each solid the probe at c could be blocked by.
   template <class F>
   void ForEachSolidNear(const SolidProbe& probe, Vec3 c, F&& f);
   // One pass pushing c out of every solid it overlaps; false when it overlapped none.
@@ -176,6 +187,7 @@ class Physics {
 
   std::array<uint32_t, 32> collide_{};
   std::vector<Collider*> colliders_;
+  std::vector<View> views_;  // by collider index
   std::vector<Body> bodies_;
   std::vector<uint32_t> heads_;  // per bucket: first node
   std::vector<Node> nodes_;      // kMaxCellsPerCollider per collider

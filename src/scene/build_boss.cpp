@@ -224,17 +224,7 @@ void BuildHud(Builder& b, Monster_manager& m) {
           Box{Vec2(0.f, 1.f), Vec2(200.f, -130.f), Vec2(300.f, 40.f), Vec2(0.f, 0.5f)}, "BOSS",
           32.f, Color(1.f, 0.45f, 0.4f, 1.f), TextAlign::Left);
 
-  GameObject& time =
-      Panel(b.s, bar, "Time", Box{Vec2(0.5f, 1.f), Vec2(30.f, -280.f), Vec2(900.f, 50.f)},
-            palette::kBarBack, 25.f);
-  time.GetComponent<Image>()->raycastTarget = false;
-  m.Limit_Slider = &Bar(b.s, time, "Fill", Box{Vec2(0.5f), Vec2(0.f), Vec2(892.f, 42.f)},
-                        Color(0.18f, 0.5f, 0.85f, 1.f), 1.f);
-  m.Limit_Slider->cornerRadius = 21.f;
-  Icon(b.s, bar, "Clock", Box{Vec2(0.5f, 1.f), Vec2(-455.f, -280.f), Vec2(66.f)}, "clock");
-  m.TimeLimit_txt = &Caption(b, time, "Text", Box{Vec2(0.5f), Vec2(0.f), Vec2(400.f, 46.f)}, "",
-                             38.f, palette::kText);
-  m.TimeLimit_txt->outline = Color(0.f, 0.f, 0.f, 0.8f);
+  RunClock(b, bar, m, {Vec2(30.f, -280.f), 50.f, 38.f, Color(0.18f, 0.5f, 0.85f, 1.f)});
 }
 
 // A figure row of the win and failure panels: caption left, icon and figure right.

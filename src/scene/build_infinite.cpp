@@ -140,21 +140,10 @@ void BuildHud(Builder& b) {
       "0", 64.f, palette::kGold, TextAlign::Right);
   Icon(b.s, bar, "GoldIcon", Box{Vec2(1.f, 1.f), Vec2(-235.f, -125.f), Vec2(44.f)}, "icon:gold");
 
-  GameObject& time =
-      Panel(b.s, bar, "Time", Box{Vec2(0.5f, 1.f), Vec2(20.f, -255.f), Vec2(900.f, 54.f)},
-            palette::kBarBack, 27.f);
-  time.GetComponent<Image>()->raycastTarget = false;
   // Deep enough that the white time over the fill reads at 4:1.
   inf.Limit_color = Color(0.18f, 0.5f, 0.85f, 1.f);
   inf.Hurry_color = Color(0.85f, 0.2f, 0.18f, 1.f);
-  inf.Limit_Slider =
-      &Bar(b.s, time, "Fill", Box{Vec2(0.5f), Vec2(0.f), Vec2(892.f, 46.f)}, inf.Limit_color, 1.f);
-  inf.Limit_Slider->cornerRadius = 23.f;
-  Icon(b.s, bar, "Clock", Box{Vec2(0.5f, 1.f), Vec2(-465.f, -255.f), Vec2(70.f)}, "clock");
-  TextLabel& t = Caption(b, time, "Text", Box{Vec2(0.5f), Vec2(0.f), Vec2(400.f, 50.f)}, "", 40.f,
-                         palette::kText, TextAlign::Center);
-  t.outline = Color(0.f, 0.f, 0.f, 0.8f);
-  inf.TimeLimit_txt = &t;
+  RunClock(b, bar, inf, {Vec2(20.f, -255.f), 54.f, 40.f, inf.Limit_color});
 }
 
 // A figure row of the end panel: its caption on the left, an icon and the figure on the right.

@@ -1,4 +1,5 @@
 // Pieces the challenge runs' end panels share.
+#include "modes/timed_run.h"
 #include "rewards/reward_views.h"
 #include "scene/builder.h"
 #include "ui/sfx_manager.h"
@@ -12,6 +13,26 @@ TextLabel& Caption(Builder& b, GameObject& parent, const char* name, const Box& 
   TextLabel& t = Label(b.s, parent, name, box, text, size, color, align);
   t.bold = true;
   return t;
+}
+
+void RunClock(Builder& b, GameObject& bar, TimedRun& run, const RunClockLook& look) {
+  constexpr float kWidth = 900.f, kInset = 8.f;
+  GameObject& time =
+      Panel(b.s, bar, "Time", Box{Vec2(0.5f, 1.f), look.pos, Vec2(kWidth, look.height)},
+            palette::kBarBack, look.height / 2.f);
+  time.GetComponent<Image>()->raycastTarget = false;
+  const float fill_height = look.height - kInset;
+  run.Limit_Slider =
+      &Bar(b.s, time, "Fill", Box{Vec2(0.5f), Vec2(0.f), Vec2(kWidth - kInset, fill_height)},
+           look.fill, 1.f);
+  run.Limit_Slider->cornerRadius = fill_height / 2.f;
+  const float icon = look.height + 16.f;
+  Icon(b.s, bar, "Clock", Box{Vec2(0.5f, 1.f), Vec2(look.pos.x - 485.f, look.pos.y), Vec2(icon)},
+       "clock");
+  run.TimeLimit_txt =
+      &Caption(b, time, "Text", Box{Vec2(0.5f), Vec2(0.f), Vec2(400.f, look.height - 4.f)}, "",
+               look.text_size, palette::kText);
+  run.TimeLimit_txt->outline = Color(0.f, 0.f, 0.f, 0.8f);
 }
 
 TextLabel& ResultRow(Builder& b, GameObject& parent, const char* name, const char* caption,

@@ -16,6 +16,7 @@ class Player;
 class Mine_Card;
 class Ticket;
 class Triple_Bonus;
+class TimedRun;
 
 namespace scene_build {
 
@@ -108,6 +109,15 @@ struct ResultRowLook {
 };
 TextLabel& ResultRow(Builder& b, GameObject& parent, const char* name, const char* caption,
                      const char* icon, float y, Color color, const ResultRowLook& look);
+// A run's clock in its HUD bar: a rounded track at `pos` (from the bar's top centre) holding the
+// fill (`run.Limit_Slider`) and the time (`run.TimeLimit_txt`), the clock icon to its left.
+struct RunClockLook {
+  Vec2 pos;
+  float height;
+  float text_size;
+  Color fill;
+};
+void RunClock(Builder& b, GameObject& bar, TimedRun& run, const RunClockLook& look);
 GameObject& TripleBonusButton(Builder& b, GameObject& frame, std::function<void()> on_click,
                               TextLabel*& gold, TextLabel*& dia);
 // In place of an end panel's bonus `offer` once the bonus is paid: the gold (and dia) it paid.

@@ -9,6 +9,7 @@
 #include "core/gamemanager.h"
 #include "core/script_manager.h"
 #include "platform/noise.h"
+#include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
@@ -151,14 +152,16 @@ void Mine_manager::Grid_Move(Vec2Int origin, Vec2Int newPos) {
   auto within = [](Vec2Int p, Vec2Int centre) {
     return std::abs(p.x - centre.x) <= 2 && std::abs(p.y - centre.y) <= 2;
   };
-  // Chunks that left the square go back to the pool, in list order.
+  // Chunks that left the square go back to the pool, in list order. One that the same move
+  // refills stays active throughout: nothing in a chunk has an enable hook or a routine, so going
+  // out and back in would only walk its 800 objects twice more. The rest are put out after the
+  // refills.
   size_t keep = 0;
   for (size_t i = 0; i < Spawned_Grid.size(); i++) {
     Ore_Grid* chunk = Spawned_Grid[i];
     if (within(chunk->GridNum, newPos)) {
       Spawned_Grid[keep++] = chunk;
     } else {
-      chunk->gameObject()->SetActive(false);
       NonSpawned_Grid.push_back(chunk);
     }
   }
@@ -169,6 +172,7 @@ void Mine_manager::Grid_Move(Vec2Int origin, Vec2Int newPos) {
       if (!within(p, origin)) Grid_Spawn(p);
     }
   }
+  for (Ore_Grid* chunk : NonSpawned_Grid) chunk->gameObject()->SetActive(false);
 }
 
 template <bool kEmpty>
@@ -183,6 +187,9 @@ void Mine_manager::Place(Vec2Int GridNum) {
   }
   NonSpawned_Grid.erase(NonSpawned_Grid.begin());
   Spawned_Grid.push_back(chunk);
+  // The ores' colliders follow them now, while the chunk is still in the cache: the next query
+  // would bring them to the same bounds, in the same order, from farther memory.
+  scene().physics().SyncTransforms();
 }
 
 void Mine_manager::Grid_Spawn(Vec2Int GridNum) { Place<false>(GridNum); }
@@ -316,13 +323,16 @@ void Ore_Grid::PlaceAt(Vec2Int Grid_Pos) {
   GridNum = Grid_Pos;
   transform().SetLocalPosition(
       Vec3(float(kChunkWorldSize * Grid_Pos.x), 0.f, float(kChunkWorldSize * Grid_Pos.y)));
-  gameObject()->SetActive(true);
 }
 
 void Ore_Grid::Grid_reload(int StartOreNum, Vec2Int Grid_Pos, const Grid_Inform& Noiseinform) {
   mine_m = Registry(*this).mine_m;
-  GenerateOreGrid(StartOreNum, Noiseinform, XFlip(Grid_Pos), YFlip(Grid_Pos));
+  // Placed before it is filled, and filled in the order of its children: a chunk that the same
+  // move took out of the square is still active, and its ores then reach the physics grid in the
+  // same order as those of a chunk that was put out.
   PlaceAt(Grid_Pos);
+  GenerateOreGrid(StartOreNum, Noiseinform, XFlip(Grid_Pos), YFlip(Grid_Pos));
+  gameObject()->SetActive(true);
 }
 
 void Ore_Grid::EmptyGrid_Spawn(int StartOreNum, Vec2Int Grid_Pos, const Grid_Inform& Noiseinform) {
@@ -336,19 +346,16 @@ void Ore_Grid::EmptyGrid_Spawn(int StartOreNum, Vec2Int Grid_Pos, const Grid_Inf
     for (int j = 0; j < gridHeight; j++)
       Grid_Ores[i][j]->gameObject()->SetActive(kept_[Cell(i, j)]);
   }
-  PlaceAt(Grid_Pos);
 }
 
 void Ore_Grid::GenerateOreGrid(int StartOreNum, const Grid_Inform& Noiseinform, bool X_Flip,
                                bool Y_Flip) {
   const auto& health = mine_m->Health_Balance;
   const auto& gold = mine_m->Gold_Balance;
-  for (int a = 0; a < gridWidth; a++) {
-    for (int b = 0; b < gridHeight; b++) {
-      int k = StartOreNum + Noiseinform.Grid_Ore_informs(a, b);
-      int x = X_Flip ? 19 - a : a;
-      int y = Y_Flip ? 19 - b : b;
-      Grid_Ores[x][y]->Init(k, health[size_t(k)], gold[size_t(k)]);
+  for (int y = 0; y < gridHeight; y++) {
+    for (int x = 0; x < gridWidth; x++) {
+      int k = StartOreNum + Noiseinform.Grid_Ore_informs(X_Flip ? 19 - x : x, Y_Flip ? 19 - y : y);
+      Ores[size_t(y) * size_t(gridWidth) + size_t(x)]->Init(k, health[size_t(k)], gold[size_t(k)]);
     }
   }
 }

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "core/script_manager.h"
+#include "platform/physics.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "world/mine_manager.h"
@@ -16,31 +19,43 @@
 
 namespace {
 
+int Layout(int f, int l) { return (f + 16 * l) % 64; }
+// Not symmetric in a or b, so a mirror in either direction changes what a chunk shows.
+int Offset(int j, int a, int b) { return (a * a + 3 * b + j) % 5; }
+
 // A mine manager with a pool of chunks and one hand-made field variant whose cells are all
-// distinguishable, so that a mirrored or misplaced fill shows.
-class ChunkPoolTest : public ::testing::Test {
- protected:
-  void Build(int chunks) {
-    registry_.asset_dir = resources::DefaultAssetDir();
-    scene_.SetContext(&registry_);
-    mine_ = &scene_.CreateObject("Mine").AddComponent<Mine_manager>();
+// distinguishable, so that a mirrored or misplaced fill shows. With colliders, each ore has the
+// game's box, place and size.
+struct ChunkPool {
+  void Build(int chunks, bool colliders = false) {
+    registry.asset_dir = resources::DefaultAssetDir();
+    scene.SetContext(&registry);
+    mine = &scene.CreateObject("Mine").AddComponent<Mine_manager>();
     for (int k = 0; k < 8; k++) {
-      mine_->Health_Balance.push_back(BigNumber(100 << k));
-      mine_->Gold_Balance.push_back(BigNumber(50 + 10 * k));
+      mine->Health_Balance.push_back(BigNumber(100 << k));
+      mine->Gold_Balance.push_back(BigNumber(50 + 10 * k));
     }
     for (int n = 0; n < chunks; n++) {
-      GameObject& chunk = scene_.CreateObject("Chunk", nullptr);
+      GameObject& chunk = scene.CreateObject("Chunk", nullptr);
       Ore_Grid& grid = chunk.AddComponent<Ore_Grid>();
       for (int i = 0; i < 400; i++) {
-        GameObject& o = scene_.CreateObject("Ore", &chunk);
+        GameObject& o = scene.CreateObject("Ore", &chunk);
+        if (colliders) {
+          o.transform().SetLocalPosition(
+              Vec3(0.5f * float(i % 20) + 0.25f, 0.25f, 0.5f * float(i / 20) + 0.25f));
+          o.transform().SetLocalScale(Vec3(0.5f));
+          auto& col = o.AddComponent<Collider>();
+          col.center = Vec3(0.f, 0.5f, 0.f);
+          col.size = Vec3(1.f, 2.f, 1.f);
+        }
         Ore& ore = o.AddComponent<Ore>();
-        ore.Ore_trans = &scene_.CreateObject("Column", &o).transform();
+        ore.Ore_trans = &scene.CreateObject("Column", &o).transform();
         grid.Ores.push_back(&ore);
       }
       chunk.SetActive(false);
-      mine_->NonSpawned_Grid.push_back(&grid);
+      mine->NonSpawned_Grid.push_back(&grid);
     }
-    scene_.FinishBuild();
+    scene.FinishBuild();
     // The hand-made variant replaces whatever the creation hook generated.
     Map_Seed variant;
     for (int j = 0; j < 64; j++) {
@@ -51,15 +66,24 @@ class ChunkPoolTest : public ::testing::Test {
       variant.Grid_informs.push_back(std::move(g));
     }
     variant.is_generated = true;
-    mine_->Map_Seeds = {variant};
-    mine_->Seed_index = 0;
+    mine->Map_Seeds = {variant};
+    mine->Seed_index = 0;
     for (int f = 0; f < 16; f++) {
-      for (int l = 0; l < 16; l++) mine_->grid_inform_Numfield[size_t(f)][size_t(l)] = Layout(f, l);
+      for (int l = 0; l < 16; l++) mine->grid_inform_Numfield[size_t(f)][size_t(l)] = Layout(f, l);
     }
   }
-  static int Layout(int f, int l) { return (f + 16 * l) % 64; }
-  // Not symmetric in a or b, so a mirror in either direction changes what a chunk shows.
-  static int Offset(int j, int a, int b) { return (a * a + 3 * b + j) % 5; }
+
+  Script_manager registry;
+  Scene scene;
+  Mine_manager* mine = nullptr;
+};
+
+class ChunkPoolTest : public ::testing::Test {
+ protected:
+  void Build(int chunks) {
+    pool_.Build(chunks);
+    mine_ = pool_.mine;
+  }
 
   // Checks that `chunk` shows the layout for `pos`, mirrored as that position demands, whole.
   void ExpectFilled(const Ore_Grid& chunk, Vec2Int pos, bool x_flip, bool y_flip) {
@@ -105,8 +129,7 @@ class ChunkPoolTest : public ::testing::Test {
   // Fills the square around `centre` from an empty neighbourhood far away.
   void FillAround(Vec2Int centre) { mine_->Grid_Move(centre + Vec2Int{1000, 1000}, centre); }
 
-  Script_manager registry_;
-  Scene scene_;
+  ChunkPool pool_;
   Mine_manager* mine_ = nullptr;
 };
 
@@ -230,6 +253,65 @@ TEST_F(ChunkPoolTest, StartingChunkKeepsOnlyItsListedOres) {
     mine_->Grid_Spawn({2, 3});
     ExpectFilled(chunk, {2, 3}, false, true);
     mine_->Grid_Destroy();
+  }
+}
+
+// A chunk that leaves the square and is refilled by the same move stays active. Its ores must
+// still reach the physics grid in the order of a chunk that was put out first: a blast takes its
+// colliders in the grid's order, and the order of the hits decides the gold's sums.
+TEST(ChunkRecentreTest, RefilledChunksReachThePhysicsAsPutOutOnesDo) {
+  ChunkPool kept, put_out;
+  for (ChunkPool* p : {&kept, &put_out}) {
+    p->Build(25, /*colliders=*/true);
+    Mine_manager& m = *p->mine;
+    for (Ore_Grid* c : m.NonSpawned_Grid) {
+      for (int i = 0; i < 20; i++) {
+        for (int j = 0; j < 20; j++) {
+          if ((i + j) % 3 != 0) c->Empty_Grid_inform.push_back({i, j});
+        }
+      }
+    }
+    // The neighbourhood of a run's start, with its partly cleared middle chunk.
+    for (int i = -2; i <= 2; i++) {
+      for (int j = -2; j <= 2; j++) {
+        if (i == 0 && j == 0) {
+          m.EmptyGrid_Spawn({0, 0});
+        } else {
+          m.Grid_Spawn({i, j});
+        }
+      }
+    }
+    m.Origin_PlayerGrid = {0, 0};
+    p->scene.physics().SyncTransforms();
+    for (Ore_Grid* c : m.Spawned_Grid) {
+      c->Ores[size_t(7 + c->GridNum.y)]->gameObject()->SetActive(false);  // as if destroyed
+      c->Ores[30]->Damaged(BigNumber(10));
+    }
+  }
+  auto blasts = [](ChunkPool& p, Vec2Int centre) {
+    std::vector<Vec3> hits;
+    std::array<Collider*, 16> found;
+    for (float x = -25.f; x < 25.f; x += 0.7f) {
+      for (float z = -25.f; z < 25.f; z += 0.7f) {
+        Vec3 at(10.f * float(centre.x) + 5.f + x, 0.5f, 10.f * float(centre.y) + 5.f + z);
+        int n = p.scene.physics().OverlapSphere(at, 0.8f, found, kAllLayers);
+        for (int k = 0; k < n; k++) hits.push_back(found[size_t(k)]->bounds().center());
+      }
+    }
+    return hits;
+  };
+  const Vec2Int path[] = {{0, 0}, {3, 0}, {3, 2}, {1, 1}};
+  for (int step = 1; step < 4; step++) {
+    SCOPED_TRACE(testing::Message() << "move " << step);
+    for (Ore_Grid* c : put_out.mine->Spawned_Grid) {
+      Vec2Int d = c->GridNum - path[step];
+      if (std::abs(d.x) > 2 || std::abs(d.y) > 2) c->gameObject()->SetActive(false);
+    }
+    kept.mine->Grid_Move(path[step - 1], path[step]);
+    put_out.mine->Grid_Move(path[step - 1], path[step]);
+    std::vector<Vec3> expected = blasts(put_out, path[step]);
+    EXPECT_GT(expected.size(), 10000u);
+    EXPECT_EQ(blasts(kept, path[step]), expected);
   }
 }
 
