@@ -52,24 +52,28 @@ std::string Give(GameScene& g, Console::Args args) {
         n > std::numeric_limits<int>::max()) {
       return "bad dia amount '" + args[1] + "'";
     }
-    // The count is an int: a gift that would carry it past its range is refused, not wrapped.
+    // A negative gift takes dia away, down to none; the count is an int, and a gift that would
+    // carry it past its range is refused, not wrapped.
     const long long total = g.registry.gamemanager->Dia + n;
-    if (total < std::numeric_limits<int>::min() || total > std::numeric_limits<int>::max()) {
+    if (total < 0) return "bad dia amount '" + args[1] + "': dia would fall below 0";
+    if (total > std::numeric_limits<int>::max()) {
       return "bad dia amount '" + args[1] + "': dia would pass " +
-             std::to_string(total < 0 ? std::numeric_limits<int>::min()
-                                      : std::numeric_limits<int>::max());
+             std::to_string(std::numeric_limits<int>::max());
     }
     g.registry.gamemanager->Get_Dia(int(n));
     return {};
   }
   std::optional<BigNumber> amount = GiftAmount(args[1], error);
   if (!amount) return error;
+  Gamemanager& gm = *g.registry.gamemanager;
+  if (args[0] != "gold" && args[0] != "ruby") return "unknown currency '" + args[0] + "'";
+  // A negative gift takes the currency away, down to none.
+  if ((*amount + (args[0] == "gold" ? gm.Gold : gm.Ruby)).Sign() < 0)
+    return "bad amount '" + args[1] + "': " + args[0] + " would fall below 0";
   if (args[0] == "gold") {
-    g.registry.gamemanager->Get_RealGold(*amount);
-  } else if (args[0] == "ruby") {
-    g.registry.gamemanager->Get_Ruby(*amount);
+    gm.Get_RealGold(*amount);
   } else {
-    return "unknown currency '" + args[0] + "'";
+    gm.Get_Ruby(*amount);
   }
   return {};
 }
@@ -83,6 +87,10 @@ std::string StickCommand(GameScene& g, Console::Args args) {
   float x, y;
   if (!console_args::ParseFloat(args[1], x) || !console_args::ParseFloat(args[2], y)) {
     return "bad stick reading '" + args[1] + " " + args[2] + "'";
+  }
+  // A stick reads -1 to 1 on each axis, as a finger at its rim gives.
+  if (std::abs(x) > 1.f || std::abs(y) > 1.f) {
+    return "bad stick reading '" + args[1] + " " + args[2] + "': each is -1 to 1";
   }
   stick->SetValue(Vec2(x, y));
   return {};

@@ -53,7 +53,9 @@ void RegisterNumberCommands(Console& console) {
   console.Register("time", "time SECONDS", [](Console::Args args, std::ostream& out) {
     float s;
     if (args.size() != 1) return std::string("usage: time SECONDS");
-    if (!console_args::ParseFloat(args[0], s)) return "bad duration '" + args[0] + "'";
+    // The clock counts whole seconds in an int from none up.
+    if (!console_args::ParseFloat(args[0], s) || s < 0.f || s >= 2147483648.f)
+      return "bad duration '" + args[0] + "'";
     out << "time " << args[0] << " = \"" << FloatToTime(s) << "\"\n";
     return std::string();
   });

@@ -64,17 +64,17 @@ std::string AnswerQuestion(GameScene& g, Console::Args args) {
 
 std::string Transfer(GameScene& g, Console::Args args) {
   Login& login = *g.registry.login;
-  if (args.size() == 1 && args[0] == "code") {
-    login.Transfer_Code_Request();
-    return {};
-  }
+  // A request the game refuses at once fails with the alert the player is shown.
+  auto refused = [](std::string_view alert) {
+    return alert.empty() ? std::string() : std::string(Console::kFailed) + std::string(alert);
+  };
+  if (args.size() == 1 && args[0] == "code") return refused(login.Transfer_Code_Request());
   if (args.size() >= 2 && args[0] == "redeem") {
     // Typed as on the keypad (which takes only the code's alphabet), then its transfer button.
     while (!login.transfer_entry().empty()) login.Transfer_Erase();
     for (size_t i = 1; i < args.size(); i++)
       for (char c : args[i]) login.Transfer_Type(c);
-    login.Transfer_Redeem();
-    return {};
+    return refused(login.Transfer_Redeem());
   }
   return "usage: transfer code|redeem CODE";
 }

@@ -622,13 +622,14 @@ std::string Login::TransferExpiryText(int seconds) {
   return std::to_string(std::max(1, seconds / 60)) + "분 동안 쓸 수 있습니다";
 }
 
-void Login::Transfer_Code_Request() {
+std::string_view Login::Transfer_Code_Request() {
   if (!online()) {
     Alert(kTransferOffline);
-    return;
+    return kTransferOffline;
   }
   // The new device receives the account's cloud save: this device's progress goes there first.
   Put_Cloud(state_.cloud_version.value_or(0), [this] { Request_Transfer_Code(); });
+  return {};
 }
 
 void Login::Request_Transfer_Code() {
@@ -660,18 +661,16 @@ void Login::Transfer_Erase() {
   if (!transfer_entry_.empty()) transfer_entry_.pop_back();
 }
 
-void Login::Transfer_Redeem() {
+std::string_view Login::Transfer_Redeem() {
   std::optional<std::string> code = TransferCode(transfer_entry_);
-  if (!code) {
-    Alert(kTransferBadCode);
-    return;
-  }
-  if (!Http()) {
-    Alert(kTransferOffline);
-    return;
+  const char* refusal = !code ? kTransferBadCode : !Http() ? kTransferOffline : nullptr;
+  if (refusal) {
+    Alert(refusal);
+    return refusal;
   }
   std::string c = *code;
   Ask(kAskTransfer, {{kTransfer, [this, c] { Redeem(c); }}, {kCancel, {}}});
+  return {};
 }
 
 void Login::Redeem(const std::string& code) {

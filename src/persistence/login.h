@@ -110,14 +110,15 @@ class Login : public Component {
   void Ask_LoadCloud();
 
   // Account transfer, on the device the account leaves: saves the progress to the cloud (so the
-  // new device receives it), then asks the server for a one-time code to show.
-  void Transfer_Code_Request();
+  // new device receives it), then asks the server for a one-time code to show. Both requests
+  // return the alert they refuse with at once (offline, a code not whole), empty once under way.
+  std::string_view Transfer_Code_Request();
   // On the device the account comes to: the code as typed (12 characters of kTransferAlphabet),
   // then the transfer itself once the player has confirmed that this device's progress will be
   // replaced by the account's.
   void Transfer_Type(char c);
   void Transfer_Erase();
-  void Transfer_Redeem();
+  std::string_view Transfer_Redeem();
   static constexpr std::string_view kTransferAlphabet = "23456789ABCDEFGHJKMNPQRSTUVWXYZ";
   static constexpr size_t kTransferCodeLength = 12;
   // `code` without case, spaces and dashes, when it is 12 characters of the alphabet.

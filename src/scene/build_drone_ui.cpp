@@ -242,11 +242,7 @@ void BuildItemList(Builder& b, GameObject& frame) {
   Drone_manager& m = *b.g.drone_m;
   GameObject& panel = OverPanel(b, frame, "Items", "보유 드론", 1000.f);
   Drone_manager* mp = &m;
-  Button& close =
-      MakeButton(b.s, panel, "Close", Box{Vec2(1.f, 1.f), Vec2(-75.f, -65.f), Vec2(100.f)},
-                 palette::kButtonRed, "", 0.f, [mp] { mp->Item_Panel_Close(); });
-  close.gameObject()->AddComponent<SFX_BtnScript>();
-  Icon(b.s, *close.gameObject(), "X", Box{Vec2(0.5f), Vec2(0.f), Vec2(60.f)}, "close");
+  CloseButton(b.s, panel, [mp] { mp->Item_Panel_Close(); });
 
   auto& menu = panel.AddComponent<Menu>();
   GameObject& tabs =
@@ -310,10 +306,8 @@ void BuildInformPanel(Builder& b, GameObject& frame) {
   GameObject& p = Panel(b.s, cover, "Panel", Box{Vec2(0.5f), Vec2(0.f, -30.f), Vec2(920.f, 1220.f)},
                         palette::kPanelLight, 32.f);
   GameObject* coverp = &cover;
-  Button& close = MakeButton(b.s, p, "Close", Box{Vec2(1.f, 1.f), Vec2(-62.f, -62.f), Vec2(90.f)},
-                             palette::kButtonRed, "", 0.f, [coverp] { coverp->SetActive(false); });
-  close.gameObject()->AddComponent<SFX_BtnScript>();
-  Icon(b.s, *close.gameObject(), "X", Box{Vec2(0.5f), Vec2(0.f), Vec2(54.f)}, "close");
+  CloseButton(
+      b.s, p, [coverp] { coverp->SetActive(false); }, Box{Vec2(1.f), Vec2(-62.f), Vec2(90.f)});
 
   Panel(b.s, p, "PictureBack", Box{Vec2(0.f, 1.f), Vec2(190.f, -200.f), Vec2(300.f)}, kSlotBack,
         28.f);

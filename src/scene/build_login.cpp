@@ -340,8 +340,7 @@ GameObject& BuildTransferPanel(Builder& b, Login& login) {
   Caption(b, frame, "Title", Box{Vec2(0.5f, 1.f), Vec2(0.f, -80.f), Vec2(900.f, 90.f)}, "계정 이전",
           64.f, palette::kGold);
   GameObject* panel = &o;
-  SoundButton(b, frame, "Close", Box{Vec2(1.f, 1.f), Vec2(-80.f, -80.f), Vec2(100.f)},
-              palette::kButtonGrey, "X", 52.f, [panel] { panel->SetActive(false); });
+  CloseButton(b.s, frame, [panel] { panel->SetActive(false); });
   Login* l = &login;
 
   Label(b.s, frame, "LeaveTitle", Box{Vec2(0.5f, 1.f), Vec2(0.f, -190.f), Vec2(900.f, 60.f)},

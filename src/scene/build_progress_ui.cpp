@@ -90,6 +90,14 @@ void BuildWeaponCard(Builder& b, GameObject& frame, int num) {
   card.colors = {palette::kCard, kSelectedCard};
   card.Weapon_img =
       &Icon(b.s, o, "Icon", Box{Vec2(0.5f, 1.f), Vec2(-70.f, -h * 0.11f), Vec2(h * 0.2f)}, "");
+  // A weapon not yet bought: its card and picture dimmed, a lock on the picture, its figures
+  // drawn over the shade so that they read whole.
+  GameObject& locked = Fill(b.s, o, "Locked");
+  Panel(b.s, locked, "Shade", Box{Vec2(0.5f), Vec2(0.f), Vec2(300.f, h)}, kLockedShade, 22.f)
+      .GetComponent<Image>()
+      ->raycastTarget = false;
+  Icon(b.s, locked, "Badge", Box{Vec2(0.5f, 1.f), Vec2(-30.f, -h * 0.17f), Vec2(h * 0.09f)},
+       "lock");
   card.Lv_txt = &Label(b.s, o, "Lv", Box{Vec2(1.f, 1.f), Vec2(-70.f, -36.f), Vec2(130.f, 40.f)}, "",
                        30.f, palette::kTextDim);
   // Stats: damage, cooldown and blast radius, each under its caption so none is a bare number.
@@ -104,10 +112,6 @@ void BuildWeaponCard(Builder& b, GameObject& frame, int num) {
   // Bottom half: what the player can do with this weapon now.
   Box action{Vec2(0.5f, 0.f), Vec2(0.f, h * 0.14f + 4.f), Vec2(270.f, h * 0.24f)};
   Box upper{Vec2(0.5f, 0.f), Vec2(0.f, h * 0.4f), Vec2(270.f, h * 0.2f)};
-  GameObject& locked = Fill(b.s, o, "Locked");
-  Panel(b.s, locked, "Shade", Box{Vec2(0.5f), Vec2(0.f), Vec2(300.f, h)}, kLockedShade, 22.f)
-      .GetComponent<Image>()
-      ->raycastTarget = false;
   GameObject& buyable = Fill(b.s, locked, "Buy");
   Button& buy = MakeButton(b.s, buyable, "Button", action, palette::kButton, "", 0.f,
                            [&card] { card.Weapon_upgrade(); });

@@ -142,11 +142,7 @@ void BuildTicketPanel(Builder& b) {
         "티켓 충전", 56.f, palette::kGold)
       .bold = true;
   GameObject* panel = &cover;
-  Button& close =
-      MakeButton(b.s, frame, "Close", Box{Vec2(1.f, 1.f), Vec2(-75.f, -65.f), Vec2(100.f)},
-                 palette::kButtonRed, "", 0.f, [panel] { panel->SetActive(false); });
-  close.gameObject()->AddComponent<SFX_BtnScript>();
-  Icon(b.s, *close.gameObject(), "X", Box{Vec2(0.5f), Vec2(0.f), Vec2(60.f)}, "close");
+  CloseButton(b.s, frame, [panel] { panel->SetActive(false); });
 
   Icon(b.s, frame, "Ticket", Box{Vec2(0.5f, 1.f), Vec2(0.f, -280.f), Vec2(220.f)}, "ticket");
   Label(b.s, frame, "CountLabel", Box{Vec2(0.5f, 1.f), Vec2(0.f, -425.f), Vec2(600.f, 50.f)},

@@ -30,11 +30,13 @@ VirtualJoystick& Stick(Builder& b, const char* name, Vec2 anchor_min, Vec2 ancho
 
 void BuildAlerts(Builder& b) {
   GameObject& alerts = Fill(b.s, *b.canvas, "Alerts");
+  // Messages raised together stand one under another, none over the text of the one before.
+  constexpr Vec2 kSize(900.f, 130.f);
+  constexpr float kPitch = kSize.y + 12.f;
   FillPool(b, Objects_Type::Alert, [&](int n) -> GameObject& {
-    GameObject& o =
-        Panel(b.s, alerts, "Alert" + std::to_string(n),
-              Box{Vec2(0.5f, 0.62f), Vec2(0.f, -40.f * float(n % 3)), Vec2(900.f, 130.f)},
-              Color(0.f, 0.f, 0.f, 0.8f), 55.f);
+    GameObject& o = Panel(b.s, alerts, "Alert" + std::to_string(n),
+                          Box{Vec2(0.5f, 0.62f), Vec2(0.f, -kPitch * float(n % 3)), kSize},
+                          Color(0.f, 0.f, 0.f, 0.8f), 55.f);
     o.GetComponent<Image>()->raycastTarget = false;
     auto& alert = o.AddComponent<Alert>();
     alert.Show_Time = b.c.interface.alert_show_time;

@@ -111,6 +111,14 @@ void RevealInTurn(GameObject& host, const std::vector<GameObject*>& objs, float 
   }
 }
 
+Button& CloseButton(Scene& s, GameObject& frame, std::function<void()> on_close, const Box& box) {
+  Button& close =
+      MakeButton(s, frame, "Close", box, palette::kButtonRed, "", 0.f, std::move(on_close));
+  close.gameObject()->AddComponent<SFX_BtnScript>();
+  Icon(s, *close.gameObject(), "X", Box{Vec2(0.5f), Vec2(0.f), box.size * 0.6f}, "close");
+  return close;
+}
+
 GameObject& Popup(Scene& s, GameObject& screen, std::string name, std::string_view title,
                   Vec2 frame_size, std::function<void()> on_close, GameObject** popup) {
   GameObject& backdrop = s.CreateObject(std::move(name), &screen);
@@ -127,11 +135,7 @@ GameObject& Popup(Scene& s, GameObject& screen, std::string name, std::string_vi
                        Box{Vec2(0.5f, 1.f), Vec2(0.f, -65.f), Vec2(frame_size.x - 240.f, 100.f)},
                        title, 56.f, palette::kGold);
   t.bold = true;
-  Button& close =
-      MakeButton(s, frame, "Close", Box{Vec2(1.f, 1.f), Vec2(-75.f, -65.f), Vec2(100.f, 100.f)},
-                 palette::kButtonRed, "", 0.f, std::move(on_close));
-  close.gameObject()->AddComponent<SFX_BtnScript>();
-  Icon(s, *close.gameObject(), "X", Box{Vec2(0.5f), Vec2(0.f), Vec2(60.f)}, "close");
+  CloseButton(s, frame, std::move(on_close));
   backdrop.SetActive(false);
   *popup = &backdrop;
   return frame;

@@ -68,6 +68,10 @@ void Beat(GameObject& o, float size, float period);
 // becomes active. Only for objects that are always shown with their panel.
 void RevealInTurn(GameObject& host, const std::vector<GameObject*>& objs, float cool = 0.12f);
 
+// The red close button of every popup and panel, by default in the top right corner of `frame`.
+Button& CloseButton(Scene& s, GameObject& frame, std::function<void()> on_close,
+                    const Box& box = Box{Vec2(1.f), Vec2(-75.f, -65.f), Vec2(100.f)});
+
 // A popup: a full-screen backdrop that swallows touches, a centred frame with a title and a
 // close button; the frame pops in when shown and its pattern drifts. Returns the frame to fill; the
 // popup object is the backdrop (returned in `popup`).

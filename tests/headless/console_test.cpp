@@ -93,6 +93,9 @@ TEST_F(ConsoleTest, EveryCommandReportsItsErrorsAndTheRunGoesOn) {
       {"stick middle 0 0", "unknown stick 'middle' (usage: stick left|right X Y)"},
       {"stick left a 0", "bad stick reading 'a 0' (usage: stick left|right X Y)"},
       {"stick right 0 inf", "bad stick reading '0 inf' (usage: stick left|right X Y)"},
+      {"stick left 5 5", "bad stick reading '5 5': each is -1 to 1 (usage: stick left|right X Y)"},
+      {"stick right 0 -1.01",
+       "bad stick reading '0 -1.01': each is -1 to 1 (usage: stick left|right X Y)"},
       {"dump all", "usage: dump"},
       {"save now", "usage: save"},
       {"mode", "usage: mode NAME"},
@@ -134,6 +137,10 @@ TEST_F(ConsoleTest, EveryCommandReportsItsErrorsAndTheRunGoesOn) {
       {"decode 3000000000", "bad score '3000000000' (usage: decode SCORE)"},
       {"time", "usage: time SECONDS"},
       {"time soon", "bad duration 'soon' (usage: time SECONDS)"},
+      {"time -5", "bad duration '-5' (usage: time SECONDS)"},
+      {"time 3e9", "bad duration '3e9' (usage: time SECONDS)"},
+      {"transfer redeem BAD", "failed: 코드는 12자리입니다. 다시 확인해 주세요"},
+      {"transfer code", "failed: 오프라인: 계정을 이전할 수 없습니다"},
       {"help me", "usage: help"},
   };
   // Each bad line is followed by a good one that must still run.
@@ -173,8 +180,8 @@ TEST_F(ConsoleTest, GetPrintsNameDigitsExponentAndDisplay) {
       {"", "get accum_gold", "accum_gold = 12340000000000000e-13 (1.23k)"},
       {"give gold 1e30", "get all_gold", "all_gold = 10000000000000000e14 (1e+30)"},
       {"give ruby 2.5", "get ruby", "ruby = 25000000000000000e-16 (2)"},
-      {"give ruby -10", "get all_ruby", "all_ruby = -75000000000000000e-16 (-7.5)"},
-      {"give dia -3", "get dia", "dia = -3"},
+      {"give ruby -0.5", "get all_ruby", "all_ruby = 20000000000000000e-16 (2)"},
+      {"give dia 5\ngive dia -3", "get dia", "dia = 2"},
       {"mode Boss", "get mode", "mode = Boss"},
       {"mode Mine", "get is_gaming", "is_gaming = true"},
       {"", "get upgrade.2", "upgrade.2 = 0"},
@@ -359,8 +366,14 @@ TEST_F(ConsoleTest, GiveRefusesAmountsBeyondTheBounds) {
       {"give gold 1e-2147483648", "bad amount '1e-2147483648': too small to hold at 17 digits"},
       {"give dia 2147483647", ""},
       {"give dia 1", "bad dia amount '1': dia would pass 2147483647"},
-      {"give dia -2147483648", ""},
-      {"give dia -2147483648", "bad dia amount '-2147483648': dia would pass -2147483648"},
+      // A negative gift takes away, down to none.
+      {"give dia -2147483647", ""},
+      {"give dia -1", "bad dia amount '-1': dia would fall below 0"},
+      {"give gold -5", "bad amount '-5': gold would fall below 0"},
+      {"give gold 5", ""},
+      {"give gold -5.5", "bad amount '-5.5': gold would fall below 0"},
+      {"give gold -5", ""},
+      {"give ruby -1e-30", "bad amount '-1e-30': ruby would fall below 0"},
   };
   for (const auto& c : cases) {
     test_support::RunResult r = test_support::Run(*session, c.line + "\n");
@@ -368,7 +381,7 @@ TEST_F(ConsoleTest, GiveRefusesAmountsBeyondTheBounds) {
         << c.line.substr(0, 40);
   }
   test_support::RunResult r = test_support::Run(*session, "get gold\nget ruby\nget dia\n");
-  EXPECT_EQ(r.out, "gold = 0e0 (0)\nruby = 0e0 (0)\ndia = -1\n");
+  EXPECT_EQ(r.out, "gold = 0e-16 (0)\nruby = 0e0 (0)\ndia = 0\n");
 }
 
 // An amount typed with one digit ("1e15") must not hold the gold at one digit: every later sum

@@ -22,10 +22,57 @@
 #include "modes/ticket.h"
 #include "persistence/login.h"
 #include "rewards/reward_manager.h"
+#include "scene/ui_kit.h"
 #include "ui/account_views.h"
 #include "ui/popups.h"
 
 namespace {
+
+// A figure on a card with one layer drawn over it: a see-through shade dims the figure and its
+// card alike and is held to contrast; what a popup's backdrop (a layer that takes presses) or a
+// passing message covers is out of play, though a message still reads over an earlier one.
+TEST(LayoutAuditLayers, ALayerDrawnOverATextDimsItUnlessItPutsItOutOfPlay) {
+  struct Case {
+    const char* name;
+    float shade;  // the layer's opacity
+    bool catches, layer_in_message, text_in_message, fault;
+  };
+  const Case cases[] = {
+      {"a faint shade", 0.2f, false, false, false, false},
+      {"a locked card's shade", 0.6f, false, false, false, true},
+      {"a popup's backdrop", 0.72f, true, false, false, false},
+      {"a message over the interface", 0.8f, false, true, false, false},
+      {"a message over an earlier one", 0.8f, false, true, true, true},
+  };
+  GlyphCache glyphs;
+  ASSERT_TRUE(glyphs.Load(std::string(VS_FONT_DIR) + "/NanumGothic.ttf",
+                          std::string(VS_FONT_DIR) + "/NanumGothicBold.ttf"))
+      << glyphs.error();
+  using ui_kit::Box;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene;
+    GameObject& root = scene.CreateObject("UI");
+    root.AddComponent<Canvas>();
+    GameObject& messages = ui_kit::Fill(scene, root, "Messages");
+    GameObject& card =
+        ui_kit::Panel(scene, c.text_in_message ? messages : root, "Card",
+                      Box{Vec2(0.5f), Vec2(0.f), Vec2(300.f, 200.f)}, ui_kit::palette::kCard);
+    card.GetComponent<Image>()->raycastTarget = false;
+    ui_kit::Label(scene, card, "Damage", Box{Vec2(0.5f), Vec2(0.f), Vec2(200.f, 60.f)}, "590", 40.f,
+                  Color(1.f, 0.6f, 0.5f, 1.f));
+    GameObject& layer = ui_kit::Panel(scene, c.layer_in_message ? messages : root, "Layer",
+                                      Box{Vec2(0.5f), Vec2(0.f), Vec2(400.f, 300.f)},
+                                      Color(0.02f, 0.03f, 0.05f, c.shade));
+    layer.GetComponent<Image>()->raycastTarget = c.catches;
+    scene.FinishBuild();
+    std::vector<LayoutFault> faults = AuditLayout(scene, Vec2(1080.f, 1920.f), glyphs, {&messages});
+    bool contrast = std::any_of(faults.begin(), faults.end(), [](const LayoutFault& f) {
+      return f.kind == LayoutFault::Contrast && f.path.ends_with("Card/Damage");
+    });
+    EXPECT_EQ(contrast, c.fault) << (faults.empty() ? "" : faults[0].detail);
+  }
+}
 
 constexpr Vec2 kShapes[] = {{540.f, 960.f}, {360.f, 640.f},  {450.f, 1000.f},
                             {900.f, 900.f}, {1280.f, 720.f}, {1920.f, 1080.f}};

@@ -8,6 +8,7 @@
 #include "core/gamemanager.h"
 #include "headless/game_commands.h"
 #include "rewards/reward_manager.h"
+#include "scene/ui_kit.h"
 #include "ui/popups.h"
 #include "world/mine_manager.h"
 
@@ -84,6 +85,31 @@ TEST_F(UiShellTest, EveryNamedPopupIsItsOwnPanel) {
   ui->Popup_Close();
   g->registry.mine_m->SamplePanel_Open();
   EXPECT_EQ(OpenPopups(), std::vector<std::string>{"Mine/6"});
+}
+
+// Every popup and panel closes from its top right corner with the same red button and its
+// cross, the transfer panel too.
+TEST_F(UiShellTest, EveryCornerCloseButtonIsTheRedCross) {
+  std::vector<const GameObject*> closes;
+  std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
+    const RectTransform* rect = o.GetComponent<RectTransform>();
+    if (o.name == "Close" && o.GetComponent<Button>() && rect && rect->anchorMin == Vec2(1.f))
+      closes.push_back(&o);
+    for (const Transform* child : o.transform().children()) walk(*child->gameObject());
+  };
+  for (const GameObject* root : g->scene.roots()) walk(*root);
+  ASSERT_TRUE(g->scene.Find("UI/TransferPanel/Frame/Close"));
+  EXPECT_GT(closes.size(), 10u);
+  for (const GameObject* close : closes) {
+    SCOPED_TRACE(close->Path());
+    const Image* face = close->GetComponent<Image>();
+    ASSERT_TRUE(face);
+    EXPECT_EQ(Vec4(face->color), Vec4(ui_kit::palette::kButtonRed));
+    const GameObject* cross = close->Find("X");
+    ASSERT_TRUE(cross && cross->GetComponent<Image>());
+    EXPECT_EQ(cross->GetComponent<Image>()->sprite, "close");
+    EXPECT_FALSE(close->Find("Label"));
+  }
 }
 
 TEST_F(UiShellTest, PopupsOpenAndCloseByModeAndIndex) {

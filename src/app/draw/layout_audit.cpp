@@ -72,8 +72,10 @@ class Auditor {
 
  private:
   struct Drawn {
+    const GameObject* object;
     Rect rect;
     Color color;
+    bool catches = false;  // takes presses
   };
   // What a control may be covered by: a panel at least this opaque, or text.
   static constexpr float kSolidAlpha = 0.5f;
@@ -109,16 +111,16 @@ class Auditor {
     Rect r = rt && !o->GetComponent<Canvas>() ? rt->Resolve(parent) : parent;
     size_t first_own = elements_.size();
     bool visible = false;
-    auto solid = [&](const Rect& at, Color color) {
-      drawn_.push_back({at, color});
+    auto solid = [&](const Rect& at, Color color, bool catches = false) {
+      drawn_.push_back({o, at, color, catches});
       if (color.a >= kSolidAlpha) elements_.push_back({o, at, false, color.a});
     };
     if (const Image* img = o->GetComponent<Image>(); img && img->color.a > 0.f) {
-      if (img->sprite.empty()) solid(r, img->color);
+      if (img->sprite.empty()) solid(r, img->color, img->raycastTarget);
       visible = true;
     }
     if (const RawImage* raw = o->GetComponent<RawImage>(); raw && raw->color.a > 0.f) {
-      drawn_.push_back({r, raw->color});
+      drawn_.push_back({o, r, raw->color});
       visible = true;
     }
     if (const FillBar* bar = o->GetComponent<FillBar>()) {
@@ -129,7 +131,7 @@ class Auditor {
       } else {
         filled.w *= bar->fill();
       }
-      drawn_.push_back({filled, bar->color});
+      drawn_.push_back({o, filled, bar->color});
       visible = true;
     }
     const TextLabel* label = o->GetComponent<TextLabel>();
@@ -205,6 +207,18 @@ class Auditor {
           if (d.rect.Contains(p)) back = glm::mix(back, Vec3(d.color), d.color.a);
         }
         Vec3 text = glm::mix(back, Vec3(label.color), label.color.a);
+        // A see-through layer drawn after the text dims the text and its ground alike, unless it
+        // is a popup's backdrop (it takes presses) or a passing message: what those cover is out
+        // of play for the moment.
+        bool in_play = true;
+        for (size_t k = t.drawn; k < drawn_.size() && in_play; k++) {
+          const Drawn& d = drawn_[k];
+          if (!d.rect.Contains(p)) continue;
+          in_play = !d.catches && (!InOverlay(d.object) || InOverlay(t.object));
+          back = glm::mix(back, Vec3(d.color), d.color.a);
+          text = glm::mix(text, Vec3(d.color), d.color.a);
+        }
+        if (!in_play) continue;
         float ratio = ContrastRatio(text, back);
         if (ratio < worst) {
           worst = ratio;

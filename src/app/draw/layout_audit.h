@@ -22,7 +22,10 @@ const char* LayoutFaultName(LayoutFault::Kind kind);
 
 // The whole of every active canvas at `canvas` units (the size the client gives it for the
 // window). Text behind which the 3D world shows through is held against both a pale and a dark
-// ground, since the field has both. What lies under `overlays` (messages shown over everything
-// for a moment, on purpose) is checked for fit and contrast but may cover controls.
+// ground, since the field has both. A see-through layer drawn over a text dims the text and its
+// ground alike; one that takes presses is a popup's backdrop, and the text it covers is out of
+// play (as is what a message under `overlays` covers, outside the overlays). What lies under
+// `overlays` (messages shown over everything for a moment, on purpose) is checked for fit and
+// contrast but may cover controls.
 std::vector<LayoutFault> AuditLayout(const Scene& scene, Vec2 canvas, GlyphCache& glyphs,
                                      const std::vector<const GameObject*>& overlays = {});
