@@ -75,6 +75,7 @@ const Refusal kUnsupportedEncoding{415, "unsupported_encoding",
 const Refusal kBadRequest{400, "bad_request", "the request could not be read"};
 const Refusal kBadTransferEncoding{400, "bad_request",
                                    "Transfer-Encoding may only be chunked, alone"};
+const Refusal kNoHost{400, "bad_request", "a request names one Host, and HTTP/1.1 must name it"};
 const Refusal kExpectationFailed{417, "expectation_failed", "only Expect: 100-continue is known"};
 const Refusal kTimeout{408, "timeout", "the request did not arrive in time"};
 const Refusal kBusy{503, "busy", "the server holds too many requests now; try again shortly"};
@@ -161,7 +162,8 @@ IpAddress ToIp(const asio::ip::address& address) {
 }
 
 // Beast's HTTP/1 parser, filling our request record directly and refusing what the transport
-// does not take: too many fields, encoded bodies, transfer codings other than chunked.
+// does not take: too many fields, encoded bodies, transfer codings other than chunked, a missing
+// or repeated Host.
 class RequestParser final : public http::basic_parser<true> {
  public:
   RequestParser(const TransportLimits& limits, HttpRequest& out) : limits_(limits), out_(out) {
@@ -207,6 +209,7 @@ class RequestParser final : public http::basic_parser<true> {
     // in front may read either differently, so neither is taken.
     if (field == http::field::transfer_encoding && !IsNoCase(text, "chunked"))
       return Refuse(kBadTransferEncoding, ec);
+    if (field == http::field::host) ++hosts_;
     if (field == http::field::expect) {
       if (!IsNoCase(text, "100-continue")) return Refuse(kExpectationFailed, ec);
       expects_continue_ = true;
@@ -217,7 +220,11 @@ class RequestParser final : public http::basic_parser<true> {
     held_ += static_cast<int64_t>(name.size() + value.size() + 2 * sizeof(std::string));
   }
 
-  void on_header_impl(ErrorCode&) override {}
+  // Required of HTTP/1.1 and refused twice: two names would leave a proxy and us disagreeing
+  // about whose request this is.
+  void on_header_impl(ErrorCode& ec) override {
+    if (hosts_ > 1 || (hosts_ == 0 && version_ >= 11)) Refuse(kNoHost, ec);
+  }
   void on_body_init_impl(const boost::optional<std::uint64_t>&, ErrorCode&) override {}
   std::size_t on_body_impl(beast::string_view body, ErrorCode&) override {
     out_.body.append(body.data(), body.size());
@@ -234,6 +241,7 @@ class RequestParser final : public http::basic_parser<true> {
   HttpRequest& out_;
   const Refusal* refusal_ = nullptr;
   bool expects_continue_ = false;
+  int hosts_ = 0;
   int64_t held_ = 0;
   int version_ = 11;
 };
@@ -317,7 +325,7 @@ class SessionBase : public std::enable_shared_from_this<SessionBase> {
  public:
   virtual ~SessionBase() = default;
   // Each posts to the session's own strand.
-  virtual void CloseIfIdle() = 0;  // the cap needs room; a session busy again by now stays
+  virtual void CloseIfIdle() = 0;  // the cap needs room; one reading a request again stays
   virtual void StopGently() = 0;   // the server stops: finish the request in hand, if any
   virtual void ForceClose() = 0;
 
@@ -365,7 +373,7 @@ class Core {
   std::mutex mutex;
   std::condition_variable closed;
   std::list<SessionBase*> all;
-  std::list<SessionBase*> idle;  // longest idle first
+  std::list<SessionBase*> idle;  // by when their last answer went out, longest idle first
   size_t open = 0;
 
   // Declared after the table: the sessions their handlers hold unlist themselves on the way out.
@@ -481,7 +489,8 @@ class Session final : public SessionBase {
 
   void CloseIfIdle() override {
     asio::post(stream_.get_executor(), [self = Self()] {
-      if (self->state_ == State::kWaiting && !self->first_request_) self->Close();
+      if (self->state_ == State::kWaiting && !self->first_request_) return self->Close();
+      if (self->state_ == State::kWriting) self->close_after_ = true;  // once its answer is out
     });
   }
   void StopGently() override {
@@ -549,7 +558,6 @@ class Session final : public SessionBase {
     }
     buffer_.shrink_to_fit();
     Recharge();
-    if (!first_request_) core_.Idle(this);
     // The first request must come within the header deadline of the connection's start.
     Arm(first_request_ ? opened_ + limits().header_timeout : Clock::now() + limits().idle_timeout);
     if constexpr (kTls) {
@@ -686,6 +694,10 @@ class Session final : public SessionBase {
       return Close();
     }
     Record();  // before the write: the line is there once the client has the answer
+    // Idle from the moment its answer is handed out, not from the write's completion, which may
+    // run after the client has read the answer and asked on another connection: the cap must see
+    // this one as the longer idle.
+    if (!close_after_ && !linger_) core_.Idle(this);
     Arm(Clock::now() + limits().request_timeout);
     asio::async_write(stream_, asio::buffer(answer_), [self = Self()](ErrorCode ec, size_t) {
       if (self->state_ != State::kWriting) return;

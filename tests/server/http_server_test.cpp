@@ -70,14 +70,14 @@ TEST(HttpServer, AStalledHandlerStopsNeitherAcceptingNorDeadlinesNorMetrics) {
 
   RawSocket on_io(server->port()), on_worker(server->port()), queued(server->port()),
       silent(server->port());
-  on_io.Send("GET /block HTTP/1.1\r\n\r\n");
+  on_io.Send("GET /block HTTP/1.1\r\nHost: t\r\n\r\n");
   std::this_thread::sleep_for(100ms);
-  on_worker.Send("GET /block HTTP/1.1\r\n\r\n");
+  on_worker.Send("GET /block HTTP/1.1\r\nHost: t\r\n\r\n");
   std::this_thread::sleep_for(100ms);
-  queued.Send("GET /fast HTTP/1.1\r\n\r\n");
+  queued.Send("GET /fast HTTP/1.1\r\nHost: t\r\n\r\n");
   EXPECT_TRUE(silent.ClosedWithin(2s)) << "the header deadline still closes a silent client";
   RawSocket scrape(server->metrics_port());
-  scrape.Send("GET /metrics HTTP/1.1\r\n\r\n");
+  scrape.Send("GET /metrics HTTP/1.1\r\nHost: t\r\n\r\n");
   std::string metrics = BodyOf(scrape.ReadAnswer(2s));
   EXPECT_NE(metrics.find("veinstrike_http_queued_requests 1\n"), std::string::npos) << metrics;
 
@@ -94,10 +94,10 @@ TEST(HttpServer, StopAnswersTheRequestInHandAndClosesTheRest) {
   ASSERT_TRUE(server);
   OpenAtExit open_at_exit{gate};
   RawSocket in_hand(server->port()), half(server->port()), idle(server->port());
-  idle.Send("GET /fast HTTP/1.1\r\n\r\n");
+  idle.Send("GET /fast HTTP/1.1\r\nHost: t\r\n\r\n");
   ASSERT_EQ(StatusOf(idle.ReadAnswer()), 200);
-  in_hand.Send("GET /block HTTP/1.1\r\n\r\n");
-  half.Send("GET /fast HTTP/1.1\r\nX-Half: ");
+  in_hand.Send("GET /block HTTP/1.1\r\nHost: t\r\n\r\n");
+  half.Send("GET /fast HTTP/1.1\r\nHost: t\r\nX-Half: ");
   std::this_thread::sleep_for(100ms);
 
   std::thread stopper([&] { server->Stop(); });
@@ -121,7 +121,7 @@ TEST(HttpServer, TheBufferBudgetHoldsBackLargeBodiesAndNotSmallRequests) {
   ASSERT_TRUE(server);
   OpenAtExit open_at_exit{gate};
   auto put = [](size_t size) {
-    return "PUT /x HTTP/1.1\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n";
+    return "PUT /x HTTP/1.1\r\nHost: t\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n";
   };
   RawSocket first(server->port()), second(server->port()), small(server->port());
   first.Send(put(60000) + std::string(50000, 'a'));  // held unfinished, inside the budget

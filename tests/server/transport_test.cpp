@@ -165,19 +165,25 @@ TEST_F(Transport, AmbiguousFramingIsRefusedAndTheConnectionClosed) {
     int status;
   } cases[] = {
       {"length and chunked",
-       "POST /v1/guests HTTP/1.1\r\nContent-Length: 5\r\n"
+       "POST /v1/guests HTTP/1.1\r\nHost: t\r\nContent-Length: 5\r\n"
        "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
        400},
-      {"two lengths", "POST /v1/guests HTTP/1.1\r\nContent-Length: 0\r\nContent-Length: 5\r\n\r\n",
+      {"two lengths",
+       "POST /v1/guests HTTP/1.1\r\nHost: t\r\nContent-Length: 0\r\nContent-Length: 5\r\n\r\n",
        400},
       {"a coding before chunked",
-       "POST /v1/guests HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n", 400},
-      {"chunked not last", "POST /v1/guests HTTP/1.1\r\nTransfer-Encoding: chunked, gzip\r\n\r\n",
+       "POST /v1/guests HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n",
        400},
-      {"a space before the colon", "POST /v1/guests HTTP/1.1\r\nContent-Length : 5\r\n\r\n", 400},
-      {"an unknown expectation", "POST /v1/guests HTTP/1.1\r\nExpect: tea\r\n\r\n", 417},
-      {"a target that is not a path", "GET http://t/v1/health HTTP/1.1\r\n\r\n", 400},
-      {"a bad escape in the path", "GET /v1/%zz HTTP/1.1\r\n\r\n", 400},
+      {"chunked not last",
+       "POST /v1/guests HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked, gzip\r\n\r\n", 400},
+      {"a space before the colon",
+       "POST /v1/guests HTTP/1.1\r\nHost: t\r\nContent-Length : 5\r\n\r\n", 400},
+      {"an unknown expectation", "POST /v1/guests HTTP/1.1\r\nHost: t\r\nExpect: tea\r\n\r\n", 417},
+      {"a target that is not a path", "GET http://t/v1/health HTTP/1.1\r\nHost: t\r\n\r\n", 400},
+      {"a bad escape in the path", "GET /v1/%zz HTTP/1.1\r\nHost: t\r\n\r\n", 400},
+      {"HTTP/1.1 without a Host", "GET /v1/health HTTP/1.1\r\n\r\n", 400},
+      {"two Hosts", "GET /v1/health HTTP/1.1\r\nHost: t\r\nHost: u\r\n\r\n", 400},
+      {"two Hosts in HTTP/1.0", "GET /v1/health HTTP/1.0\r\nHost: t\r\nHost: u\r\n\r\n", 400},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,13 +230,14 @@ TEST_F(Transport, MemoryStaysBoundedWhateverAClientSends) {
     int status;
   };
   const Attack attacks[] = {
-      {"a 256 MiB chunked body", "POST /v1/stats HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n",
+      {"a 256 MiB chunked body",
+       "POST /v1/stats HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n",
        "100000\r\n" + std::string(1 << 20, 'a') + "\r\n", 413},
       {"256 MiB after a POST without a length", "POST /v1/stats HTTP/1.1\r\nHost: t\r\n\r\n",
        std::string(1 << 20, 'a'), 401},
-      {"a 64 MiB header line", "GET /v1/health HTTP/1.1\r\nX-Long: ", std::string(1 << 20, 'a'),
-       431},
-      {"a million headers", "GET /v1/health HTTP/1.1\r\n",
+      {"a 64 MiB header line",
+       "GET /v1/health HTTP/1.1\r\nHost: t\r\nX-Long: ", std::string(1 << 20, 'a'), 431},
+      {"a million headers", "GET /v1/health HTTP/1.1\r\nHost: t\r\n",
        [] {
          std::string lines;
          for (int i = 0; i < 20000; ++i) lines += "a: b\r\n";
@@ -238,7 +245,8 @@ TEST_F(Transport, MemoryStaysBoundedWhateverAClientSends) {
        }(),
        431},
       {"a brotli body of 256 MiB unpacked",
-       "POST /v1/sessions HTTP/1.1\r\nContent-Type: application/json\r\nContent-Encoding: br\r\n"
+       "POST /v1/sessions HTTP/1.1\r\nHost: t\r\nContent-Type: "
+       "application/json\r\nContent-Encoding: br\r\n"
        "Content-Length: " +
            std::to_string(bomb.size()) + "\r\n\r\n" + bomb,
        "", 415},
@@ -270,7 +278,7 @@ TEST_F(Transport, SlowAndIdleClientsHoldNoWorker) {
   std::vector<RawSocket> held;
   for (int i = 0; i < 300; ++i) {
     held.push_back(Connect());
-    ASSERT_TRUE(held.back().Send("GET /v1/health HTTP/1.1\r\nX-Slow: "));
+    ASSERT_TRUE(held.back().Send("GET /v1/health HTTP/1.1\r\nHost: t\r\nX-Slow: "));
   }
   for (int i = 0; i < 300; ++i) {
     held.push_back(Connect());
@@ -318,7 +326,7 @@ TEST_F(Transport, KeptAliveGameClientsAreAllAnswered) {
 TEST_F(Transport, SigtermCompletesWhileAClientTrickles) {
   Start();
   RawSocket slow = Connect();
-  ASSERT_TRUE(slow.Send("GET /v1/health HTTP/1.1\r\n"));
+  ASSERT_TRUE(slow.Send("GET /v1/health HTTP/1.1\r\nHost: t\r\n"));
   std::atomic<bool> trickling{true};
   std::thread trickle([&] {
     while (trickling && slow.Send("X")) std::this_thread::sleep_for(50ms);
@@ -361,7 +369,7 @@ TEST_F(Transport, SighupReopensTheLogAndKeepsServing) {
   std::filesystem::rename(dir_ / "requests.log", dir_ / "requests.log.1");  // as logrotate does
   kill(server_->pid(), SIGHUP);
   std::this_thread::sleep_for(200ms);
-  ASSERT_EQ(StatusOf(Ask("GET /v1/nothing HTTP/1.1\r\n\r\n")), 404) << "the server died";
+  ASSERT_EQ(StatusOf(Ask("GET /v1/nothing HTTP/1.1\r\nHost: t\r\n\r\n")), 404) << "the server died";
   std::ifstream old(dir_ / "requests.log.1");
   std::string rotated((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
   EXPECT_NE(rotated.find("GET /v1/health 200"), std::string::npos) << rotated;
@@ -371,8 +379,8 @@ TEST_F(Transport, SighupReopensTheLogAndKeepsServing) {
 
 TEST_F(Transport, ClientTextInTheLogCannotForgeALine) {
   Start();
-  Ask("GET /v1/a%0AGET%20/v1/forged%20200%201%201 HTTP/1.1\r\n\r\n");
-  Ask("GET /v1/b%1B[31m%5Cx0A HTTP/1.1\r\n\r\n");
+  Ask("GET /v1/a%0AGET%20/v1/forged%20200%201%201 HTTP/1.1\r\nHost: t\r\n\r\n");
+  Ask("GET /v1/b%1B[31m%5Cx0A HTTP/1.1\r\nHost: t\r\n\r\n");
   EXPECT_EQ(StatusOf(Ask(kHealth)), 200);
   std::vector<std::string> lines;
   std::istringstream log(Log());
@@ -403,7 +411,8 @@ TEST_F(Transport, RateLimitsCountTheClientATrustedProxyNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto ask = [&](const std::string& forwarded) {
-      return StatusOf(Ask("GET /v1/health HTTP/1.1\r\nX-Forwarded-For: " + forwarded + "\r\n\r\n"));
+      return StatusOf(
+          Ask("GET /v1/health HTTP/1.1\r\nHost: t\r\nX-Forwarded-For: " + forwarded + "\r\n\r\n"));
     };
     EXPECT_EQ(ask(c.first), 200);
     EXPECT_EQ(ask(c.second), c.second_refused ? 429 : 200);
@@ -423,9 +432,9 @@ TEST_F(Transport, OneMachineIsOneBucketWhateverItsAddressOrHeaders) {
       {"a third one", "127.0.0.1", "127.0.0.3", kHealth},
       {"IPv6 loopback", "::1", "", kHealth},
       {"a forged X-Forwarded-For", "127.0.0.1", "",
-       "GET /v1/health HTTP/1.1\r\nX-Forwarded-For: 198.51.100.1\r\n\r\n"},
+       "GET /v1/health HTTP/1.1\r\nHost: t\r\nX-Forwarded-For: 198.51.100.1\r\n\r\n"},
       {"a forged Forwarded", "127.0.0.1", "",
-       "GET /v1/health HTTP/1.1\r\nForwarded: for=198.51.100.1\r\n\r\n"},
+       "GET /v1/health HTTP/1.1\r\nHost: t\r\nForwarded: for=198.51.100.1\r\n\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -444,10 +453,10 @@ TEST_F(Transport, DeadlinesCloseSlowAndIdleConnections) {
     bool trickle;  // one more byte every 50 ms, which must not move the deadline
     int status;    // of the answer before the close; 0: closed without one
   } cases[] = {
-      {"headers that stop", "GET /v1/health HTTP/1.1\r\nX-Slow: ", false, 408},
-      {"headers that trickle", "GET /v1/health HTTP/1.1\r\nX-Slow: ", true, 408},
-      {"a body that trickles", "PUT /v1/saves/mysave HTTP/1.1\r\nContent-Length: 1000\r\n\r\n",
-       true, 408},
+      {"headers that stop", "GET /v1/health HTTP/1.1\r\nHost: t\r\nX-Slow: ", false, 408},
+      {"headers that trickle", "GET /v1/health HTTP/1.1\r\nHost: t\r\nX-Slow: ", true, 408},
+      {"a body that trickles",
+       "PUT /v1/saves/mysave HTTP/1.1\r\nHost: t\r\nContent-Length: 1000\r\n\r\n", true, 408},
       {"a connection that never asks", "", false, 0},
       {"a kept-alive connection left idle", kHealth, false, 200},
   };
@@ -484,13 +493,17 @@ TEST_F(Transport, AtTheCapTheLongestIdleConnectionMakesRoom) {
   newcomer.Send(kHealth);
   EXPECT_EQ(StatusOf(newcomer.ReadAnswer()), 200);
   EXPECT_TRUE(idle[0].ClosedWithin(2s)) << "the longest idle one is closed";
+  // Busy now: the 100 Continue says the server is reading each one's next request.
+  const std::string kBusy =
+      "POST /v1/guests HTTP/1.1\r\nHost: t\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n";
   for (int i = 1; i < 3; ++i) {
     idle[i].Send(kHealth);
     EXPECT_EQ(StatusOf(idle[i].ReadAnswer()), 200) << "connection " << i;
-    idle[i].Send("GET /v1/health HTTP/1.1\r\n");  // busy now: none is idle
+    idle[i].Send(kBusy);
+    EXPECT_EQ(StatusOf(idle[i].ReadAnswer()), 100) << "connection " << i;
   }
-  newcomer.Send("GET /v1/health HTTP/1.1\r\n");
-  std::this_thread::sleep_for(200ms);  // the server has read them all
+  newcomer.Send(kBusy);
+  EXPECT_EQ(StatusOf(newcomer.ReadAnswer()), 100);
   RawSocket refused = Connect();
   EXPECT_TRUE(refused.ClosedWithin(2s)) << "at the cap with none idle, a newcomer is closed";
 }
@@ -532,16 +545,17 @@ TEST_F(Transport, MetricsCountRequestsRefusalsAndOpenConnections) {
   ASSERT_GT(server_->metrics_port(), 0);
   Ask(kHealth);
   Ask(kHealth);
-  Ask("POST /v1/guests HTTP/1.1\r\nContent-Length: 0\r\n\r\n");
-  Ask("POST /v1/guests HTTP/1.1\r\nContent-Length: 0\r\n\r\n");
-  Ask("GET /v1/health HTTP/1.1\r\nX: " + std::string(20000, 'a') + "\r\n\r\n");
-  EXPECT_EQ(StatusOf(Ask("GET /metrics HTTP/1.1\r\n\r\n")), 404) << "only on its own port";
+  Ask("POST /v1/guests HTTP/1.1\r\nHost: t\r\nContent-Length: 0\r\n\r\n");
+  Ask("POST /v1/guests HTTP/1.1\r\nHost: t\r\nContent-Length: 0\r\n\r\n");
+  Ask("GET /v1/health HTTP/1.1\r\nHost: t\r\nX: " + std::string(20000, 'a') + "\r\n\r\n");
+  EXPECT_EQ(StatusOf(Ask("GET /metrics HTTP/1.1\r\nHost: t\r\n\r\n")), 404)
+      << "only on its own port";
   RawSocket held = Connect();
-  held.Send("GET /v1/health HTTP/1.1\r\n");
+  held.Send("GET /v1/health HTTP/1.1\r\nHost: t\r\n");
   std::this_thread::sleep_for(200ms);  // the closed ones are counted out
 
   RawSocket scrape(server_->metrics_port());
-  scrape.Send("GET /metrics HTTP/1.1\r\n\r\n");
+  scrape.Send("GET /metrics HTTP/1.1\r\nHost: t\r\n\r\n");
   std::string answer = scrape.ReadAnswer();
   EXPECT_EQ(HeaderOf(answer, "content-type"), "text/plain; version=0.0.4");
   const std::string text = BodyOf(answer);
@@ -555,23 +569,24 @@ TEST_F(Transport, MetricsCountRequestsRefusalsAndOpenConnections) {
            "veinstrike_http_open_connections 2\n",  // the held one and the scrape
        })
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-  scrape.Send("GET /other HTTP/1.1\r\n\r\n");
+  scrape.Send("GET /other HTTP/1.1\r\nHost: t\r\n\r\n");
   EXPECT_TRUE(IsJsonRefusal(scrape.ReadAnswer(), 404));
 }
 
 TEST_F(Transport, ContinueHeadAndPipelinedRequests) {
   Start();
   RawSocket socket = Connect();
-  socket.Send("POST /v1/guests HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n");
+  socket.Send(
+      "POST /v1/guests HTTP/1.1\r\nHost: t\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n");
   EXPECT_EQ(StatusOf(socket.ReadAnswer()), 100);
   socket.Send("{}");
   EXPECT_EQ(StatusOf(socket.ReadAnswer()), 201);
   // A HEAD answer names a length and sends no body, so the next answer starts clean.
-  socket.Send("HEAD /v1/health HTTP/1.1\r\n\r\n" + kHealth + kHealth);
+  socket.Send("HEAD /v1/health HTTP/1.1\r\nHost: t\r\n\r\n" + kHealth + kHealth);
   std::string head = socket.ReadAnswer(5s, true);
   EXPECT_EQ(BodyOf(head), "");
   for (int i = 0; i < 2; ++i) EXPECT_EQ(BodyOf(socket.ReadAnswer()), R"({"ok":true})");
-  // HTTP/1.0 closes unless asked to keep alive.
+  // HTTP/1.0 closes unless asked to keep alive, and may leave the Host out.
   socket.Send("GET /v1/health HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
   EXPECT_EQ(HeaderOf(socket.ReadAnswer(), "connection"), "keep-alive");
   socket.Send("GET /v1/health HTTP/1.0\r\n\r\n");
