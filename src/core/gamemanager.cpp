@@ -195,13 +195,62 @@ const TargetKind* KindOf(std::string_view tag) {
   return nullptr;
 }
 
+// A blast's targets lie far apart in memory, and a hit waits in turn for its object's tag and
+// component list, the list, then the components. Each of these asks for one stage of a target's
+// lines, the stages a hit or two apart ahead of its own hit, so that the fetches of the targets
+// overlap.
+void FetchObject(const Collider* c) {
+  const GameObject* o = c->gameObject();
+  __builtin_prefetch(&o->tag);
+  __builtin_prefetch(&o->components());
+}
+
+void FetchComponentList(const Collider* c) {
+  __builtin_prefetch(c->gameObject()->components().data());
+}
+
+void FetchComponents(const Collider* c) {
+  for (const auto& component : c->gameObject()->components()) {
+    const char* p = reinterpret_cast<const char*>(component.get());
+    for (int line = 0; line < 3; line++) __builtin_prefetch(p + 64 * line);
+  }
+}
+
+// Its flags and transform, which a hit that breaks it reads and changes.
+void FetchTransform(const Collider* c) {
+  const char* p = reinterpret_cast<const char*>(c->gameObject());
+  for (int line = 0; line < 3; line++) __builtin_prefetch(p + 64 * line);
+}
+
+// Its first child's flags and transform: an ore's column, which a hit shrinks.
+void FetchFirstChild(const Collider* c) {
+  const Transform& t = c->gameObject()->transform();
+  if (t.childCount() == 0) return;
+  const char* p = reinterpret_cast<const char*>(t.GetChild(0));
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 64);
+}
+
 }  // namespace
 
 void Gamemanager::Damage_Collider_list(std::span<Collider* const> coll, int num,
                                        const BigNumber& Damage, std::string_view str, bool is_Cri) {
   if (num < 1) return;
   num = std::min(num, int(coll.size()));
+  for (int i = 0; i < num; i++) FetchObject(coll[i]);
+  for (int i = 0; i < std::min(num, 2); i++) {
+    FetchComponentList(coll[i]);
+    FetchTransform(coll[i]);
+  }
   for (int i = 0; i < num; i++) {
+    if (i + 2 < num) {
+      FetchComponentList(coll[i + 2]);
+      FetchTransform(coll[i + 2]);
+    }
+    if (i + 1 < num) {
+      FetchComponents(coll[i + 1]);
+      FetchFirstChild(coll[i + 1]);
+    }
     Collider* c = coll[i];
     const TargetKind* kind = KindOf(c->gameObject()->tag);
     if (!kind) continue;
