@@ -37,16 +37,16 @@ std::string OnlineWait(GameScene& g, Console::Args args) {
   return {};
 }
 
+// A request the game refuses at once fails with the alert the player is shown.
+std::string Refused(std::string_view alert) {
+  return alert.empty() ? std::string() : std::string(Console::kFailed) + std::string(alert);
+}
+
 std::string Cloud(GameScene& g, Console::Args args) {
   if (args.size() != 1) return "usage: cloud save|load";
-  if (args[0] == "save") {
-    g.registry.login->SaveCloud();
-  } else if (args[0] == "load") {
-    g.registry.login->LoadCloud();
-  } else {
-    return "unknown cloud action '" + args[0] + "'";
-  }
-  return {};
+  if (args[0] == "save") return Refused(g.registry.login->SaveCloud());
+  if (args[0] == "load") return Refused(g.registry.login->LoadCloud());
+  return "unknown cloud action '" + args[0] + "'";
 }
 
 // The open question's button N (from 1, as the buttons are laid out).
@@ -64,17 +64,13 @@ std::string AnswerQuestion(GameScene& g, Console::Args args) {
 
 std::string Transfer(GameScene& g, Console::Args args) {
   Login& login = *g.registry.login;
-  // A request the game refuses at once fails with the alert the player is shown.
-  auto refused = [](std::string_view alert) {
-    return alert.empty() ? std::string() : std::string(Console::kFailed) + std::string(alert);
-  };
-  if (args.size() == 1 && args[0] == "code") return refused(login.Transfer_Code_Request());
+  if (args.size() == 1 && args[0] == "code") return Refused(login.Transfer_Code_Request());
   if (args.size() >= 2 && args[0] == "redeem") {
     // Typed as on the keypad (which takes only the code's alphabet), then its transfer button.
     while (!login.transfer_entry().empty()) login.Transfer_Erase();
     for (size_t i = 1; i < args.size(); i++)
       for (char c : args[i]) login.Transfer_Type(c);
-    return refused(login.Transfer_Redeem());
+    return Refused(login.Transfer_Redeem());
   }
   return "usage: transfer code|redeem CODE";
 }

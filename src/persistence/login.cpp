@@ -483,14 +483,15 @@ void Login::Rank_Panel_reload() {
 
 // --- the cloud save ----------------------------------------------------------------------------
 
-void Login::SaveCloud() {
+std::string_view Login::SaveCloud() {
   if (!online()) {
     Alert(kCloudOffline);
-    return;
+    return kCloudOffline;
   }
   // The write names the version this device last loaded or saved (0: none yet), never the
   // server's current one: a newer save from another device is then refused, not overwritten.
   Put_Cloud(state_.cloud_version.value_or(0), {});
+  return {};
 }
 
 void Login::Put_Cloud(long long replaces, std::function<void()> after_saved) {
@@ -539,16 +540,17 @@ void Login::Ask_LoadCloud() {
   Ask(kAskCloudLoad, {{kLoad, [this] { LoadCloud(); }}, {kCancel, {}}});
 }
 
-void Login::LoadCloud() {
+std::string_view Login::LoadCloud() {
   if (!online()) {
     Alert(kCloudOffline);
     Offer_Enter();
-    return;
+    return kCloudOffline;
   }
   Player_Request(Request("GET", "/v1/saves/mysave"), "cloud load", [this](const HttpResponse& r) {
     Apply_Cloud(r);
     Offer_Enter();
   });
+  return {};
 }
 
 void Login::Apply_Cloud(const HttpResponse& r) {

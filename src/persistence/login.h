@@ -93,8 +93,10 @@ class Login : public Component {
   void Backend_Login_Guest();
   void GetPlayerProfile(const std::string& playerId);
   void Game_Enter();
-  void SaveCloud();
-  void LoadCloud();
+  // The cloud buttons. Each returns the alert it refuses with at once (offline), empty once its
+  // request is under way.
+  std::string_view SaveCloud();
+  std::string_view LoadCloud();
   void SavePlayerScore();
   void GetTop50PlayersForStage();
   void GetMyRank();

@@ -141,6 +141,8 @@ TEST_F(ConsoleTest, EveryCommandReportsItsErrorsAndTheRunGoesOn) {
       {"time 3e9", "bad duration '3e9' (usage: time SECONDS)"},
       {"transfer redeem BAD", "failed: 코드는 12자리입니다. 다시 확인해 주세요"},
       {"transfer code", "failed: 오프라인: 계정을 이전할 수 없습니다"},
+      {"cloud save", "failed: 오프라인: 클라우드를 사용할 수 없습니다"},
+      {"cloud load", "failed: 오프라인: 클라우드를 사용할 수 없습니다"},
       {"help me", "usage: help"},
   };
   // Each bad line is followed by a good one that must still run.
