@@ -39,7 +39,7 @@ enum : unsigned {
 };
 }  // namespace budget
 
-struct RouteSpec {
+struct RouteRule {
   const char* method;
   const char* path;  // "/"-separated; a "{name}" segment matches any one non-empty segment
   Access access;
@@ -50,7 +50,7 @@ struct RouteSpec {
 // What a budget's buckets are keyed by.
 enum class KeyedBy { Address, Player, ClaimedPlayer, Everyone };
 
-struct BudgetSpec {
+struct BudgetRule {
   unsigned flag;
   const char* name;  // in the metrics
   std::unique_ptr<Limiter> Limits::*limiter;
@@ -59,7 +59,7 @@ struct BudgetSpec {
 };
 
 // In the order they are spent.
-constexpr BudgetSpec kBudgets[] = {
+constexpr BudgetRule kBudgets[] = {
     {budget::kRegistration, "registration", &Limits::registration, KeyedBy::Address, false},
     {budget::kAccount, "account", &Limits::per_account, KeyedBy::Player, false},
     {budget::kSignIn, "sign_in", &Limits::sign_in, KeyedBy::ClaimedPlayer, false},
@@ -374,7 +374,7 @@ void SaveVersions(const Backend& b, const Call& call, HttpResponse& res) {
 
 // Every route, once. The methods of one path are listed in the order their Allow header names
 // them.
-constexpr RouteSpec kRoutes[] = {
+constexpr RouteRule kRoutes[] = {
     {"GET", "/v1/health", Access::Public, budget::kNone, Health},
     {"POST", "/v1/guests", Access::Public, budget::kRegistration, Register},
     {"POST", "/v1/sessions", Access::Public, budget::kSignIn, SignIn},
@@ -437,17 +437,17 @@ std::string ClaimedPlayer(const HttpRequest& req) {
 // Spends the route's budgets; false with the 429 in `res` when one is used up.
 bool Spend(const Backend& b, unsigned budgets, const HttpRequest& req, const std::string& player_id,
            HttpResponse& res) {
-  for (const BudgetSpec& spec : kBudgets) {
-    if ((budgets & spec.flag) == 0) continue;
-    std::string key = spec.key == KeyedBy::Address         ? RateLimitKey(req.client_address)
-                      : spec.key == KeyedBy::Player        ? player_id
-                      : spec.key == KeyedBy::ClaimedPlayer ? ClaimedPlayer(req)
+  for (const BudgetRule& rule : kBudgets) {
+    if ((budgets & rule.flag) == 0) continue;
+    std::string key = rule.key == KeyedBy::Address         ? RateLimitKey(req.client_address)
+                      : rule.key == KeyedBy::Player        ? player_id
+                      : rule.key == KeyedBy::ClaimedPlayer ? ClaimedPlayer(req)
                                                            : std::string(kEveryone);
     if (key.empty()) continue;
-    Limiter& limiter = *(b.limits.*spec.limiter);
-    int64_t wait = spec.peek ? limiter.Wait(key, NowSeconds()) : limiter.Take(key, NowSeconds());
+    Limiter& limiter = *(b.limits.*rule.limiter);
+    int64_t wait = rule.peek ? limiter.Wait(key, NowSeconds()) : limiter.Take(key, NowSeconds());
     if (wait > 0) {
-      RateLimited(res, wait, spec.name);
+      RateLimited(res, wait, rule.name);
       return false;
     }
   }
@@ -464,7 +464,7 @@ void Router::Route(const HttpRequest& req, HttpResponse& res) const {
   int64_t wait = b_.limits.per_ip->Take(RateLimitKey(req.client_address), NowSeconds());
   if (wait > 0) return RateLimited(res, wait, "ip");
   std::string allow;  // the methods of the routes whose path fits
-  for (const RouteSpec& route : kRoutes) {
+  for (const RouteRule& route : kRoutes) {
     Call call{req, {}, {}};
     if (!Matches(route.path, req.path, call.name)) continue;
     if (req.method != route.method) {

@@ -3,13 +3,14 @@
 #include <chrono>
 #include <random>
 
-namespace {
-uint64_t SplitMix(uint64_t& x) {
+uint64_t SplitMix64(uint64_t& x) {
   uint64_t z = (x += 0x9E3779B97F4A7C15ull);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
 }
+
+namespace {
 uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 }  // namespace
 
@@ -21,7 +22,7 @@ EngineRandom::EngineRandom() {
 }
 
 void EngineRandom::Seed(uint64_t seed) {
-  for (auto& word : s_) word = SplitMix(seed);
+  for (auto& word : s_) word = SplitMix64(seed);
 }
 
 uint64_t EngineRandom::NextU64() {

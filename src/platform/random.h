@@ -6,6 +6,10 @@
 #include <array>
 #include <cstdint>
 
+// splitmix64: one step of a small generator that is the same on every platform; it also seeds the
+// others.
+uint64_t SplitMix64(uint64_t& state);
+
 // The engine's unseeded generator (xoshiro256**): seeded from the system at start; tests and the
 // headless runner fix the seed.
 class EngineRandom {

@@ -15,6 +15,7 @@
 #include "modes/infinite_manager.h"
 #include "modes/monster_manager.h"
 #include "modes/ticket.h"
+#include "platform/random.h"
 #include "progression/inforce_manager.h"
 #include "progression/rebirth.h"
 #include "progression/upgrade_manager.h"
@@ -106,15 +107,8 @@ std::string SampleRow(const Sample& s) {
 
 namespace {
 
-// splitmix64: the bot's own whims, the same on every platform.
-uint64_t NextRandom(uint64_t& state) {
-  uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-  return z ^ (z >> 31);
-}
-
-double Uniform(uint64_t& state) { return double(NextRandom(state) >> 11) * 0x1.0p-53; }
+// The bot's own whims, the same on every platform.
+double Uniform(uint64_t& state) { return double(SplitMix64(state) >> 11) * 0x1.0p-53; }
 
 uint64_t SeedOf(const std::string& name, uint64_t seed) {
   uint64_t h = 1469598103934665603ull;  // FNV-1a of the strategy's name, then the game's seed
@@ -191,7 +185,7 @@ bool Bot::Reopen() {
   }
   // The same data and assets, offline; a new start draws new numbers.
   const SessionOptions o{.data_dir = game().saves->DataDir(),
-                         .seed = NextRandom(random_),
+                         .seed = SplitMix64(random_),
                          .asset_dir = game().registry.asset_dir};
   session_.reset();
   session_ = Session::Create(o, error);
